@@ -1,0 +1,242 @@
+#include "app/App.h"
+
+#include <charconv>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <string_view>
+
+#include "platform/Frontend.h"
+#include "platform/Gui.h"
+#include "platform/Input.h"
+#include "platform/Log.h"
+#include "platform/Random.h"
+#include "platform/Report.h"
+#include "platform/Screen.h"
+#include "platform/Storage.h"
+#include "platform/World.h"
+#include "scenes/Scenes.h"
+#include "world/Vocabulary.h"
+
+namespace qd {
+namespace {
+
+std::function<void()> frameHook;
+
+template <class T>
+bool ParseNumber(std::string_view text, T* out) {
+    if (text.empty()) return false;
+    auto [p, ec] = std::from_chars(text.data(), text.data() + text.size(), *out);
+    return ec == std::errc() && p == text.data() + text.size();
+}
+
+}  // namespace
+
+void SetFrameHook(std::function<void()> hook) { frameHook = std::move(hook); }
+
+std::string UsageText() {
+    return "usage: quadrant [--headless | --offscreen] [--scene NAME] [--frames N] [--fixed-dt SECONDS]\n"
+           "                [--seed N] [--data-dir DIR] [--width W --height H] [--screenshot FILE.png]\n"
+           "                [--touch] [--autopilot] [--set KEY=VALUE]... [--events FILE] [--frame-time]\n";
+}
+
+bool ParseCommandLine(const std::vector<std::string>& args, AppOptions* o, std::string* error) {
+    for (size_t i = 0; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        auto value = [&](std::string* out) {
+            if (i + 1 >= args.size() || args[i + 1].rfind("--", 0) == 0) {
+                *error = "option " + a + " needs a value";
+                return false;
+            }
+            *out = args[++i];
+            return true;
+        };
+        std::string v;
+        if (a == "--headless") {
+            o->headless = true;
+        } else if (a == "--offscreen") {
+            o->offscreen = true;
+        } else if (a == "--touch") {
+            o->touch = true;
+        } else if (a == "--autopilot") {
+            o->autopilot = true;
+        } else if (a == "--frame-time") {
+            o->showFrameTime = true;
+        } else if (a == "--scene") {
+            if (!value(&o->scene)) return false;
+        } else if (a == "--frames") {
+            uint64_t n = 0;
+            if (!value(&v)) return false;
+            if (!ParseNumber(v, &n) || n == 0) {
+                *error = "option --frames needs a positive whole number, not '" + v + "'";
+                return false;
+            }
+            o->frames = n;
+        } else if (a == "--fixed-dt") {
+            double d = 0;
+            if (!value(&v)) return false;
+            if (!ParseNumber(v, &d) || !(d > 0.0) || d > 1.0) {
+                *error = "option --fixed-dt needs seconds between 0 and 1, not '" + v + "'";
+                return false;
+            }
+            o->fixedDt = d;
+        } else if (a == "--seed") {
+            if (!value(&v)) return false;
+            if (!ParseNumber(v, &o->seed)) {
+                *error = "option --seed needs a whole number, not '" + v + "'";
+                return false;
+            }
+            o->seedGiven = true;
+        } else if (a == "--data-dir") {
+            if (!value(&o->dataDir)) return false;
+        } else if (a == "--screenshot") {
+            if (!value(&o->screenshot)) return false;
+        } else if (a == "--events") {
+            if (!value(&o->eventsFile)) return false;
+        } else if (a == "--width" || a == "--height") {
+            int n = 0;
+            if (!value(&v)) return false;
+            if (!ParseNumber(v, &n) || n < 160 || n > 16384) {
+                *error = "option " + a + " needs a size in pixels from 160 to 16384, not '" + v + "'";
+                return false;
+            }
+            (a == "--width" ? o->width : o->height) = n;
+            o->sizeGiven = true;
+        } else if (a == "--set") {
+            if (!value(&v)) return false;
+            const size_t eq = v.find('=');
+            if (eq == std::string::npos || eq == 0) {
+                *error = "option --set needs KEY=VALUE, not '" + v + "'";
+                return false;
+            }
+            o->sets.emplace_back(v.substr(0, eq), v.substr(eq + 1));
+        } else {
+            *error = "unknown option '" + a + "'";
+            return false;
+        }
+    }
+    if (o->headless && o->offscreen) {
+        *error = "options --headless and --offscreen exclude each other";
+        return false;
+    }
+    if (o->headless && !o->screenshot.empty()) {
+        *error = "option --screenshot needs a rendered run (drop --headless)";
+        return false;
+    }
+    if (!World::HasScene(o->scene)) {
+        std::string known;
+        for (const auto& n : World::SceneNames()) known += (known.empty() ? "" : ", ") + n;
+        *error = "unknown scene '" + o->scene + "' (known scenes: " + known + ")";
+        return false;
+    }
+    return true;
+}
+
+bool ApplySettingOverrides(const AppOptions& o, std::string* error) {
+    for (const auto& [key, text] : o.sets) {
+        const SettingKey* k = FindSettingKey(key);
+        if (!k) {
+            std::string known;
+            for (const auto& s : kSettingKeys) known += (known.empty() ? "" : ", ") + std::string(s.key);
+            *error = "unknown setting '" + key + "' (known settings: " + known + ")";
+            return false;
+        }
+        if (k->isFloat) {
+            float f = 0;
+            if (!ParseNumber(std::string_view(text), &f)) {
+                *error = "setting '" + key + "' needs a number, not '" + text + "'";
+                return false;
+            }
+            Settings::SetFloat(key, f);
+        } else {
+            int n = 0;
+            if (!ParseNumber(std::string_view(text), &n)) {
+                *error = "setting '" + key + "' needs a whole number, not '" + text + "'";
+                return false;
+            }
+            Settings::SetInt(key, n);
+        }
+    }
+    return true;
+}
+
+int RunApp(int argc, char** argv) {
+    RegisterScenes();
+    std::vector<std::string> args(argv + 1, argv + argc);
+    AppOptions options;
+    std::string error;
+    if (!ParseCommandLine(args, &options, &error)) {
+        std::fprintf(stderr, "quadrant: %s\n%s", error.c_str(), UsageText().c_str());
+        return 2;
+    }
+
+    std::string dataDir = options.dataDir.empty() ? DefaultDataPath() : options.dataDir;
+    if (dataDir.empty()) dataDir = ".";
+    DataFolder::SetPath(dataDir);
+    Settings::Open(DataFolder::Path() + "/settings.txt");
+    if (!ApplySettingOverrides(options, &error)) {
+        std::fprintf(stderr, "quadrant: %s\n%s", error.c_str(), UsageText().c_str());
+        return 2;
+    }
+    Random::Seed(options.seedGiven ? options.seed
+                                   : static_cast<uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count()));
+
+    std::unique_ptr<Frontend> frontend;
+    Screen::SetSize(options.width, options.height);
+    if (!options.headless) {
+        FrontendOptions fo;
+        fo.width = options.width;
+        fo.height = options.height;
+        fo.offscreen = options.offscreen;
+        fo.touch = options.touch;
+        fo.showFrameTime = options.showFrameTime;
+        frontend = OpenFrontend(fo, &error);
+        if (!frontend) {
+            std::fprintf(stderr, "quadrant: cannot open a window: %s (use --headless or --offscreen)\n",
+                         error.c_str());
+            return 1;
+        }
+    } else {
+        Input::Virtual().mousePresent = !options.touch;
+    }
+
+    World& world = World::Get();
+    world.LoadSceneNow(options.scene);
+
+    using Clock = std::chrono::steady_clock;
+    auto last = Clock::now();
+    uint64_t frames = 0;
+    while (!world.QuitRequested()) {
+        if (options.frames && frames >= *options.frames) break;
+        Input::BeginFrame();
+        if (frontend && !frontend->PumpEvents()) break;
+        if (frameHook) frameHook();
+        const auto now = Clock::now();
+        double dt = std::chrono::duration<double>(now - last).count();
+        last = now;
+        if (options.fixedDt) dt = *options.fixedDt;
+        if (dt > 0.1) dt = 0.1;  // a stall must not fling the battle forward
+        world.Step(static_cast<float>(dt));
+        if (frontend) {
+            frontend->Render();
+        } else {
+            Gui::BeginPass();
+            world.GuiPass();
+        }
+        ++frames;
+    }
+    int status = 0;
+    if (frontend && !options.screenshot.empty()) {
+        if (!frontend->Screenshot(options.screenshot, &error)) {
+            std::fprintf(stderr, "quadrant: screenshot failed: %s\n", error.c_str());
+            status = 1;
+        }
+    }
+    std::printf("%s\n", Report::SummaryLine(world.ActiveScene(), frames, world.TimeExact()).c_str());
+    std::fflush(stdout);
+    world.Reset();
+    frontend.reset();
+    return status;
+}
+
+}  // namespace qd

@@ -1,0 +1,38 @@
+// The window side of the application: an SDL window with a GL ES 3 context, input events, the 3D view,
+// the GUI pass and screenshots. The headless run has none.
+#pragma once
+
+#include <memory>
+#include <string>
+
+namespace qd {
+
+struct FrontendOptions {
+    int width = 1280;
+    int height = 720;
+    bool offscreen = false;  // SDL's offscreen video driver (EGL, no display needed)
+    bool touch = false;      // behave as a phone: no mouse, the mouse drives touches
+    bool fullScreen = false;
+    bool showFrameTime = false;
+};
+
+class Frontend {
+public:
+    virtual ~Frontend() = default;
+    /// Reads this frame's events into the input state. Returns false when the window was closed.
+    virtual bool PumpEvents() = 0;
+    /// Draws the 3D view from the main camera, then runs the World's GUI pass and the UI controls.
+    virtual void Render() = 0;
+    /// Writes the last rendered frame as a PNG. False (with a message) on failure.
+    virtual bool Screenshot(const std::string& path, std::string* error) = 0;
+    /// Seconds of the last Render call.
+    virtual double LastRenderSeconds() const = 0;
+};
+
+/// Opens the window. On failure returns nullptr and a one-line reason (no display, no GL ES 3).
+std::unique_ptr<Frontend> OpenFrontend(const FrontendOptions& options, std::string* error);
+
+/// SDL's per-user preference folder for the game ("" when SDL cannot tell).
+std::string DefaultDataPath();
+
+}  // namespace qd

@@ -1,0 +1,108 @@
+#include "platform/Object.h"
+
+#include <algorithm>
+
+#include <glm/gtc/matrix_transform.hpp>
+
+#include "platform/Component.h"
+#include "platform/World.h"
+
+namespace qd {
+
+ObjectRef::ObjectRef(const GameObject* object) {
+    if (object && !object->removed_) {
+        index_ = object->slot_;
+        generation_ = object->generation_;
+    }
+}
+
+GameObject* ObjectRef::Get() const {
+    if (index_ == UINT32_MAX) return nullptr;
+    return World::Get().Resolve(index_, generation_);
+}
+
+GameObject::~GameObject() = default;
+
+void GameObject::SetTag(std::string_view tag) {
+    if (tag_ == tag) return;
+    World& w = World::Get();
+    w.UnindexTag(this);
+    tag_.assign(tag);
+    w.IndexTag(this);
+}
+
+void GameObject::SetActive(bool active) {
+    activeSelf_ = active;
+    World::Get().SetActiveRecursive(this, parent_ ? parent_->activeInHierarchy_ : true);
+}
+
+void GameObject::RefreshActiveInHierarchy() {
+    World::Get().SetActiveRecursive(this, parent_ ? parent_->activeInHierarchy_ : true);
+}
+
+Vec3 GameObject::Position() const {
+    if (!parent_) return localPosition_;
+    return Vec3(parent_->WorldMatrix() * Vec4(localPosition_, 1.0f));
+}
+
+void GameObject::SetPosition(Vec3 p) {
+    if (!parent_) {
+        localPosition_ = p;
+        return;
+    }
+    localPosition_ = Vec3(glm::inverse(parent_->WorldMatrix()) * Vec4(p, 1.0f));
+}
+
+Quat GameObject::Rotation() const {
+    if (!parent_) return localRotation_;
+    return parent_->Rotation() * localRotation_;
+}
+
+void GameObject::SetRotation(Quat q) {
+    if (!parent_) {
+        localRotation_ = glm::normalize(q);
+        return;
+    }
+    localRotation_ = glm::normalize(glm::inverse(parent_->Rotation()) * q);
+}
+
+Mat4 GameObject::WorldMatrix() const {
+    Mat4 local = glm::translate(Mat4(1.0f), localPosition_) * glm::mat4_cast(localRotation_);
+    local = glm::scale(local, localScale_);
+    return parent_ ? parent_->WorldMatrix() * local : local;
+}
+
+void GameObject::SetParent(GameObject* parent) {
+    if (parent == parent_ || parent == this) return;
+    if (parent_) {
+        auto& siblings = parent_->children_;
+        siblings.erase(std::remove(siblings.begin(), siblings.end(), this), siblings.end());
+    }
+    parent_ = parent;
+    if (parent_) parent_->children_.push_back(this);
+    if (parent_ && parent_->prototype_) prototype_ = true;
+    RefreshActiveInHierarchy();
+}
+
+GameObject* GameObject::FindChild(std::string_view name) const {
+    for (GameObject* child : children_) {
+        if (child->name_ == name) return child;
+        if (GameObject* found = child->FindChild(name)) return found;
+    }
+    return nullptr;
+}
+
+GameObject* GameObject::Root() {
+    GameObject* o = this;
+    while (o->parent_) o = o->parent_;
+    return o;
+}
+
+void GameObject::Attach(std::unique_ptr<Component> component) {
+    component->object_ = this;
+    Component* raw = component.get();
+    components_.push_back(std::move(component));
+    World::Get().ComponentAdded(raw);
+}
+
+}  // namespace qd

@@ -1,0 +1,17 @@
+// The run's summary line, printed at the end of every run:
+//   quadrant: scene=NAME frames=N time=SECONDS [outcome=...] [score=N]
+// Game code sets the extra fields as the match goes.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace qd::Report {
+
+/// Sets (or replaces) a field of the summary line; fields print in the order first set.
+void Set(std::string_view key, std::string value);
+void Clear();
+/// The whole line for the run so far.
+std::string SummaryLine(std::string_view scene, unsigned long long frames, double gameTime);
+
+}  // namespace qd::Report

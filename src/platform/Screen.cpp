@@ -1,0 +1,32 @@
+#include "platform/Screen.h"
+
+namespace qd::Screen {
+namespace {
+int width = 1280;
+int height = 720;
+float uiScale = 1.0f;
+bool fullScreen = false;
+ResolutionRequest request;
+}  // namespace
+
+int Width() { return width; }
+int Height() { return height; }
+float UiScale() { return uiScale; }
+bool FullScreen() { return fullScreen; }
+void SetResolution(int w, int h, bool fs) { request = {w, h, fs, true}; }
+bool IsPhone() {
+#ifdef __ANDROID__
+    return true;
+#else
+    return false;
+#endif
+}
+void SetSize(int w, int h) {
+    width = w;
+    height = h;
+}
+void SetUiScale(float s) { uiScale = s; }
+void SetFullScreenFlag(bool fs) { fullScreen = fs; }
+ResolutionRequest& LastRequest() { return request; }
+
+}  // namespace qd::Screen

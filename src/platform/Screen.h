@@ -1,0 +1,28 @@
+// The game view's size and mode. Headless runs report the size given on the command line.
+#pragma once
+
+namespace qd::Screen {
+
+int Width();
+int Height();
+/// UI scale for the display's density: 1 on a typical desktop, larger on dense phone screens.
+float UiScale();
+bool FullScreen();
+/// Asks the window for a size and mode; takes effect at once on the desktop, ignored on phones.
+void SetResolution(int width, int height, bool fullScreen);
+/// True on Android (resolution and window mode do not apply there).
+bool IsPhone();
+
+// Platform side.
+void SetSize(int width, int height);
+void SetUiScale(float scale);
+void SetFullScreenFlag(bool fullScreen);
+struct ResolutionRequest {
+    int width = 0, height = 0;
+    bool fullScreen = false;
+    bool pending = false;
+};
+/// The last request (the window applies and clears `pending`; tests read it).
+ResolutionRequest& LastRequest();
+
+}  // namespace qd::Screen

@@ -1,0 +1,136 @@
+// Retained UI controls, placed by scene code as components on objects and drawn through Dear ImGui
+// each frame. An object's active flag shows or hides it with its children. Setting a control's value
+// from code raises its change event (when the value changes), which calls the bound handler, exactly
+// as operating it by touch, mouse or gamepad does.
+//
+// Layout: every control object carries a UiRect. Rects are placed inside their parent's rect (the
+// screen for a root) by anchor, pivot and offset, in reference pixels scaled by Screen::UiScale().
+// Screen positions are pixels from the bottom left.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/Component.h"
+#include "platform/Gui.h"
+#include "platform/Math.h"
+
+namespace qd {
+
+class UiRect : public Component {
+public:
+    Vec2 anchor{0.5f, 0.5f};  // point of the parent rect: (0, 0) bottom left, (1, 1) top right
+    Vec2 pivot{0.5f, 0.5f};   // point of this rect that sits at the anchor plus offset
+    Vec2 offset{0.0f};        // reference pixels
+    Vec2 size{100.0f, 40.0f}; // reference pixels
+    Vec2 scale{1.0f, 1.0f};   // stretches the rect about its pivot (health bars)
+
+    struct Box {
+        float x = 0, y = 0, width = 0, height = 0;  // pixels, bottom-left origin
+    };
+    /// The rect on screen now, from the parents' rects and the screen size.
+    Box ScreenBox() const;
+    /// Moves the rect so its pivot sits at a screen point (pixels from the bottom left).
+    void SetScreenPosition(Vec2 screenPoint);
+};
+
+/// A filled background for a group of controls.
+class UiPanel : public Component {
+public:
+    Vec4 color{0.04f, 0.06f, 0.10f, 0.82f};
+    float rounding = 12.0f;
+    Vec4 borderColor{0.35f, 0.55f, 0.85f, 0.6f};
+};
+
+class UiLabel : public Component {
+public:
+    enum class Align { Left, Center, Right };
+    std::string text;
+    float fontSize = 26.0f;  // reference pixels
+    Vec4 color{1.0f};
+    Align align = Align::Left;
+    bool shadow = true;
+    void SetText(std::string t) { text = std::move(t); }
+    const std::string& Text() const { return text; }
+};
+
+class UiImage : public Component {
+public:
+    Vec4 color{1.0f};
+    const Texture2D* texture = nullptr;  // none: a flat rectangle
+    bool round = false;                  // drawn as a disc (joystick knob, icons)
+    float rounding = 0.0f;
+};
+
+class UiButton : public Component {
+public:
+    std::string label;
+    float fontSize = 28.0f;
+    Vec4 color{0.14f, 0.28f, 0.50f, 0.92f};
+    std::function<void()> onClick;
+    /// Presses the button (what a tap, click or gamepad press does).
+    void Click();
+    /// Held while a finger, the mouse or a gamepad holds it (for "FireBtn"-style buttons).
+    bool held = false;
+};
+
+class UiSlider : public Component {
+public:
+    float minValue = 0.0f;
+    float maxValue = 1.0f;
+    bool wholeNumbers = false;
+    bool vertical = false;
+    std::function<void()> onValueChanged;
+
+    float Value() const { return value_; }
+    /// Clamps to the range (and rounds when whole numbers), then raises the change event if the
+    /// value changed.
+    void SetValue(float v);
+
+private:
+    float value_ = 0.0f;
+};
+
+class UiToggle : public Component {
+public:
+    std::string label;
+    float fontSize = 26.0f;
+    std::function<void()> onValueChanged;
+
+    bool IsOn() const { return on_; }
+    /// Raises the change event if the state changed.
+    void SetIsOn(bool on);
+
+private:
+    bool on_ = false;
+};
+
+class UiInputField : public Component {
+public:
+    std::string placeholder;
+    float fontSize = 26.0f;
+    std::function<void()> onValueChanged;
+
+    const std::string& Text() const { return text_; }
+    void SetText(std::string t);
+
+private:
+    std::string text_;
+};
+
+class UiDropdown : public Component {
+public:
+    std::vector<std::string> options;
+    float fontSize = 26.0f;
+    std::function<void()> onValueChanged;
+
+    int Value() const { return value_; }
+    /// Clamps to the options and raises the change event if the index changed.
+    void SetValue(int index);
+
+private:
+    int value_ = 0;
+};
+
+}  // namespace qd

@@ -1,0 +1,420 @@
+#include "platform/World.h"
+
+#include <algorithm>
+#include <map>
+
+#include "platform/Physics.h"
+
+namespace qd {
+
+namespace {
+std::map<std::string, World::SceneBuilder, std::less<>>& SceneRegistry() {
+    static std::map<std::string, World::SceneBuilder, std::less<>> registry;
+    return registry;
+}
+}  // namespace
+
+World& World::Get() {
+    static World world;
+    return world;
+}
+
+World::World() {
+    slots_.reserve(1024);
+    live_.reserve(1024);
+}
+
+GameObject* Template::Prototype() const {
+    if (!prototype_) prototype_ = World::Get().BuildPrototype(*this);
+    return prototype_;
+}
+
+// --- objects and templates ----------------------------------------------------------------------
+
+GameObject* World::Resolve(uint32_t index, uint32_t generation) const {
+    if (index >= slots_.size()) return nullptr;
+    const Slot& s = slots_[index];
+    return s.generation == generation ? s.object : nullptr;
+}
+
+GameObject* World::Create(std::string name, GameObject* parent) {
+    auto* obj = new GameObject();
+    obj->name_ = std::move(name);
+    uint32_t index;
+    if (!freeSlots_.empty()) {
+        index = freeSlots_.back();
+        freeSlots_.pop_back();
+    } else {
+        index = static_cast<uint32_t>(slots_.size());
+        slots_.push_back({});
+    }
+    slots_[index].object = obj;
+    obj->slot_ = index;
+    obj->generation_ = slots_[index].generation;
+    if (buildingPrototype_ > 0) {
+        obj->prototype_ = true;
+    } else {
+        obj->liveIndex_ = static_cast<uint32_t>(live_.size());
+        live_.push_back(obj);
+    }
+    if (parent) obj->SetParent(parent);
+    return obj;
+}
+
+Template* World::AddTemplate(std::string name, Template::Builder builder) {
+    templates_.push_back(std::make_unique<Template>(std::move(name), std::move(builder)));
+    return templates_.back().get();
+}
+
+GameObject* World::BuildPrototype(const Template& t) {
+    ++buildingPrototype_;
+    GameObject* root = t.builder_();
+    --buildingPrototype_;
+    root->activeSelf_ = false;
+    SetActiveRecursive(root, false);
+    return root;
+}
+
+GameObject* World::Instantiate(const Template& t, Vec3 position, Quat rotation) {
+    GameObject* root = t.builder_();
+    if (root->parent_) root->SetParent(nullptr);
+    root->SetLocalPosition(position);
+    root->SetLocalRotation(rotation);
+    FlushLoads();
+    return root;
+}
+
+void World::ComponentAdded(Component* component) {
+    if (component->object_->prototype_) return;
+    pendingLoad_.push_back(component);
+    pendingStart_.emplace_back(ObjectRef(component->object_), component);
+}
+
+void World::FlushLoads() {
+    // Load steps may add components or build objects; walk by index so those are taken too.
+    for (size_t i = 0; i < pendingLoad_.size(); ++i) {
+        Component* c = pendingLoad_[i];
+        if (c->loaded_) continue;
+        c->loaded_ = true;
+        c->Load();
+    }
+    for (size_t i = 0; i < pendingLoad_.size(); ++i) {
+        Component* c = pendingLoad_[i];
+        if (!c->enabledCalled_ && c->object_->activeInHierarchy_ && !c->object_->removed_) {
+            c->enabledCalled_ = true;
+            c->OnEnable();
+        }
+    }
+    pendingLoad_.clear();
+}
+
+void World::Destroy(GameObject* object, float delay) {
+    if (!object || object->removed_ || object->prototype_) return;
+    if (delay > 0.0f) {
+        schedule_.push({time_ + delay, scheduleSeq_++, ObjectRef(object), nullptr, nullptr, 0.0});
+        return;
+    }
+    if (object->destroying_) return;
+    std::vector<GameObject*> stack{object};
+    while (!stack.empty()) {
+        GameObject* o = stack.back();
+        stack.pop_back();
+        o->destroying_ = true;
+        for (GameObject* c : o->children_) stack.push_back(c);
+    }
+    destroyQueue_.push_back(object);
+}
+
+void World::RemoveObject(GameObject* object) {
+    if (object->removed_) return;
+    for (auto& c : object->components_) {
+        if (c->enabledCalled_) {
+            c->enabledCalled_ = false;
+            c->OnDisable();
+        }
+    }
+    for (auto& c : object->components_) {
+        if (c->loaded_) c->OnDestroy();
+    }
+    const std::vector<GameObject*> children = object->children_;
+    for (GameObject* child : children) RemoveObject(child);
+
+    UnindexTag(object);
+    if (object->parent_) {
+        auto& siblings = object->parent_->children_;
+        siblings.erase(std::remove(siblings.begin(), siblings.end(), object), siblings.end());
+        object->parent_ = nullptr;
+    }
+    object->removed_ = true;
+    Slot& s = slots_[object->slot_];
+    s.object = nullptr;
+    ++s.generation;
+    freeSlots_.push_back(object->slot_);
+    if (!object->prototype_) {
+        live_[object->liveIndex_] = nullptr;
+        liveDirty_ = true;
+    }
+    delete object;
+}
+
+void World::FlushDestroyed() {
+    FlushLoads();
+    std::vector<GameObject*> batch;
+    while (!destroyQueue_.empty()) {
+        batch.swap(destroyQueue_);
+        for (GameObject* o : batch) {
+            // An object whose ancestor went first is already gone; its slot tells.
+            RemoveObject(o);
+        }
+        batch.clear();
+    }
+    if (liveDirty_) {
+        size_t out = 0;
+        for (GameObject* o : live_) {
+            if (!o) continue;
+            o->liveIndex_ = static_cast<uint32_t>(out);
+            live_[out++] = o;
+        }
+        live_.resize(out);
+        liveDirty_ = false;
+    }
+}
+
+// --- tag index -----------------------------------------------------------------------------------
+
+int World::BucketFor(std::string_view tag, bool create) {
+    for (size_t i = 0; i < buckets_.size(); ++i) {
+        if (buckets_[i].tag == tag) return static_cast<int>(i);
+    }
+    if (!create) return -1;
+    buckets_.push_back({std::string(tag), {}});
+    return static_cast<int>(buckets_.size() - 1);
+}
+
+void World::IndexTag(GameObject* o) {
+    if (o->tagBucket_ >= 0 || o->tag_.empty() || o->prototype_ || o->removed_ || !o->activeInHierarchy_) return;
+    const int b = BucketFor(o->tag_, true);
+    auto& list = buckets_[b].objects;
+    o->tagBucket_ = b;
+    o->tagSlot_ = static_cast<uint32_t>(list.size());
+    list.push_back(o);
+}
+
+void World::UnindexTag(GameObject* o) {
+    if (o->tagBucket_ < 0) return;
+    auto& list = buckets_[o->tagBucket_].objects;
+    GameObject* last = list.back();
+    list[o->tagSlot_] = last;
+    last->tagSlot_ = o->tagSlot_;
+    list.pop_back();
+    o->tagBucket_ = -1;
+}
+
+GameObject* World::FindWithTag(std::string_view tag) const {
+    for (const auto& b : buckets_) {
+        if (b.tag == tag) return b.objects.empty() ? nullptr : b.objects.front();
+    }
+    return nullptr;
+}
+
+std::span<GameObject* const> World::FindAllWithTag(std::string_view tag) const {
+    for (const auto& b : buckets_) {
+        if (b.tag == tag) return b.objects;
+    }
+    return {};
+}
+
+void World::SetActiveRecursive(GameObject* o, bool parentActive) {
+    const bool now = parentActive && o->activeSelf_;
+    if (now != o->activeInHierarchy_) {
+        o->activeInHierarchy_ = now;
+        if (now) {
+            IndexTag(o);
+        } else {
+            UnindexTag(o);
+        }
+        if (!o->prototype_) {
+            for (auto& c : o->components_) {
+                if (!c->loaded_) continue;
+                if (now && !c->enabledCalled_) {
+                    c->enabledCalled_ = true;
+                    c->OnEnable();
+                } else if (!now && c->enabledCalled_) {
+                    c->enabledCalled_ = false;
+                    c->OnDisable();
+                }
+            }
+        }
+    }
+    for (GameObject* child : o->children_) SetActiveRecursive(child, now);
+}
+
+// --- scheduled calls -----------------------------------------------------------------------------
+
+void World::Schedule(Component* component, Method method, float delay, float period) {
+    if (!component || !method) return;
+    schedule_.push({time_ + (delay > 0.0f ? delay : 0.0f), scheduleSeq_++, ObjectRef(component->object_), component,
+                    method, period});
+}
+
+void World::RunScheduled() {
+    while (!schedule_.empty() && schedule_.top().due <= time_) {
+        Scheduled s = schedule_.top();
+        schedule_.pop();
+        GameObject* obj = s.object.Get();
+        if (!obj || obj->destroying_) continue;
+        if (!s.component) {
+            Destroy(obj);
+            continue;
+        }
+        (s.component->*s.method)();
+        if (s.period > 0.0 && s.object.Get() && !obj->destroying_) {
+            s.due += s.period;
+            schedule_.push(s);
+        }
+    }
+}
+
+// --- scenes --------------------------------------------------------------------------------------
+
+void World::RegisterScene(std::string name, SceneBuilder builder) { SceneRegistry()[std::move(name)] = std::move(builder); }
+
+bool World::HasScene(std::string_view name) { return SceneRegistry().find(name) != SceneRegistry().end(); }
+
+std::vector<std::string> World::SceneNames() {
+    std::vector<std::string> names;
+    for (const auto& [name, builder] : SceneRegistry()) names.push_back(name);
+    return names;
+}
+
+bool World::LoadScene(std::string_view name) {
+    if (!HasScene(name)) return false;
+    pendingScene_.assign(name);
+    return true;
+}
+
+bool World::LoadSceneNow(std::string_view name) {
+    auto it = SceneRegistry().find(name);
+    if (it == SceneRegistry().end()) return false;
+    ClearScene();
+    activeScene_.assign(name);
+    pendingScene_.clear();
+    ++sceneLoads_;
+    const SceneBuilder builder = it->second;  // a copy: the builder may register scenes
+    builder();
+    FlushLoads();
+    return true;
+}
+
+void World::ClearScene() {
+    for (Slot& s : slots_) {
+        if (!s.object) continue;
+        for (auto& c : s.object->components_) {
+            if (c->enabledCalled_) {
+                c->enabledCalled_ = false;
+                c->OnDisable();
+            }
+        }
+    }
+    for (uint32_t i = 0; i < slots_.size(); ++i) {
+        Slot& s = slots_[i];
+        if (!s.object) continue;
+        s.object->removed_ = true;
+        delete s.object;
+        s.object = nullptr;
+        ++s.generation;
+        freeSlots_.push_back(i);
+    }
+    live_.clear();
+    pendingLoad_.clear();
+    pendingStart_.clear();
+    destroyQueue_.clear();
+    for (auto& b : buckets_) b.objects.clear();
+    templates_.clear();
+    schedule_ = {};
+    liveDirty_ = false;
+    Physics::ResetWorld();
+}
+
+void World::Reset() {
+    ClearScene();
+    activeScene_.clear();
+    pendingScene_.clear();
+    time_ = 0.0;
+    deltaTime_ = 0.0f;
+    timeScale_ = 1.0f;
+    frameCount_ = 0;
+    quitRequested_ = false;
+}
+
+// --- frame ---------------------------------------------------------------------------------------
+
+void World::RunStarts() {
+    // Creation steps may build objects whose creation steps are also due this frame.
+    std::vector<std::pair<ObjectRef, Component*>> waiting;
+    bool progress = true;
+    while (progress && !pendingStart_.empty()) {
+        progress = false;
+        std::vector<std::pair<ObjectRef, Component*>> batch;
+        batch.swap(pendingStart_);
+        for (auto& [ref, comp] : batch) {
+            GameObject* obj = ref.Get();
+            if (!obj || obj->destroying_ || comp->started_) continue;
+            if (!obj->activeInHierarchy_) {
+                waiting.emplace_back(ref, comp);
+                continue;
+            }
+            comp->started_ = true;
+            comp->Start();
+            progress = true;
+        }
+        if (progress) {
+            // Objects still inactive wait for a later pass or frame.
+            pendingStart_.insert(pendingStart_.end(), waiting.begin(), waiting.end());
+            waiting.clear();
+        }
+    }
+    pendingStart_.insert(pendingStart_.end(), waiting.begin(), waiting.end());
+}
+
+void World::RunUpdates() {
+    for (size_t i = 0; i < live_.size(); ++i) {
+        GameObject* obj = live_[i];
+        if (!obj || !obj->activeInHierarchy_ || obj->destroying_) continue;
+        for (size_t c = 0; c < obj->components_.size(); ++c) {
+            Component* comp = obj->components_[c].get();
+            if (comp->started_) comp->Update();
+            if (!obj->activeInHierarchy_) break;
+        }
+    }
+}
+
+void World::GuiPass() {
+    for (size_t i = 0; i < live_.size(); ++i) {
+        GameObject* obj = live_[i];
+        if (!obj || !obj->activeInHierarchy_ || obj->destroying_) continue;
+        for (size_t c = 0; c < obj->components_.size(); ++c) {
+            Component* comp = obj->components_[c].get();
+            if (comp->started_) comp->OnGui();
+        }
+    }
+}
+
+void World::Step(float realDt) {
+    deltaTime_ = realDt * timeScale_;
+    time_ += deltaTime_;
+    FlushLoads();
+    Physics::StepWorld(deltaTime_);
+    FlushLoads();
+    RunStarts();
+    RunUpdates();
+    RunScheduled();
+    FlushDestroyed();
+    if (!pendingScene_.empty()) {
+        const std::string next = pendingScene_;
+        LoadSceneNow(next);
+    }
+    ++frameCount_;
+}
+
+}  // namespace qd
