@@ -45,6 +45,7 @@ bool GetKeyDown(int code) {
 
 bool RightMouseDown() { return state.rightMouseDown; }
 bool MousePresent() { return state.mousePresent; }
+bool FocusLost() { return state.focusLost; }
 std::span<const Touch> Touches() { return state.touches; }
 const std::vector<std::string>& JoystickNames() { return state.joystickNames; }
 void SetCursorLocked(bool locked) { state.cursorLocked = locked; }
@@ -58,6 +59,7 @@ void BeginFrame() {
     for (bool& b : state.joystickButtonsDown) b = false;
     state.escapeDown = false;
     state.rightMouseDown = false;
+    state.focusLost = false;
 }
 
 void ResetAll() {

@@ -37,6 +37,8 @@ bool GetKey(int keyCode);
 bool GetKeyDown(int keyCode);
 bool RightMouseDown();  // went down during this frame
 bool MousePresent();
+/// The window lost focus or the app went to the background during this frame.
+bool FocusLost();
 std::span<const Touch> Touches();
 /// SDL's joystick names in device order (an entry may be empty).
 const std::vector<std::string>& JoystickNames();
@@ -61,6 +63,7 @@ struct State {
     std::vector<Touch> touches;
     std::vector<std::string> joystickNames;
     bool cursorLocked = false, cursorVisible = true;
+    bool focusLost = false;
 };
 /// The state to write to (platform backend, autopilot, tests).
 State& Virtual();

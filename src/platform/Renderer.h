@@ -1,0 +1,27 @@
+// The GL ES 3 side of the 3D view, used by the window: draws the running scene from the main
+// camera (star field, lit meshes grouped by mesh and material, additive particles and trails, bloom).
+#pragma once
+
+#include <string>
+
+namespace qd::Renderer {
+
+/// Creates shaders and buffers; the GL ES 3 context must be current. False with a reason on failure.
+bool Init(std::string* error);
+/// Draws the 3D view into the default framebuffer of `width` × `height` pixels. Leaves the GL state
+/// ready for the GUI pass.
+void DrawScene(int width, int height);
+void Shutdown();
+
+/// Bloom post-processing on or off (on by default).
+void SetBloom(bool on);
+bool Bloom();
+
+struct Stats {
+    int drawCalls = 0;
+    int meshInstances = 0;
+    int particles = 0;
+};
+Stats LastStats();
+
+}  // namespace qd::Renderer
