@@ -38,43 +38,46 @@ MeshPtr Quad();  // 1×1 in the xy plane, facing -z
 
 /// Builds composed hulls out of transformed primitives.
 class Builder {
-public:
+  public:
     /// Adds `part` moved by `transform` (position, rotation, scale in one matrix).
     Builder& Add(const MeshPtr& part, const Mat4& transform);
     Builder& Add(const MeshPtr& part, Vec3 position, Vec3 scale, Vec3 eulerDegrees = Vec3(0.0f));
     MeshPtr Build() const;
 
-private:
+  private:
     std::vector<Vertex> vertices_;
     std::vector<uint32_t> indices_;
 };
 }  // namespace Meshes
 
 struct Material {
-    Vec4 baseColor{1.0f};     // rgb and alpha
-    Vec3 emission{0.0f};      // added light, drives the bloom
-    bool unlit = false;       // ignores the light (effects, stars)
-    bool additive = false;    // blended additively, no depth write
-    uint32_t id = 0;          // unique per material, for batching
+    Vec4 baseColor{1.0f};   // rgb and alpha
+    Vec3 emission{0.0f};    // added light, drives the bloom
+    bool unlit = false;     // ignores the light (effects, stars)
+    bool additive = false;  // blended additively, no depth write
+    uint32_t id = 0;        // unique per material, for batching
 };
 using MaterialPtr = std::shared_ptr<Material>;
-MaterialPtr MakeMaterial(Vec4 baseColor, Vec3 emission = Vec3(0.0f), bool unlit = false, bool additive = false);
+MaterialPtr MakeMaterial(Vec4 baseColor, Vec3 emission = Vec3(0.0f), bool unlit = false,
+                         bool additive = false);
 
 class MeshRenderer : public Component {
-public:
+  public:
     MeshPtr mesh;
     MaterialPtr material;
     bool castsShadow = false;  // reserved
 
     void SetMaterial(MaterialPtr m) { material = std::move(m); }
+    /// Lists the renderer for drawing while its object is active; must not touch other objects.
     void OnEnable() override;
+    /// Takes the renderer off the drawing list.
     void OnDisable() override;
     ~MeshRenderer() override;
     int renderIndex = -1;  // slot in the renderer's list, -1 when not listed
 };
 
 class Camera : public Component {
-public:
+  public:
     float fieldOfView = 60.0f;  // vertical, degrees
     float nearClip = 0.5f;
     float farClip = 20000.0f;
@@ -91,20 +94,25 @@ public:
 
 /// The scene's sun: direction it shines along, colour, and the ambient light.
 class DirectionalLight : public Component {
-public:
+  public:
     Vec3 color{1.0f, 0.96f, 0.9f};
     float intensity = 1.0f;
     Vec3 ambient{0.16f, 0.18f, 0.24f};
     // The light shines along the object's forward direction.
+    /// The most recently enabled light that is still active, or nullptr.
     static DirectionalLight* Active();
+    /// Makes this the active light.
     void OnEnable() override;
+    /// Hands the light back to the one enabled before it, if any.
     void OnDisable() override;
+    ~DirectionalLight() override;
+    int renderIndex = -1;
 };
 
 /// A one-off burst of additive particles (explosion, impact flash). Removes its own object when the
 /// last particle has faded.
 class ParticleBurst : public Component {
-public:
+  public:
     int count = 40;
     float speedMin = 5.0f, speedMax = 25.0f;
     float lifeMin = 0.4f, lifeMax = 1.2f;
@@ -113,8 +121,14 @@ public:
     Vec4 colorEnd{0.8f, 0.1f, 0.0f, 0.0f};
     float flashSize = 0.0f;  // a bright sphere at the centre that fades over lifeMax, 0 for none
 
+    /// Spawns the particles at the object's position, in world space.
     void Start() override;
+    /// Moves and ages the particles by game time; destroys the object once all have faded.
     void Update() override;
+    /// Lists the burst for drawing while the object is active; draws nothing, moves nothing.
+    void OnEnable() override;
+    /// Takes the burst off the drawing list.
+    void OnDisable() override;
     ~ParticleBurst() override;
 
     struct Particle {
@@ -123,11 +137,13 @@ public:
     };
     std::vector<Particle> particles;  // world space
     float age = 0.0f;
+    bool finished = false;  // the object has been asked to go
+    int renderIndex = -1;
 };
 
 /// A steady emitter attached to its object (engine glow): particles trail behind in world space.
 class ParticleEmitter : public Component {
-public:
+  public:
     float rate = 60.0f;  // particles per second
     float life = 0.3f;
     float speed = 2.0f;  // along the object's backward direction
@@ -135,26 +151,33 @@ public:
     Vec4 colorStart{0.4f, 0.7f, 1.0f, 0.9f};
     Vec4 colorEnd{0.1f, 0.2f, 1.0f, 0.0f};
 
+    /// Spawns along the path the object moved this frame and ages the particles by game time.
     void Update() override;
+    /// Lists the emitter for drawing and starts a fresh stream at the object's position.
     void OnEnable() override;
+    /// Takes the emitter off the drawing list and drops its particles.
     void OnDisable() override;
     ~ParticleEmitter() override;
 
-    std::vector<ParticleBurst::Particle> particles;
+    std::vector<ParticleBurst::Particle> particles;  // world space, oldest first
     float carry = 0.0f;
+    Vec3 lastPosition{0.0f};
     int renderIndex = -1;
 };
 
 /// A ribbon that follows its object (shot trails). Hidden with its object (deactivate it).
 class Trail : public Component {
-public:
+  public:
     float time = 0.25f;  // seconds a point lasts
     float widthStart = 0.5f, widthEnd = 0.0f;
     Vec4 colorStart{1.0f, 1.0f, 1.0f, 0.9f};
     Vec4 colorEnd{1.0f, 1.0f, 1.0f, 0.0f};
 
+    /// Ages the points by game time, drops those older than `time`, and adds the object's position.
     void Update() override;
+    /// Lists the trail for drawing and starts it afresh at the object's position.
     void OnEnable() override;
+    /// Takes the trail off the drawing list and forgets its points.
     void OnDisable() override;
     ~Trail() override;
 

@@ -2,7 +2,10 @@
 // camera (star field, lit meshes grouped by mesh and material, additive particles and trails, bloom).
 #pragma once
 
+#include <cstdint>
 #include <string>
+
+#include "platform/Gui.h"
 
 namespace qd::Renderer {
 
@@ -23,5 +26,9 @@ struct Stats {
     int particles = 0;
 };
 Stats LastStats();
+
+/// The GL texture holding `texture`'s pixels, uploaded now when it is new or dirty (clears `dirty`).
+/// Needs the context current; 0 before Init. The texture frees its GL name when it dies.
+uint32_t TextureFor(const Texture2D& texture);
 
 }  // namespace qd::Renderer
