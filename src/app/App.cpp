@@ -171,7 +171,7 @@ int RunApp(int argc, char** argv) {
     }
 
     std::string dataDir = options.dataDir.empty() ? DefaultDataPath() : options.dataDir;
-    if (dataDir.empty()) dataDir = ".";
+    if (dataDir.empty()) dataDir.assign(1, '.');
     DataFolder::SetPath(dataDir);
     Settings::Open(DataFolder::Path() + "/settings.txt");
     if (!ApplySettingOverrides(options, &error)) {

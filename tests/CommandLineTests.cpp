@@ -1,0 +1,139 @@
+// The command line and the run as a whole: options, one-line errors with exit status 2, setting
+// overrides, and the summary line of a headless run.
+#include <array>
+#include <cstdio>
+#include <memory>
+#include <string>
+
+#include "TestSupport.h"
+#include "app/App.h"
+#include "scenes/Scenes.h"
+#include "world/Vocabulary.h"
+
+namespace qd::test {
+namespace {
+
+struct RunResult {
+    int status;
+    std::string out;  // standard output and standard error together
+};
+
+RunResult RunGame(const std::string& args) {
+    const std::string cmd = std::string(QUADRANT_BINARY) + " " + args + " 2>&1";
+    std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen(cmd.c_str(), "r"), pclose);
+    std::string out;
+    std::array<char, 4096> buf;
+    size_t n;
+    while ((n = fread(buf.data(), 1, buf.size(), pipe.get())) > 0) out.append(buf.data(), n);
+    const int raw = pclose(pipe.release());
+    return {WEXITSTATUS(raw), out};
+}
+
+class CommandLine : public ::testing::Test {
+protected:
+    void SetUp() override { RegisterScenes(); }
+};
+
+TEST_F(CommandLine, ParsesEveryOption) {
+    AppOptions o;
+    std::string error;
+    ASSERT_TRUE(ParseCommandLine({"--headless", "--scene", "MainGame", "--frames", "30", "--fixed-dt", "0.02", "--seed",
+                                  "9", "--data-dir", "/tmp/x", "--set", "UnitCap=50", "--set", "Difficulty=3"},
+                                 &o, &error))
+        << error;
+    EXPECT_TRUE(o.headless);
+    EXPECT_EQ(o.scene, "MainGame");
+    EXPECT_EQ(o.frames, 30u);
+    EXPECT_DOUBLE_EQ(*o.fixedDt, 0.02);
+    EXPECT_EQ(o.seed, 9u);
+    EXPECT_EQ(o.dataDir, "/tmp/x");
+    ASSERT_EQ(o.sets.size(), 2u);
+    EXPECT_EQ(o.sets[1], (std::pair<std::string, std::string>{"Difficulty", "3"}));
+    AppOptions defaults;
+    ASSERT_TRUE(ParseCommandLine({}, &defaults, &error));
+    EXPECT_EQ(defaults.scene, "MainMenu");
+}
+
+TEST_F(CommandLine, WrongOptionsAreNamedInOneLine) {
+    struct Case {
+        std::vector<std::string> args;
+        std::string mentions;
+    };
+    const Case cases[] = {
+        {{"--bogus"}, "--bogus"},
+        {{"--frames"}, "--frames"},
+        {{"--frames", "ten"}, "ten"},
+        {{"--frames", "0"}, "--frames"},
+        {{"--fixed-dt", "-1"}, "--fixed-dt"},
+        {{"--seed", "x1"}, "--seed"},
+        {{"--scene", "Moon"}, "Moon"},
+        {{"--width", "12"}, "--width"},
+        {{"--set", "UnitCap"}, "KEY=VALUE"},
+        {{"--headless", "--offscreen"}, "--offscreen"},
+    };
+    for (const Case& c : cases) {
+        AppOptions o;
+        std::string error;
+        EXPECT_FALSE(ParseCommandLine(c.args, &o, &error)) << c.args[0];
+        EXPECT_NE(error.find(c.mentions), std::string::npos) << error;
+        EXPECT_EQ(error.find('\n'), std::string::npos) << error;
+    }
+    AppOptions o;
+    std::string error;
+    ParseCommandLine({"--scene", "Moon"}, &o, &error);
+    for (std::string_view name : {Scenes::MainMenu, Scenes::MainGame, Scenes::OrbitalPlatform})
+        EXPECT_NE(error.find(name), std::string::npos) << "an unknown scene lists the known names: " << error;
+}
+
+TEST_F(CommandLine, SettingOverridesCheckKeyAndType) {
+    Settings::Clear();
+    struct Case {
+        std::string key, value;
+        bool ok;
+    };
+    const Case cases[] = {
+        {"UnitCap", "50", true},      {"Sensitivity", "0.25", true}, {"Infinite Ammo", "1", true},
+        {"UnitCap", "5.5", false},    {"UnitCap", "lots", false},    {"Sensitivity", "fast", false},
+        {"NoSuchKey", "1", false},    {"unitcap", "5", false},
+    };
+    for (const Case& c : cases) {
+        AppOptions o;
+        o.sets = {{c.key, c.value}};
+        std::string error;
+        EXPECT_EQ(ApplySettingOverrides(o, &error), c.ok) << c.key << "=" << c.value << ": " << error;
+        if (!c.ok) {
+            EXPECT_NE(error.find(c.key), std::string::npos) << error;
+        }
+    }
+    EXPECT_EQ(Settings::GetInt("UnitCap", 0), 50);
+    EXPECT_FLOAT_EQ(Settings::GetFloat("Sensitivity", 0), 0.25f);
+    Settings::Clear();
+}
+
+TEST_F(CommandLine, HeadlessRunPrintsTheSummaryLine) {
+    TempDir dir;
+    const RunResult r =
+        RunGame("--headless --scene MainMenu --frames 25 --fixed-dt 0.04 --seed 1 --data-dir " + dir.Path());
+    EXPECT_EQ(r.status, 0) << r.out;
+    EXPECT_NE(r.out.find("quadrant: scene=MainMenu frames=25 time=1.000"), std::string::npos) << r.out;
+}
+
+TEST_F(CommandLine, ErrorsExitWithStatusTwoAndTheUsage) {
+    TempDir dir;
+    for (const std::string args : {"--no-such-option", "--headless --scene Nowhere", "--headless --set Bogus=1"}) {
+        const RunResult r = RunGame(args + " --data-dir " + dir.Path());
+        EXPECT_EQ(r.status, 2) << args << "\n" << r.out;
+        EXPECT_NE(r.out.find("usage: quadrant"), std::string::npos) << r.out;
+    }
+}
+
+TEST_F(CommandLine, SetOverridesApplyForTheRunWithoutBeingSaved) {
+    TempDir dir;
+    const RunResult r = RunGame("--headless --frames 2 --set HighScore=77 --data-dir " + dir.Path());
+    EXPECT_EQ(r.status, 0) << r.out;
+    EXPECT_FALSE(std::filesystem::exists(dir.File("settings.txt")))
+        << "an override is for the run; nothing is written unless the game saves";
+}
+
+}  // namespace
+}  // namespace qd::test

@@ -1,0 +1,408 @@
+// The engine core: weak references, the tag index, templates and clones, creation-step order,
+// destruction, scheduled calls and time.
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "TestSupport.h"
+#include "platform/Math.h"
+#include "platform/Random.h"
+
+namespace qd::test {
+namespace {
+
+/// Records every step it gets into a shared journal.
+struct Journal {
+    std::vector<std::string> lines;
+};
+Journal journal;
+
+class Recorder : public Component {
+public:
+    std::string label = "r";
+    int value = 0;
+    void Load() override { journal.lines.push_back(label + ".load"); }
+    void Start() override { journal.lines.push_back(label + ".start(" + std::to_string(value) + ")"); }
+    void Update() override { ++updates; }
+    void OnDestroy() override { journal.lines.push_back(label + ".destroy"); }
+    int updates = 0;
+};
+
+class Ticker : public Component {
+public:
+    std::vector<float> onceTimes;
+    std::vector<float> repeatTimes;
+    void Once() { onceTimes.push_back(World::Get().Time()); }
+    void Repeat() { repeatTimes.push_back(World::Get().Time()); }
+};
+
+using WorldCore = WorldTest;
+
+TEST_F(WorldCore, ReferenceToRemovedObjectTestsAsNoneEverywhere) {
+    GameObject* a = world().Create("a");
+    ObjectRef ref = a;
+    Ref<Recorder> comp = &a->AddComponent<Recorder>();
+    ASSERT_TRUE(ref);
+    world().Destroy(a);
+    // Removal happens at the end of the frame: until then the object is still there, marked.
+    EXPECT_TRUE(ref);
+    EXPECT_TRUE(ref->IsDestroying());
+    Frames(1);
+    EXPECT_FALSE(ref);
+    EXPECT_EQ(ref.Get(), nullptr);
+    EXPECT_FALSE(comp);
+    // A new object reusing the slot does not revive the old handle.
+    GameObject* b = world().Create("b");
+    EXPECT_FALSE(ref);
+    EXPECT_FALSE(ref == ObjectRef(b));
+    EXPECT_TRUE(ObjectRef(b));
+}
+
+TEST_F(WorldCore, DestroyingAParentRemovesItsChildren) {
+    GameObject* parent = world().Create("parent");
+    GameObject* child = world().Create("child", parent);
+    GameObject* grandchild = world().Create("grandchild", child);
+    ObjectRef c = child, g = grandchild;
+    world().Destroy(parent);
+    EXPECT_TRUE(g->IsDestroying());
+    Frames(1);
+    EXPECT_FALSE(c);
+    EXPECT_FALSE(g);
+    EXPECT_EQ(world().ObjectCount(), 0u);
+}
+
+TEST_F(WorldCore, TagIndexFollowsRetagDeactivationAndDestruction) {
+    GameObject* a = world().Create("a");
+    GameObject* b = world().Create("b");
+    GameObject* c = world().Create("c", b);  // child of b
+    a->SetTag("Team1");
+    b->SetTag("Team2");
+    c->SetTag("Team2");
+    auto count = [&](std::string_view tag) { return world().FindAllWithTag(tag).size(); };
+    EXPECT_EQ(count("Team1"), 1u);
+    EXPECT_EQ(count("Team2"), 2u);
+
+    a->SetTag("Team2");  // retag
+    EXPECT_EQ(count("Team1"), 0u);
+    EXPECT_EQ(count("Team2"), 3u);
+    EXPECT_EQ(world().FindWithTag("Team1"), nullptr);
+
+    b->SetActive(false);  // deactivates c with it
+    EXPECT_EQ(count("Team2"), 1u);
+    EXPECT_EQ(world().FindWithTag("Team2"), a);
+    c->SetTag("Team3");  // retagging an inactive object keeps it out of the index
+    EXPECT_EQ(count("Team3"), 0u);
+    b->SetActive(true);
+    EXPECT_EQ(count("Team2"), 2u);
+    EXPECT_EQ(count("Team3"), 1u);
+
+    world().Destroy(a);
+    Frames(1);
+    EXPECT_EQ(count("Team2"), 1u);
+    EXPECT_EQ(world().FindWithTag("Team2"), b);
+    EXPECT_EQ(count("Nothing"), 0u);
+}
+
+TEST_F(WorldCore, TagIndexAgreesWithAFullScanUnderRandomChurn) {
+    // A randomised soak of the index: after every operation the index lists exactly the active,
+    // tagged, live objects.
+    std::vector<ObjectRef> objects;
+    const std::vector<std::string> tags = {"Team1", "Team2", "Team3", "Team4", ""};
+    Random::Seed(99);
+    for (int step = 0; step < 2000; ++step) {
+        const int op = Random::Range(0, 5);
+        if (op == 0 || objects.size() < 5) {
+            GameObject* parent = objects.empty() || Random::Range(0, 3) ? nullptr : objects[0].Get();
+            GameObject* o = world().Create("o", parent);
+            o->SetTag(tags[Random::Range(0, 5)]);
+            objects.push_back(o);
+        } else {
+            GameObject* o = objects[Random::Range(0, static_cast<int>(objects.size()))].Get();
+            if (!o) continue;
+            if (op == 1) o->SetTag(tags[Random::Range(0, 5)]);
+            if (op == 2) o->SetActive(!o->ActiveSelf());
+            if (op == 3) world().Destroy(o);
+            if (op == 4) Frames(1);
+        }
+        for (const auto& tag : tags) {
+            if (tag.empty()) continue;
+            size_t expected = 0;
+            for (GameObject* o : world().LiveObjects()) {
+                if (o->Tag() == tag && o->ActiveInHierarchy()) ++expected;
+            }
+            ASSERT_EQ(world().FindAllWithTag(tag).size(), expected) << "step " << step << " tag " << tag;
+            for (GameObject* o : world().FindAllWithTag(tag)) ASSERT_EQ(o->Tag(), tag);
+        }
+    }
+}
+
+TEST_F(WorldCore, CloneRunsLoadAtOnceAndCreationBeforeItsFirstFrame) {
+    journal.lines.clear();
+    Template* t = world().AddTemplate("thing", [] {
+        GameObject* root = World::Get().Create("thing");
+        auto& r = root->AddComponent<Recorder>();
+        r.label = "root";
+        GameObject* child = World::Get().Create("part", root);
+        child->AddComponent<Recorder>().label = "child";
+        return root;
+    });
+    GameObject* clone = world().Instantiate(*t, Vec3(1, 2, 3), kIdentity);
+    EXPECT_EQ(journal.lines, (std::vector<std::string>{"root.load", "child.load"}));
+    // A launcher sets fields of the clone before it runs.
+    clone->GetComponent<Recorder>()->value = 42;
+    EXPECT_EQ(clone->Position(), Vec3(1, 2, 3));
+    Frames(1);
+    EXPECT_EQ(journal.lines,
+              (std::vector<std::string>{"root.load", "child.load", "root.start(42)", "child.start(0)"}));
+    EXPECT_EQ(clone->GetComponent<Recorder>()->updates, 1);
+    Frames(2);
+    EXPECT_EQ(std::count(journal.lines.begin(), journal.lines.end(), "root.start(42)"), 1);
+}
+
+TEST_F(WorldCore, TemplatePrototypeIsReadableButNeverRunsOrIsFound) {
+    journal.lines.clear();
+    Template* t = world().AddTemplate("tagged", [] {
+        GameObject* o = World::Get().Create("tagged");
+        o->SetTag("Team3");
+        o->AddComponent<Recorder>().value = 7;
+        return o;
+    });
+    EXPECT_EQ(t->Get<Recorder>()->value, 7);  // read without cloning
+    Frames(3);
+    EXPECT_TRUE(journal.lines.empty());
+    EXPECT_EQ(world().FindAllWithTag("Team3").size(), 0u);
+    GameObject* clone = world().Instantiate(*t, Vec3(0.0f), kIdentity);
+    EXPECT_EQ(world().FindAllWithTag("Team3").size(), 1u);
+    EXPECT_NE(clone, t->Prototype());
+}
+
+TEST_F(WorldCore, ReferencesInsideACloneIntoTheClone) {
+    struct Holder : Component {
+        ObjectRef muzzle;
+    };
+    Template* t = world().AddTemplate("ship", [] {
+        GameObject* root = World::Get().Create("ship");
+        GameObject* muzzle = World::Get().Create("muzzle", root);
+        muzzle->SetLocalPosition(Vec3(0, 0, 2));
+        root->AddComponent<Holder>().muzzle = muzzle;
+        return root;
+    });
+    GameObject* a = world().Instantiate(*t, Vec3(10, 0, 0), kIdentity);
+    GameObject* b = world().Instantiate(*t, Vec3(-10, 0, 0), kIdentity);
+    GameObject* ma = a->GetComponent<Holder>()->muzzle.Get();
+    GameObject* mb = b->GetComponent<Holder>()->muzzle.Get();
+    ASSERT_TRUE(ma && mb);
+    EXPECT_NE(ma, mb);
+    EXPECT_EQ(ma->Parent(), a);
+    EXPECT_EQ(ma->Position(), Vec3(10, 0, 2));
+    EXPECT_EQ(mb->Position(), Vec3(-10, 0, 2));
+}
+
+TEST_F(WorldCore, InactiveObjectStartsWhenFirstActivated) {
+    journal.lines.clear();
+    GameObject* o = world().Create("weapon");
+    o->AddComponent<Recorder>().label = "w";
+    o->SetActive(false);
+    Frames(3);
+    EXPECT_EQ(journal.lines, (std::vector<std::string>{"w.load"}));
+    o->SetActive(true);
+    Frames(1);
+    EXPECT_EQ(journal.lines, (std::vector<std::string>{"w.load", "w.start(0)"}));
+    EXPECT_EQ(o->GetComponent<Recorder>()->updates, 1);
+}
+
+TEST_F(WorldCore, DelayedDestructionComesInGameTime) {
+    GameObject* o = world().Create("o");
+    ObjectRef ref = o;
+    world().Destroy(o, 1.0f);
+    RunUntil(0.9);
+    EXPECT_TRUE(ref);
+    world().SetTimeScale(0.0f);
+    Frames(200);
+    EXPECT_TRUE(ref) << "no game time passes at time scale 0";
+    world().SetTimeScale(1.0f);
+    RunUntil(1.05);
+    EXPECT_FALSE(ref);
+}
+
+TEST_F(WorldCore, ScheduledCallsComeDueInGameTimeAndFreezeAtScaleZero) {
+    GameObject* o = world().Create("o");
+    auto& t = o->AddComponent<Ticker>();
+    world().Invoke(&t, &Ticker::Once, 0.5f);
+    world().InvokeRepeating(&t, &Ticker::Repeat, 1.0f, 0.25f);
+    const float dt = 0.05f;
+    RunUntil(1.3, dt);
+    ASSERT_EQ(t.onceTimes.size(), 1u);
+    EXPECT_NEAR(t.onceTimes[0], 0.5f, dt + 1e-4f);
+    ASSERT_EQ(t.repeatTimes.size(), 2u);  // 1.0 and 1.25
+    world().SetTimeScale(0.0f);
+    Frames(100, dt);
+    EXPECT_EQ(t.repeatTimes.size(), 2u);
+    world().SetTimeScale(1.0f);
+    RunUntil(2.01, dt);
+    // 1.0, 1.25, ..., 2.0: five calls, each in the first frame at or after its time.
+    ASSERT_EQ(t.repeatTimes.size(), 5u);
+    for (size_t i = 0; i < t.repeatTimes.size(); ++i) EXPECT_NEAR(t.repeatTimes[i], 1.0f + 0.25f * i, dt + 1e-4f);
+}
+
+TEST_F(WorldCore, ScheduledCallsEndWithTheirObject) {
+    GameObject* o = world().Create("o");
+    auto& t = o->AddComponent<Ticker>();
+    world().InvokeRepeating(&t, &Ticker::Repeat, 0.1f, 0.1f);
+    world().Invoke(&t, &Ticker::Once, 1.0f);
+    RunUntil(0.35);
+    world().Destroy(o);
+    Frames(1);
+    // The object is gone; its pending calls must neither run nor crash (ASan would tell).
+    RunUntil(2.0);
+    EXPECT_EQ(world().ObjectCount(), 0u);
+}
+
+TEST_F(WorldCore, DueCallsRunInDueOrderThenRegistrationOrder) {
+    struct Order : Component {
+        std::vector<int>* out = nullptr;
+        void A() { out->push_back(1); }
+        void B() { out->push_back(2); }
+        void C() { out->push_back(3); }
+    };
+    std::vector<int> order;
+    GameObject* o = world().Create("o");
+    auto& c = o->AddComponent<Order>();
+    c.out = &order;
+    world().Invoke(&c, &Order::C, 0.2f);
+    world().Invoke(&c, &Order::B, 0.1f);
+    world().Invoke(&c, &Order::A, 0.1f);
+    RunUntil(0.5, 0.25f);  // all three come due in the same frame
+    EXPECT_EQ(order, (std::vector<int>{2, 1, 3}));
+}
+
+TEST_F(WorldCore, TimeScaleScalesFrameTime) {
+    Frames(10, 0.1f);
+    EXPECT_NEAR(world().Time(), 1.0f, 1e-5f);
+    world().SetTimeScale(0.5f);
+    Frames(10, 0.1f);
+    EXPECT_NEAR(world().Time(), 1.5f, 1e-5f);
+    EXPECT_NEAR(world().DeltaTime(), 0.05f, 1e-6f);
+    world().SetTimeScale(0.0f);
+    Frames(10, 0.1f);
+    EXPECT_NEAR(world().Time(), 1.5f, 1e-5f);
+    EXPECT_EQ(world().DeltaTime(), 0.0f);
+}
+
+TEST_F(WorldCore, SceneLoadsAtTheEndOfTheFrameAndReloads) {
+    int builds = 0;
+    World::RegisterScene("TestArena", [&] {
+        ++builds;
+        World::Get().Create("arena")->SetTag("Team1");
+    });
+    ASSERT_TRUE(world().LoadSceneNow("TestArena"));
+    EXPECT_EQ(world().ActiveScene(), "TestArena");
+    ObjectRef first = world().FindWithTag("Team1");
+    EXPECT_TRUE(world().LoadScene("TestArena"));
+    EXPECT_TRUE(first) << "the switch waits for the end of the frame";
+    Frames(1);
+    EXPECT_FALSE(first);
+    EXPECT_EQ(builds, 2);
+    EXPECT_EQ(world().FindAllWithTag("Team1").size(), 1u);
+    EXPECT_FALSE(world().LoadScene("NoSuchScene"));
+}
+
+TEST_F(WorldCore, ComponentsMayDestroyAndCloneDuringUpdate) {
+    // A spawner that clones a copy of itself each frame and destroys its older copies.
+    struct Spawner : Component {
+        TemplateRef self = nullptr;
+        void Update() override {
+            if (World::Get().FrameCount() > 20) return;
+            World::Get().Instantiate(self, Object().Position() + Vec3(1, 0, 0), kIdentity);
+            World::Get().Destroy(&Object());
+        }
+    };
+    Template* t = nullptr;
+    t = world().AddTemplate("spawner", [&t] {
+        GameObject* o = World::Get().Create("spawner");
+        o->AddComponent<Spawner>().self = t;
+        return o;
+    });
+    world().Instantiate(*t, Vec3(0.0f), kIdentity);
+    Frames(30);
+    EXPECT_EQ(world().ObjectCount(), 1u);
+}
+
+TEST_F(WorldCore, TransformHierarchyGivesWorldPositionRotationAndAxes) {
+    GameObject* ship = world().Create("ship");
+    GameObject* gun = world().Create("gun", ship);
+    gun->SetLocalPosition(Vec3(0, 0, 5));
+    ship->SetPosition(Vec3(10, 0, 0));
+    ship->SetRotation(EulerDegrees(Vec3(0, 90, 0)));  // nose to +x
+    EXPECT_NEAR(glm::distance(ship->Forward(), Vec3(1, 0, 0)), 0.0f, 1e-5f);
+    EXPECT_NEAR(glm::distance(ship->Right(), Vec3(0, 0, -1)), 0.0f, 1e-5f);
+    EXPECT_NEAR(glm::distance(gun->Position(), Vec3(15, 0, 0)), 0.0f, 1e-4f);
+    gun->SetPosition(Vec3(10, 3, 0));
+    EXPECT_NEAR(glm::distance(gun->LocalPosition(), Vec3(0, 3, 0)), 0.0f, 1e-4f);
+    gun->SetRotation(kIdentity);
+    EXPECT_NEAR(glm::distance(gun->Forward(), Vec3(0, 0, 1)), 0.0f, 1e-5f);
+}
+
+TEST(RotationMath, EulerSensesMatchTheGameConvention) {
+    struct Case {
+        Vec3 euler;
+        Vec3 forward;  // where the nose ends up
+        Vec3 up;
+    };
+    const Case cases[] = {
+        {{90, 0, 0}, {0, -1, 0}, {0, 0, 1}},   // +x pitches the nose down
+        {{0, 90, 0}, {1, 0, 0}, {0, 1, 0}},    // +y turns it right
+        {{0, 0, 90}, {0, 0, 1}, {-1, 0, 0}},   // +z rolls the top to the left
+        {{0, 90, 90}, {1, 0, 0}, {0, 0, 1}},   // z first, then y
+    };
+    for (const Case& c : cases) {
+        const Quat q = EulerDegrees(c.euler);
+        EXPECT_NEAR(glm::distance(q * kForward, c.forward), 0.0f, 1e-5f) << c.euler.x << c.euler.y << c.euler.z;
+        EXPECT_NEAR(glm::distance(q * kWorldUp, c.up), 0.0f, 1e-5f) << c.euler.x << c.euler.y << c.euler.z;
+    }
+}
+
+TEST(RotationMath, LookRotationPointsForwardWithWorldUp) {
+    const Vec3 dirs[] = {{1, 0, 0}, {0, 0, -1}, {1, 1, 1}, {0, 1, 0}, {0, -1, 0}, {0.3f, -0.2f, 5}};
+    for (Vec3 d : dirs) {
+        const Quat q = LookRotation(d);
+        EXPECT_NEAR(glm::distance(q * kForward, glm::normalize(d)), 0.0f, 1e-4f);
+        if (std::abs(d.y) < 0.99f * glm::length(d)) {
+            EXPECT_GT((q * kWorldUp).y, 0.0f);
+        }
+    }
+    EXPECT_EQ(LookRotation(Vec3(0.0f)), kIdentity);
+    EXPECT_EQ(NormalizedOrZero(Vec3(0.000001f, 0, 0)), Vec3(0.0f));
+    const Quat half = Slerp(kIdentity, EulerDegrees(Vec3(0, 90, 0)), 0.5f);
+    EXPECT_NEAR(glm::distance(half * kForward, glm::normalize(Vec3(1, 0, 1))), 0.0f, 1e-5f);
+    const Quat clamped = Slerp(kIdentity, EulerDegrees(Vec3(0, 90, 0)), 7.0f);  // fraction clamped to 1
+    EXPECT_NEAR(glm::distance(clamped * kForward, Vec3(1, 0, 0)), 0.0f, 1e-5f);
+}
+
+TEST(RandomDraws, RangesAndRepeatability) {
+    Random::Seed(5);
+    std::vector<int> first;
+    bool sawMin = false, sawMaxMinusOne = false;
+    for (int i = 0; i < 5000; ++i) {
+        const int v = Random::Range(0, 100);
+        ASSERT_GE(v, 0);
+        ASSERT_LE(v, 99);
+        sawMin |= v == 0;
+        sawMaxMinusOne |= v == 99;
+        if (i < 20) first.push_back(v);
+        const float f = Random::Range(10.0f, 20.0f);
+        ASSERT_GE(f, 10.0f);
+        ASSERT_LE(f, 20.0f);
+    }
+    EXPECT_TRUE(sawMin && sawMaxMinusOne);
+    EXPECT_EQ(Random::Range(3, 3), 3);
+    EXPECT_EQ(Random::Range(1.0f, 1.0f), 1.0f);
+    Random::Seed(5);
+    for (int expected : first) {
+        EXPECT_EQ(Random::Range(0, 100), expected);
+        Random::Range(10.0f, 20.0f);
+    }
+}
+
+}  // namespace
+}  // namespace qd::test
