@@ -1,0 +1,111 @@
+// The main menu: one panel at a time (main, settings, graphics, gamepad, cheats, loading), the
+// settings controls filled from the stored settings at creation and written back at every change,
+// the screen resolution from a fixed table, the cheat phrases, and the two battle buttons.
+//
+// It sits on the menu's controller object next to ConfigureControls, which runs the gamepad panel.
+// Every public operation is a handler that a control of the menu scene calls.
+#pragma once
+
+#include <array>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "platform/Component.h"
+#include "platform/Object.h"
+#include "platform/Ui.h"
+
+namespace qd {
+
+class MainMenu : public Component {
+  public:
+    // --- panels, set by the scene --------------------------------------------------------------------
+    ObjectRef mainMenu;
+    ObjectRef settingsMenu;
+    ObjectRef graphicsMenu;
+    ObjectRef cheatMenu;
+    ObjectRef gamepadMenu;
+    ObjectRef loadingScreen;
+
+    // --- controls, set by the scene ------------------------------------------------------------------
+    Ref<UiSlider> sensitivitySlider;
+    Ref<UiSlider> unitCap;
+    Ref<UiSlider> difficulty;  // 1, 2 or 3
+    Ref<UiLabel> difficultyText;
+    Ref<UiLabel> unitCapText;
+    Ref<UiToggle> explosionToggle;
+    Ref<UiToggle> shotHitToggle;
+    Ref<UiToggle> lowQualityExplosions;
+    Ref<UiToggle> showShotTrails;
+    Ref<UiLabel> highScoreText;
+    Ref<UiDropdown> resolutionDropDown;  // exactly the seven rows of `resolutions`, in order
+    Ref<UiToggle> windowedToggle;        // on: windowed, off: full screen
+    Ref<UiInputField> cheatInput;
+    Ref<UiSlider> volumeSlider;  // master volume 0..1
+    Ref<UiLabel> volumeText;     // the volume in percent
+    ObjectRef displayModeRows;   // resolution and window-mode rows, hidden on a phone
+
+    /// Width and height per drop-down option.
+    static constexpr std::array<std::array<int, 2>, 7> resolutions = {{
+        {640, 480},
+        {800, 600},
+        {1280, 720},
+        {1024, 768},
+        {1600, 900},
+        {1920, 1028},
+        {1440, 900},
+    }};
+    /// The drop-down text of a row, e.g. "1920 × 1028".
+    static std::string ResolutionText(int row);
+
+    MainMenu();
+
+    /// Before the first frame: shows the main panel only and loads every control from the stored
+    /// settings without writing anything. Must not rely on other objects' creation steps.
+    void Start() override;
+
+    // --- navigation ----------------------------------------------------------------------------------
+    void SettingsMenuBtnClick();
+    void GraphicsMenuClick();
+    void MainMenuBtnClick();
+    void GamepadMenuClick();
+    void MainMenuBtnClickFromGamepad();
+
+    // --- settings, each stored and saved at once ----------------------------------------------------
+    void OnSensitivityChange();
+    void OnUnitCapChange();
+    void OnDifficultyChange();
+    void OnExplosionChange();
+    void OnShotHitChange();
+    void OnExplosionQualityChange();
+    void OnTrailShowChange();
+    void OnVolumeChange();
+    void DropDownChanged();
+    void CheckBoxChanged();
+
+    // --- battles and exit ----------------------------------------------------------------------------
+    void SpaceMenuButtonClick();
+    void GameMenuButtonClick();
+    void ExitButtonClick();
+
+    // --- cheats --------------------------------------------------------------------------------------
+    void EnableCheatMenu();
+    void EnterCheat();
+    void ClearCheats();
+
+    /// True only while the creation step loads the controls.
+    bool SettingUp() const { return slidersSettingup; }
+    bool Windowed() const { return windowed; }
+
+  private:
+    void StartBattle(std::string_view scene);
+    void ApplyResolution(int row);
+    void ShowDisplayMode();
+
+    bool slidersSettingup = false;
+    bool windowed = false;
+    std::vector<std::pair<std::string, std::string>> cheatCodes;  // phrase to stored flag, in order
+};
+
+}  // namespace qd
