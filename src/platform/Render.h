@@ -87,7 +87,9 @@ class Camera : public Component {
     /// camera (negative behind it). Uses the current screen size; works headless.
     Vec3 WorldToScreenPoint(Vec3 world) const;
     Mat4 ViewMatrix() const;
+    /// Perspective for the current screen size (left-handed: view +z maps into the screen).
     Mat4 ProjectionMatrix() const;
+    Mat4 ProjectionMatrix(float aspect) const;
     /// The camera component of the object tagged "MainCamera", or nullptr.
     static Camera* Main();
 };
