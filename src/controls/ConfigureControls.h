@@ -1,0 +1,85 @@
+// The gamepad panel of the main menu: the player selects one of the seven controls with its toggle,
+// then presses a controller button or flicks a controller axis, which is captured and bound. Axis
+// controls have invert toggles; "Pitch", "Yaw" and "Roll" have scaler sliders shown as percentages.
+// Leaving the panel writes the controller's bindings file, which the battle's controller input reads.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "controls/Bindings.h"
+#include "platform/Component.h"
+#include "platform/Object.h"
+#include "platform/Ui.h"
+
+namespace qd {
+
+class ConfigureControls : public Component {
+  public:
+    // --- set by the scene ------------------------------------------------------------------------
+    std::vector<Ref<UiLabel>> selectTexts;     // one per control, in buttonAxisNames order
+    std::vector<Ref<UiToggle>> selectToggles;  // one per control; toggle i calls ToggleSelected(i)
+    std::vector<Ref<UiToggle>> invertToggles;  // "Pitch", "Yaw", "Roll", "Throttle"
+    std::vector<Ref<UiSlider>> axisSliders;    // scalers of "Pitch", "Yaw", "Roll"
+    std::vector<Ref<UiLabel>> axisTextValues;  // percentage labels of the sliders
+    Ref<UiLabel> controllerText;               // the controller's name, or "No Controller Found"
+
+    // --- state -------------------------------------------------------------------------------------
+    bool menuActive() const { return menuActive_; }
+    int32_t selectedIndex = 0;                   // control being bound
+    std::vector<std::string> joystickSetupAxis;  // the eight watched axes
+    std::vector<float> lastJoystickValues;       // last seen value of each watched axis
+    std::vector<std::string> buttonAxisNames;    // the control names in screen order
+    std::string attachedJoystick;                // the controller name; empty for none
+    std::string joystickFilename;                // the bindings file
+    ControlsMap controls;                        // the bindings being edited
+
+    ConfigureControls();
+
+    /// When the menu is built: snapshots the axes, finds the controller, loads its bindings. Must not
+    /// rely on other objects' creation steps.
+    void Load() override;
+    /// Before the first frame: the same again, now that the scene's controls are wired.
+    void Start() override;
+    /// Every frame: while active with a controller, captures a pressed button or a falling axis for
+    /// the selected control. Must not hold pointers across frames.
+    void Update() override;
+
+    void SetMenuActive(bool activeState);
+    /// Snapshots the watched axes, works out the controller name and loads its bindings file.
+    void InitializeControls();
+    /// Reads the bindings file and refreshes the rows, toggles and sliders.
+    void LoadControls();
+    /// With a controller: writes the bindings file and leaves the active state. Otherwise nothing.
+    void SaveSettings();
+    /// Selects the control of select toggle `toggleIndex` (only while active with a controller and
+    /// with that toggle on), switching the others off.
+    void ToggleSelected(int toggleIndex);
+
+    void PitchInvertSelect();
+    void YawInvertSelect();
+    void RollInvertSelect();
+    void ThrottleInvertSelect();
+    void OnPitchScalerChange();
+    void OnYawScalerChange();
+    void OnRollScalerChange();
+
+    static constexpr const char* kNoController = "No Controller Found";
+
+  private:
+    void ClearRowsShowing(const std::string& text);
+    void InvertSelect(int index);
+    void ScalerChange(int index);
+
+    bool menuActive_ = false;
+    std::string keyText_;  // reused text of a captured key code
+};
+
+/// A tag for a scene's controller rows: the game input a row stands for. Read by no game code.
+class JoystickInputName : public Component {
+  public:
+    std::string inputName;
+};
+
+}  // namespace qd

@@ -1,0 +1,82 @@
+// The player's ship: flight (velocity set outright from throttle, stick or keys; turning by a small
+// rotation about its own axes from gamepad, mouse or touch), health with damage and pickups, weapon
+// selection, and the aiming ray that fills the HUD's target read-out and picks guided-shot targets.
+// The ship's object also carries a RigidBody, a ConfiguredJoystick and an InstantJoystick.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "controls/ConfiguredJoystick.h"
+#include "controls/InstantJoystick.h"
+#include "platform/Component.h"
+#include "platform/Math.h"
+#include "platform/Object.h"
+#include "player/Pickup.h"
+#include "player/Weapon.h"
+
+namespace qd {
+
+class UserInterface;
+
+class Player3D : public Component {
+  public:
+    float maxHealth = 1000.0f;
+    std::vector<ObjectRef> weapons;  // weapon objects, each with a Weapon; only the selected is active
+    ObjectRef rayPoint;              // origin and direction of the aiming ray
+    float health = 0.0f;             // maxHealth from creation
+    ObjectRef userInterface;         // the object tagged "UserInterface"
+
+    static constexpr float kRayLength = 8000.0f;
+
+    /// Before the first frame: full health, finds the controller input and the HUD, locks and hides
+    /// the pointer when a mouse is present, takes the attitude, selects the first weapon.
+    void Start() override;
+    /// Every frame (not at time scale 0): aiming ray, gamepad switch and pause, velocity, look, Escape.
+    /// One ray cast; no allocation beyond the read-out text.
+    void Update() override;
+    /// A shot or pickup entered the ship's trigger volume.
+    void OnTriggerEnter(GameObject& other) override;
+    /// A shot or pickup collided with the ship.
+    void OnCollisionEnter(GameObject& other) override;
+
+    /// Turns the ship by this frame's look input.
+    void PlayerLook();
+    /// The throttle slider's value; ignored while a mouse is present.
+    void AdjustThrottle(float newValue);
+    void SetXSensitivity(float inXSensitivity);
+    void SetYSensitivity(float inYSensitivity);
+    /// Takes damage unless the invulnerability flag is on. True when health is 0 or less afterwards.
+    bool TakeDamage(float in_damage);
+    /// Selects the next weapon, wrapping to the first.
+    void SwitchWeapon();
+
+    // Read-only views for the autopilot, tools and tests.
+    int SelectedWeapon() const { return selectedWeapon; }
+    float ThrottleValue() const { return throttleValue; }
+    float XSensitivity() const { return xSensitivity; }
+    float YSensitivity() const { return ySensitivity; }
+    Quat TargetRotation() const { return targetRot; }
+
+  private:
+    void AimingRay();
+    void UpdateVelocity();
+    void AddHealth(float in_health);
+    void AddAmmo(const std::string& weapon, int amount);
+    void HandleHit(GameObject& inObject);
+    UserInterface* Hud() const;
+
+    float xSensitivity = 20.0f;  // strafe units per second at full input
+    float ySensitivity = 50.0f;  // forward units per second at full input or throttle 1
+    int selectedWeapon = 0;
+    Ref<ConfiguredJoystick> gamePad;
+    Ref<InstantJoystick> touchJoystick;
+    float yRot = 0.0f;  // yaw step of the last look update, degrees
+    float xRot = 0.0f;  // pitch input of the last look update; the pitch step is -xRot
+    float roll = 0.0f;  // roll step; set only by the gamepad, kept between updates
+    Quat targetRot{1.0f, 0.0f, 0.0f, 0.0f};
+    float throttleValue = 0.0f;  // throttle for play without a mouse
+    std::string readout_;        // reused target read-out text
+};
+
+}  // namespace qd

@@ -1,0 +1,59 @@
+// One of the player's weapons. Only the selected weapon's object is active; while fire is held it
+// clones its shot (or mine) template at its fire points in turn, at its rate of fire, spends one
+// round per shot unless its ammunition is infinite, and writes its name and count to the HUD.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/Component.h"
+#include "platform/Object.h"
+#include "platform/World.h"
+
+namespace qd {
+
+class ConfiguredJoystick;
+
+class Weapon : public Component {
+  public:
+    std::string weaponName = "Unknown";  // shown on the HUD, matched by ammunition pickups
+    ObjectRef player;                    // the ship (with Player3D): the parent of every shot fired
+    std::vector<ObjectRef> firePoints;   // where shots start, used in turn
+    TemplateRef shot = nullptr;          // a shot or a mine template
+    int32_t ammoLevel = 30;              // rounds left
+    float rateOfFire = 0.3f;             // least seconds between two shots
+    ObjectRef parent;                    // the ship whose velocity shots inherit and whose gamepad is read
+    bool infiniteAmmo = false;           // never spends ammunition
+
+    /// Before the weapon's first active frame: finds the HUD and the parent's controller input.
+    void Start() override;
+    /// Every frame while selected (not at time scale 0): fires while a fire input is held.
+    /// At most one shot per frame; no allocation but the clone and its label.
+    void Update() override;
+
+    /// Writes the weapon label to the HUD.
+    void SetSelected();
+    /// The target handed to guided shots.
+    void SetSelectedTarget(ObjectRef inTarget);
+
+    /// "<name>: <ammo>", or "<name>: 9999" with infinite ammunition.
+    std::string Label(bool infinite) const;
+
+    // Read-only views for tests and tools.
+    float NextFireTime() const { return nextFireTime; }
+    int FirePointIndex() const { return firePointIndex; }
+    ObjectRef SelectedTarget() const { return selectedTarget; }
+
+  private:
+    bool FireHeld() const;
+    void WriteLabel(const std::string& label);
+
+    float nextFireTime = 0.0f;  // game time of the earliest next shot
+    int firePointIndex = 0;     // fire point of the next shot
+    ObjectRef selectedTarget;   // set by the aiming ray, never cleared
+    ObjectRef userInterface;    // the object tagged "UserInterface"
+    Ref<ConfiguredJoystick> gamePad;
+};
+
+}  // namespace qd
