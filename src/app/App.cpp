@@ -6,6 +6,8 @@
 #include <cstdlib>
 #include <string_view>
 
+#include "app/Autopilot.h"
+#include "platform/Events.h"
 #include "platform/Frontend.h"
 #include "platform/Gui.h"
 #include "platform/Input.h"
@@ -119,6 +121,10 @@ bool ParseCommandLine(const std::vector<std::string>& args, AppOptions* o, std::
         *error = "options --headless and --offscreen exclude each other";
         return false;
     }
+    if (o->autopilot && o->touch) {
+        *error = "options --autopilot and --touch exclude each other (the autopilot flies with a mouse)";
+        return false;
+    }
     if (o->headless && !o->screenshot.empty()) {
         *error = "option --screenshot needs a rendered run (drop --headless)";
         return false;
@@ -178,6 +184,10 @@ int RunApp(int argc, char** argv) {
         std::fprintf(stderr, "quadrant: %s\n%s", error.c_str(), UsageText().c_str());
         return 2;
     }
+    if (!options.eventsFile.empty() && !Events::Open(options.eventsFile, &error)) {
+        std::fprintf(stderr, "quadrant: %s\n", error.c_str());
+        return 2;
+    }
     Random::Seed(options.seedGiven ? options.seed
                                    : static_cast<uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count()));
 
@@ -200,8 +210,16 @@ int RunApp(int argc, char** argv) {
         Input::Virtual().mousePresent = !options.touch;
     }
 
+    std::unique_ptr<Autopilot> autopilot;
+    if (options.autopilot) {
+        autopilot = std::make_unique<Autopilot>();
+        SetFrameHook([pilot = autopilot.get()] { pilot->Frame(); });
+    }
+
     World& world = World::Get();
     world.LoadSceneNow(options.scene);
+    uint64_t sceneLoads = world.SceneLoadCount();
+    Events::Emit("scene_loaded", {{"scene", world.ActiveScene()}});
 
     using Clock = std::chrono::steady_clock;
     auto last = Clock::now();
@@ -217,6 +235,10 @@ int RunApp(int argc, char** argv) {
         if (options.fixedDt) dt = *options.fixedDt;
         if (dt > 0.1) dt = 0.1;  // a stall must not fling the battle forward
         world.Step(static_cast<float>(dt));
+        if (world.SceneLoadCount() != sceneLoads) {
+            sceneLoads = world.SceneLoadCount();
+            Events::Emit("scene_loaded", {{"scene", world.ActiveScene()}});
+        }
         if (frontend) {
             frontend->Render();
         } else {
@@ -234,6 +256,9 @@ int RunApp(int argc, char** argv) {
     }
     std::printf("%s\n", Report::SummaryLine(world.ActiveScene(), frames, world.TimeExact()).c_str());
     std::fflush(stdout);
+    Events::Close();
+    SetFrameHook(nullptr);
+    autopilot.reset();
     world.Reset();
     frontend.reset();
     return status;

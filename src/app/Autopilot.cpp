@@ -1,0 +1,214 @@
+#include "app/Autopilot.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/Input.h"
+#include "platform/Storage.h"
+#include "platform/World.h"
+#include "player/Pickup.h"
+#include "player/Player3D.h"
+#include "world/Vocabulary.h"
+
+namespace qd {
+namespace {
+
+constexpr float kRadToDeg = 57.29577951308232f;
+constexpr size_t kPickupSweepPerFrame = 48;  // objects looked at per frame by the pickup sweep
+
+bool DefaultIsShip(const GameObject& o) {
+    return o.GetComponent<Player3D>() != nullptr;
+}
+bool DefaultIsPickup(const GameObject& o) {
+    return o.GetComponent<Pickup>() != nullptr;
+}
+
+bool Usable(const GameObject* o) {
+    return o && o->ActiveInHierarchy() && !o->IsDestroying();
+}
+
+}  // namespace
+
+Autopilot::Autopilot() : Autopilot(DefaultIsShip, DefaultIsPickup) {}
+
+Autopilot::Autopilot(Recogniser isShip, Recogniser isPickup)
+    : isShip_(std::move(isShip)), isPickup_(std::move(isPickup)) {}
+
+float Autopilot::NextRandom() {
+    rng_ ^= rng_ >> 12;
+    rng_ ^= rng_ << 25;
+    rng_ ^= rng_ >> 27;
+    return static_cast<float>((rng_ * 0x2545F4914F6CDD1Dull) >> 40) / static_cast<float>(1u << 24);
+}
+
+void Autopilot::LetGo() {
+    Input::State& in = Input::Virtual();
+    in.horizontal = in.vertical = 0.0f;
+    in.mouseX = in.mouseY = 0.0f;
+    in.fire1 = false;
+    in.fireBtn = false;
+    in.rightMouseDown = false;
+    in.escape = in.escapeDown = false;
+    firing_ = false;
+}
+
+void Autopilot::FindShip() {
+    // The ship carries no tag, so it is looked for once per scene by a walk over the objects.
+    ship_.Reset();
+    for (GameObject* o : World::Get().LiveObjects()) {
+        if (!o->IsPrototype() && isShip_(*o)) {
+            ship_ = o;
+            return;
+        }
+    }
+}
+
+void Autopilot::ScanForPickups() {
+    for (ObjectRef& r : pickups_) {
+        if (r && !Usable(r.Get())) r.Reset();
+    }
+    // Pickups carry no tag either; a slow sweep over the scene, a few objects a frame, finds the new
+    // ones long before they expire, at a cost per frame that does not grow with the battle.
+    const auto live = World::Get().LiveObjects();
+    const size_t budget = std::min(kPickupSweepPerFrame, live.size());
+    for (size_t k = 0; k < budget; ++k) {
+        if (scanCursor_ >= live.size()) scanCursor_ = 0;
+        GameObject* o = live[scanCursor_++];
+        if (!Usable(o) || !isPickup_(*o)) continue;
+        const ObjectRef ref(o);
+        if (std::find(pickups_.begin(), pickups_.end(), ref) != pickups_.end()) continue;
+        auto free = std::find_if(pickups_.begin(), pickups_.end(), [](const ObjectRef& p) { return !p; });
+        if (free != pickups_.end()) *free = ref;
+    }
+}
+
+GameObject* Autopilot::NearestPickup(Vec3 from) {
+    GameObject* best = nullptr;
+    float bestDistance = pickupRange;
+    for (const ObjectRef& r : pickups_) {
+        GameObject* p = r.Get();
+        if (!Usable(p)) continue;
+        const float d = glm::length(p->Position() - from);
+        if (d < bestDistance) {
+            bestDistance = d;
+            best = p;
+        }
+    }
+    return best;
+}
+
+void Autopilot::ChooseTarget(const GameObject& ship) {
+    // The nearest enemy, counting what lies ahead as nearer than what lies behind: a player turns
+    // to the ship in front of them rather than the one on their tail.
+    const Vec3 position = ship.Position();
+    const Vec3 forward = ship.Forward();
+    GameObject* best = nullptr;
+    float bestScore = 0.0f;
+    for (size_t team = 1; team < kTeamTags.size(); ++team) {
+        for (GameObject* enemy : World::Get().FindAllWithTag(kTeamTags[team])) {
+            if (enemy->IsDestroying()) continue;
+            const Vec3 to = enemy->Position() - position;
+            const float distance = glm::length(to);
+            const float ahead = distance > 0.001f ? glm::dot(to, forward) / distance : 1.0f;
+            const float score = distance * (1.5f - 0.5f * ahead);
+            if (!best || score < bestScore) {
+                best = enemy;
+                bestScore = score;
+            }
+        }
+    }
+    if (ObjectRef(best) != target_) {
+        target_ = best;
+        targetSeenAt_ = -1.0;
+        targetVelocity_ = Vec3(0.0f);
+    }
+}
+
+void Autopilot::Frame() {
+    World& world = World::Get();
+    Input::State& in = Input::Virtual();
+    in.mousePresent = true;  // it plays with a mouse and keyboard
+
+    if (world.SceneLoadCount() != sceneLoads_) {
+        sceneLoads_ = world.SceneLoadCount();
+        FindShip();
+        target_.Reset();
+        pickups_ = {};
+        scanCursor_ = 0;
+        nextRetarget_ = 0.0;
+        nextSwitch_ = world.TimeExact() + switchPeriod * (0.5f + NextRandom());
+    }
+    GameObject* ship = ship_.Get();
+    if (!ship || !ship->ActiveInHierarchy() || world.TimeScale() == 0.0f) {
+        LetGo();  // menus, pause and end screens: it presses nothing
+        return;
+    }
+    LetGo();
+    const double now = world.TimeExact();
+    const Vec3 shipPosition = ship->Position();
+
+    ScanForPickups();
+    if (now >= nextRetarget_ || !Usable(target_.Get())) {
+        ChooseTarget(*ship);
+        nextRetarget_ = now + retargetPeriod;
+    }
+
+    // The target's motion as seen from frame to frame, for leading it.
+    GameObject* target = target_.Get();
+    if (target) {
+        const Vec3 p = target->Position();
+        if (targetSeenAt_ >= 0.0 && now > targetSeenAt_) {
+            const Vec3 v = (p - targetLastPosition_) / static_cast<float>(now - targetSeenAt_);
+            targetVelocity_ = glm::mix(targetVelocity_, v, 0.3f);
+        }
+        targetLastPosition_ = p;
+        targetSeenAt_ = now;
+    }
+
+    Vec3 goal = shipPosition + ship->Forward() * 100.0f;
+    bool attacking = false;
+    float distance = 0.0f;
+    GameObject* pickup = NearestPickup(shipPosition);
+    if (pickup) {
+        goal = pickup->Position();
+        distance = glm::length(goal - shipPosition);
+    } else if (target) {
+        distance = glm::length(target->Position() - shipPosition);
+        goal = target->Position() + targetVelocity_ * (distance / assumedShotSpeed);
+        attacking = true;
+    }
+
+    // Nose toward the goal: the angles to it in the ship's own frame, turned into mouse motion by
+    // the look sensitivity the player has set (degrees per unit of mouse motion = 3 × sensitivity).
+    const Vec3 local = glm::inverse(ship->Rotation()) * NormalizedOrZero(goal - shipPosition);
+    const float yaw = std::atan2(local.x, local.z) * kRadToDeg;
+    const float pitch = std::atan2(local.y, std::sqrt(local.x * local.x + local.z * local.z)) * kRadToDeg;
+    const float off = std::acos(std::clamp(local.z, -1.0f, 1.0f)) * kRadToDeg;
+    const float degreesPerUnit = std::max(0.05f, 3.0f * Settings::GetFloat(Keys::Sensitivity, 0.5f));
+    auto step = [&](float angle) { return std::clamp(angle * 0.6f, -maxTurnPerFrame, maxTurnPerFrame); };
+    in.mouseX = target || pickup ? step(yaw) / degreesPerUnit : 0.3f / degreesPerUnit;
+    in.mouseY = target || pickup ? step(pitch) / degreesPerUnit : 0.0f;
+
+    // Speed: full ahead toward a far goal, slower while turning hard, backing off when too close.
+    if (!target && !pickup) {
+        in.vertical = 0.5f;
+    } else if (attacking && distance < closeRange) {
+        in.vertical = -0.6f;
+    } else if (off > 60.0f) {
+        in.vertical = 0.3f;
+    } else {
+        in.vertical = attacking && distance < 2.0f * closeRange ? 0.4f : 1.0f;
+    }
+    if (attacking) in.horizontal = 0.4f * std::sin(static_cast<float>(now) * 0.8f);  // a weave
+
+    firing_ = attacking && off < fireCone && distance < fireRange;
+    in.fire1 = firing_;
+
+    if (now >= nextSwitch_) {
+        in.rightMouseDown = true;
+        ++switches_;
+        nextSwitch_ = now + switchPeriod * (0.5f + NextRandom());
+    }
+}
+
+}  // namespace qd
