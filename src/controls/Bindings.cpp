@@ -1,0 +1,266 @@
+#include "controls/Bindings.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <system_error>
+
+#include "platform/Log.h"
+#include "platform/Storage.h"
+
+namespace qd {
+namespace {
+
+bool IsAsciiLetterOrDigit(char c) {
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9');
+}
+
+/// Splits at every separator (empty pieces kept) into `out`; the count of pieces is out.size().
+void Split(std::string_view text, char separator, std::vector<std::string_view>& out) {
+    out.clear();
+    size_t start = 0;
+    while (true) {
+        const size_t at = text.find(separator, start);
+        if (at == std::string_view::npos) {
+            out.push_back(text.substr(start));
+            return;
+        }
+        out.push_back(text.substr(start, at - start));
+        start = at + 1;
+    }
+}
+
+/// A whole piece as a decimal 32-bit integer with an optional sign, in the "C" format.
+std::optional<int32_t> ParseKeyCode(std::string_view text) {
+    if (text.size() > 1 && text.front() == '+' && text[1] != '-') text.remove_prefix(1);
+    int32_t value = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (error != std::errc() || end != text.data() + text.size() || text.empty()) return std::nullopt;
+    return value;
+}
+
+/// A whole piece as a float in the "C" format (an optional sign, digits, ".", exponent).
+std::optional<float> ParseScaler(std::string_view text) {
+    if (text.size() > 1 && text.front() == '+' && text[1] != '-') text.remove_prefix(1);
+    float value = 0.0f;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (error != std::errc() || end != text.data() + text.size() || text.empty()) return std::nullopt;
+    if (!std::isfinite(value)) return std::nullopt;
+    return value;
+}
+
+}  // namespace
+
+ButtonInfo::ButtonInfo(ButtonAxis inType, int32_t inKeyCode, std::string inAxis, bool inInvertAxis,
+                       float inScaler)
+    : type_(inType),
+      buttonKeyCode(inKeyCode),
+      joystickAxis(std::move(inAxis)),
+      invertAxis(inInvertAxis),
+      scaler(inScaler) {}
+
+ControlsMap::ControlsMap() {
+    entries_.reserve(7);
+    for (size_t i = 0; i < 7; ++i) {
+        const ButtonAxis kind = i < 4 ? ButtonAxis::Axis : ButtonAxis::Button;
+        entries_.emplace_back(std::string(kControlNames[i]), ButtonInfo(kind, -1, "", false, 1.0f));
+    }
+}
+
+ButtonInfo* ControlsMap::Find(std::string_view name) {
+    for (auto& [key, info] : entries_) {
+        if (key == name) return &info;
+    }
+    return nullptr;
+}
+
+const ButtonInfo* ControlsMap::Find(std::string_view name) const {
+    return const_cast<ControlsMap*>(this)->Find(name);
+}
+
+bool ControlsMap::Replace(std::string_view name, int32_t keyCode, std::string axis, bool invert,
+                          float scaler) {
+    ButtonInfo* old = Find(name);
+    if (!old) return false;
+    *old = ButtonInfo(old->type(), keyCode, std::move(axis), invert, scaler);
+    return true;
+}
+
+std::optional<std::string> ControllerName(const std::vector<std::string>& connectedNames) {
+    std::string accumulator;
+    std::optional<std::string> result;
+    for (const std::string& name : connectedNames) {
+        for (char c : name) {
+            if (IsAsciiLetterOrDigit(c)) accumulator.push_back(c);
+        }
+        if (accumulator.size() >= 4) result = accumulator;
+    }
+    return result;
+}
+
+std::string BindingsFilePath(std::string_view controllerName) {
+    std::string path = DataFolder::Path();
+    path += "/";
+    path += controllerName;
+    path += ".ini";
+    return path;
+}
+
+std::string FormatScaler(float scaler) {
+    // "%.7G"-like general format with "." whatever the locale: to_chars never looks at the locale.
+    char buffer[32];
+    const auto [end, error] =
+        std::to_chars(buffer, buffer + sizeof(buffer), scaler, std::chars_format::general, 7);
+    if (error != std::errc()) return "1";
+    return std::string(buffer, end);
+}
+
+std::string BindingsFileText(const ControlsMap& controls) {
+    std::string text;
+    char number[16];
+    for (const auto& [name, info] : controls) {
+        text += name;
+        text += '=';
+        const auto [end, error] = std::to_chars(number, number + sizeof(number), info.buttonKeyCode);
+        text.append(number, error == std::errc() ? end : number);
+        text += ',';
+        text += info.joystickAxis;
+        text += ',';
+        text += info.invertAxis ? "True" : "False";
+        text += ',';
+        text += FormatScaler(info.scaler);
+        text += '\n';
+    }
+    return text;
+}
+
+bool WriteBindingsFile(const std::string& path, const ControlsMap& controls) {
+    return DataFolder::WriteAllText(path, BindingsFileText(controls));
+}
+
+void ApplyBindingsLines(const std::vector<std::string>& lines, ControlsMap& controls) {
+    std::vector<std::string_view> halves;
+    std::vector<std::string_view> values;
+    for (const std::string& line : lines) {
+        Split(line, '=', halves);
+        if (halves.size() != 2) continue;
+        if (!controls.Find(halves[0])) continue;
+        Split(halves[1], ',', values);
+        if (values.size() != 4) continue;
+        // A key code or scaler that is not a number spoils only its own line.
+        const std::optional<int32_t> keyCode = ParseKeyCode(values[0]);
+        const std::optional<float> scaler = ParseScaler(values[3]);
+        if (!keyCode || !scaler) continue;
+        const bool invert = values[2].find("True") != std::string_view::npos;
+        controls.Replace(halves[0], *keyCode, std::string(values[1]), invert, *scaler);
+    }
+}
+
+void ReadBindingsFile(const std::string& path, ControlsMap& controls) {
+    if (!DataFolder::Exists(path)) return;
+    ApplyBindingsLines(DataFolder::ReadAllLines(path), controls);
+}
+
+// --- JoystickAssociation ---------------------------------------------------------------------------
+
+std::string JoystickAssociation::SafeFileStem(std::string_view joystickName) {
+    // Spaces go, as do characters that a file name cannot safely hold: anything that could climb out
+    // of the data folder or confuse the file system. Every other character, Unicode included, stays.
+    std::string kept;
+    kept.reserve(joystickName.size());
+    for (char c : joystickName) {
+        const auto u = static_cast<unsigned char>(c);
+        if (c == ' ') continue;
+        if (u < 0x20 || u == 0x7F) continue;
+        switch (c) {
+            case '/':
+            case '\\':
+            case ':':
+            case '*':
+            case '?':
+            case '"':
+            case '<':
+            case '>':
+            case '|':
+                continue;
+            default:
+                kept.push_back(c);
+        }
+    }
+    // No run of two or more dots survives, so the name can never be a parent-folder step.
+    std::string stem;
+    stem.reserve(kept.size());
+    for (size_t i = 0; i < kept.size(); ++i) {
+        if (kept[i] == '.') {
+            size_t j = i;
+            while (j < kept.size() && kept[j] == '.')
+                ++j;
+            if (j - i == 1) stem.push_back('.');
+            i = j - 1;
+            continue;
+        }
+        stem.push_back(kept[i]);
+    }
+    return stem;
+}
+
+JoystickAssociation::JoystickAssociation(std::string inJoystickName)
+    : joystickName_(std::move(inJoystickName)) {
+    Log::Info(joystickName_);
+    fileName = DataFolder::Path() + "/" + SafeFileStem(joystickName_) + ".cfg";
+    if (!DataFolder::Exists(fileName)) return;
+    std::vector<std::string_view> pieces;
+    for (const std::string& line : DataFolder::ReadAllLines(fileName)) {
+        Split(line, '=', pieces);
+        if (pieces.size() != 2) continue;
+        if (pieces[0] == "joystick_name") {
+            joystickName_ = std::string(pieces[1]);
+            continue;
+        }
+        // A game input named twice: the last line wins, in the place of the first.
+        bool replaced = false;
+        for (auto& [input, button] : joystickAssociations) {
+            if (input == pieces[0]) {
+                button = std::string(pieces[1]);
+                replaced = true;
+                break;
+            }
+        }
+        if (!replaced) joystickAssociations.emplace_back(std::string(pieces[0]), std::string(pieces[1]));
+    }
+}
+
+std::string JoystickAssociation::GetAssociatedButton(std::string_view gameInputButton) const {
+    for (const auto& [input, button] : joystickAssociations) {
+        if (input == gameInputButton) return button;
+    }
+    return {};
+}
+
+void JoystickAssociation::SetButtonAssociation(std::string joystickButton, std::string gameInputButton) {
+    Log::Info("Key: " + gameInputButton + " Value: " + joystickButton);
+    bool replaced = false;
+    for (auto& [input, button] : joystickAssociations) {
+        if (input == gameInputButton) {
+            button = joystickButton;
+            replaced = true;
+            break;
+        }
+    }
+    if (!replaced) joystickAssociations.emplace_back(std::move(gameInputButton), std::move(joystickButton));
+    SaveFile();
+}
+
+void JoystickAssociation::SaveFile() {
+    Log::Info(fileName);
+    std::string text = "joystick_name=" + joystickName_ + "\n";
+    for (const auto& [input, button] : joystickAssociations) {
+        text += input;
+        text += '=';
+        text += button;
+        text += '\n';
+    }
+    DataFolder::WriteAllText(fileName, text);
+}
+
+}  // namespace qd
