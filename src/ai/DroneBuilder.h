@@ -1,0 +1,81 @@
+// Team structures that launch AI units of their team on a fixed period, up to a cap from the stored
+// settings and the difficulty. A builder is never destroyed: when shots wear its health down it is
+// captured by the team of the shot that struck the last blow.
+//
+// CapitalShipGenerator is a second spawner that the scenes may place; it launches nothing.
+#pragma once
+
+#include <unordered_map>
+#include <vector>
+
+#include "platform/Component.h"
+#include "platform/Object.h"
+#include "platform/Render.h"
+#include "platform/World.h"
+#include "world/Vocabulary.h"
+
+namespace qd {
+
+class DroneBuilder : public Component {
+  public:
+    // --- tuning, set on the scene object -------------------------------------------------------------
+    int maxHealth = 5;                           // health at creation and after each capture
+    std::vector<Ref<MeshRenderer>> myMaterials;  // the renderers that show the team colour
+    std::vector<MaterialPtr> teamMaterials;      // material per team number
+    std::vector<TemplateRef> units;              // AI-unit templates, one drawn per launch
+    ObjectRef launchPoint;                       // new units appear at its position and rotation
+    float generationRate = 5.0f;                 // seconds between launch attempts
+
+    // --- state read by others ------------------------------------------------------------------------
+    int myTeam = 0;  // team number; from the tag at creation, changed by captures
+
+    DroneBuilder();
+
+    /// Before the first frame: finds the HUD, fills the health, schedules launches from 1 s and takes
+    /// the team from the tag.
+    void Start() override;
+    /// Trigger entry: every shot, of any team, takes 1 health.
+    void OnTriggerEnter(GameObject& other) override;
+    /// Solid contact: the same as a trigger entry.
+    void OnCollisionEnter(GameObject& other) override;
+
+    /// A unit this builder launched has died: forget it and run the win check.
+    void UnitDestroyed(ObjectRef inUnit);
+
+    /// The most units this builder keeps alive under the current settings.
+    int EffectiveCap() const;
+
+    // --- read-only views of the private state -------------------------------------------------------
+    int Health() const { return health; }
+    float DamageImmune() const { return damageImmune; }
+    size_t UnitCount() const { return myUnits.size(); }
+    bool HasUnit(ObjectRef unit) const { return myUnits.count(unit) != 0; }
+
+  private:
+    void CreateUnit();
+    void SetCurrentTeam();
+    void SetTeamMaterials(const MaterialPtr& inMat);
+    void SwitchTeams(int newTeam);
+    void TakeDamage(GameObject& other);
+
+    float damageImmune = 0.0f;                   // the team cannot change until this game time
+    int health = 5;                              // current health
+    ObjectRef userInterface;                     // the HUD object
+    std::unordered_map<ObjectRef, int> myUnits;  // launched units not yet reported destroyed
+    TeamAssociation teamAssociation;             // tag to team number
+};
+
+/// A spawner for capital ships; it keeps its lists but launches nothing.
+class CapitalShipGenerator : public Component {
+  public:
+    std::vector<TemplateRef> capitalShips;       // capital-ship templates
+    std::vector<ObjectRef> instantiationPoints;  // where they would appear
+
+    /// Before the first frame: nothing.
+    void Start() override {}
+
+  private:
+    void CreateUnit() {}
+};
+
+}  // namespace qd
