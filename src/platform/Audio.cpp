@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdlib>
 #include <string>
 
 #include "platform/Log.h"
@@ -201,6 +202,7 @@ std::array<uint64_t, kSoundCount> playCounts{};
 std::function<float()> volumeSource;
 SDL_AudioDeviceID device = 0;
 bool subsystemStarted = false;
+bool windowedTried = false;
 
 /// What a voice still has to give: its loudness times the share of the sound left.
 float Remaining(const Voice& v) {
@@ -274,7 +276,19 @@ bool Init(bool openDevice) {
         return false;
     }
     SDL_PauseAudioDevice(device, 0);
+    // Stop the device before the sound bank is torn down at exit.
+    static const bool closesAtExit = std::atexit(Shutdown) == 0;
+    (void)closesAtExit;
     return true;
+}
+
+void OpenIfWindowed() {
+    if (windowedTried) return;
+    windowedTried = true;
+    if (!SDL_WasInit(SDL_INIT_VIDEO)) return;  // headless runs and tests have no window
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if (!driver || std::string(driver) == "offscreen" || std::string(driver) == "dummy") return;
+    Init(true);
 }
 
 void Shutdown() {
@@ -301,6 +315,7 @@ void SetVolumeSource(std::function<float()> source) {
 void Play(Sound sound, float gain, float pan, float pitch) {
     const int index = static_cast<int>(sound);
     if (index < 0 || index >= kSoundCount) return;
+    OpenIfWindowed();
     const float master = volumeSource ? std::clamp(volumeSource(), 0.0f, 1.0f) : 1.0f;
     const float g = std::clamp(gain, 0.0f, 1.0f) * master;
     if (!(g > 0.0001f)) return;

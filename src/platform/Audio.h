@@ -30,6 +30,9 @@ inline constexpr int kSampleRate = 44100;
 /// output device. Returns whether a device is open. Failure to open one is logged once and leaves
 /// the mixer running silently.
 bool Init(bool openDevice);
+/// Opens the device once when the game runs in a window (not headless, not offscreen); tried again
+/// by nothing. Play calls it, so the first sound of a windowed run opens the device.
+void OpenIfWindowed();
 /// Closes the device and stops every voice.
 void Shutdown();
 bool DeviceOpen();

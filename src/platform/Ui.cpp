@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/Audio.h"
 #include "platform/Screen.h"
 
 namespace qd {
@@ -32,6 +33,7 @@ void UiRect::SetScreenPosition(Vec2 p) {
 }
 
 void UiButton::Click() {
+    Audio::Play(Audio::Sound::Click, 0.6f);
     if (onClick) onClick();
 }
 
