@@ -1,13 +1,349 @@
-// Interim: no window yet. Replaced by the SDL window and renderer.
+// The desktop and Android window: SDL2 with an OpenGL ES 3.0 context, Dear ImGui for the GUI pass and
+// the UI controls, the frame-time read-out and screenshots.
+//
+// Frame: PumpEvents presents the previous frame, then reads events into the input state; Render draws
+// the 3D view, the GUI pass, the UI controls and the overlay, and leaves the frame in the back buffer
+// (so a screenshot taken after Render sees exactly what will be shown).
+#include <GLES3/gl3.h>
 #include <SDL.h>
+#include <imgui.h>
+#include <imgui_impl_opengl3.h>
+#include <imgui_impl_sdl.h>
+#include <stb_image_write.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <vector>
 
 #include "platform/Frontend.h"
+#include "platform/GuiBackend.h"
+#include "platform/Input.h"
+#include "platform/Renderer.h"
+#include "platform/Screen.h"
+#include "platform/World.h"
+
+// The 3D renderer is linked in when present; until then the window clears to the space colour.
+namespace qd::Renderer {
+__attribute__((weak)) bool Init(std::string* error);
+__attribute__((weak)) void DrawScene(int width, int height);
+__attribute__((weak)) void Shutdown();
+}  // namespace qd::Renderer
 
 namespace qd {
+namespace {
 
-std::unique_ptr<Frontend> OpenFrontend(const FrontendOptions&, std::string* error) {
-    *error = "no window support in this build";
-    return nullptr;
+bool HaveRenderer() {
+    return &Renderer::Init != nullptr && &Renderer::DrawScene != nullptr;
+}
+
+// The reference layout of the UI is 1280 × 720; the scale fits it into the window, and is capped by
+// the display's density so a large desktop window does not blow the controls up past their design.
+float ComputeUiScale(SDL_Window* window, int width, int height) {
+    const float fit = std::min(width / 1280.0f, height / 720.0f);
+    float ddpi = 0.0f;
+    const int display = SDL_GetWindowDisplayIndex(window);
+    if (display < 0 || SDL_GetDisplayDPI(display, &ddpi, nullptr, nullptr) != 0 || !(ddpi > 0.0f))
+        ddpi = 96.0f;
+    const float density = std::max(1.0f, ddpi / 96.0f);
+    return std::clamp(std::min(fit, density), 0.4f, 4.0f);
+}
+
+class SdlFrontend final : public Frontend {
+  public:
+    ~SdlFrontend() override { Close(); }
+
+    bool Open(const FrontendOptions& o, std::string* error) {
+        options_ = o;
+        showFrameTime_ = o.showFrameTime;
+        if (o.offscreen) SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
+        // Touches reach the UI through our own routing (several thumbs at once), so SDL must not turn
+        // them into mouse events, nor the mouse into touches.
+        SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
+        SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
+        SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");
+        if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_JOYSTICK | SDL_INIT_GAMECONTROLLER | SDL_INIT_EVENTS) != 0) {
+            *error = std::string("no display (SDL video: ") + SDL_GetError() + ")";
+            SDL_Quit();
+            return false;
+        }
+        sdlUp_ = true;
+        // SDL falls back to a driver without a screen when there is no display; only --offscreen
+        // asks for one.
+        const char* driver = SDL_GetCurrentVideoDriver();
+        const std::string driverName = driver ? driver : "";
+        if (!o.offscreen && (driverName == "offscreen" || driverName == "dummy" || driverName.empty())) {
+            *error = "no display (set DISPLAY or WAYLAND_DISPLAY)";
+            return false;
+        }
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
+        SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+        SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+        SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 8);
+        Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE;
+        if (o.fullScreen && !o.offscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+        if (Screen::IsPhone()) flags |= SDL_WINDOW_FULLSCREEN;
+        window_ = SDL_CreateWindow("Quadrant", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, o.width,
+                                   o.height, flags);
+        if (!window_) {
+            *error = std::string("cannot create the window: ") + SDL_GetError();
+            return false;
+        }
+        gl_ = SDL_GL_CreateContext(window_);
+        if (!gl_) {
+            *error = std::string("no OpenGL ES 3.0 context: ") + SDL_GetError();
+            return false;
+        }
+        SDL_GL_MakeCurrent(window_, gl_);
+        SDL_GL_SetSwapInterval(o.offscreen ? 0 : 1);
+        UpdateSize();
+
+        IMGUI_CHECKVERSION();
+        ImGui::CreateContext();
+        ImGuiIO& io = ImGui::GetIO();
+        io.IniFilename = nullptr;  // the UI is placed by code; nothing to remember between runs
+        io.LogFilename = nullptr;
+        io.ConfigFlags |= ImGuiConfigFlags_NavEnableKeyboard | ImGuiConfigFlags_NavEnableGamepad |
+                          ImGuiConfigFlags_NoMouseCursorChange;
+        ImGui::StyleColorsDark();
+        if (!ImGui_ImplSDL2_InitForOpenGL(window_, gl_) || !ImGui_ImplOpenGL3_Init("#version 300 es")) {
+            *error = "cannot start the GUI on OpenGL ES 3.0";
+            return false;
+        }
+        imguiUp_ = true;
+        if (!GuiBackend::BuildFonts(Screen::UiScale(), error)) return false;
+        fontScale_ = Screen::UiScale();
+
+        if (HaveRenderer()) {
+            if (!Renderer::Init(error)) return false;
+            rendererUp_ = true;
+        }
+
+        GuiBackend::SdlInput::Open(o.touch);
+        return true;
+    }
+
+    bool PumpEvents() override {
+        if (pendingSwap_) {
+            SDL_GL_SwapWindow(window_);
+            pendingSwap_ = false;
+        }
+        ApplyResolutionRequest();
+        ApplyCursor();
+        bool open = true;
+        SDL_Event e;
+        while (SDL_PollEvent(&e)) {
+            ImGui_ImplSDL2_ProcessEvent(&e);
+            switch (e.type) {
+                case SDL_QUIT:
+                    open = false;
+                    break;
+                case SDL_WINDOWEVENT:
+                    if (e.window.event == SDL_WINDOWEVENT_CLOSE) open = false;
+                    if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) UpdateSize();
+                    break;
+                case SDL_KEYDOWN:
+                    if (e.key.keysym.sym == SDLK_F3 && !e.key.repeat) showFrameTime_ = !showFrameTime_;
+                    break;
+                default:
+                    break;
+            }
+            GuiBackend::SdlInput::HandleEvent(e, Screen::Width(), Screen::Height());
+        }
+        GuiBackend::SdlInput::FinishEvents();
+        return open;
+    }
+
+    void Render() override {
+        const auto start = std::chrono::steady_clock::now();
+        ApplyResolutionRequest();
+        if (std::fabs(Screen::UiScale() - fontScale_) > 0.01f) {
+            std::string error;
+            if (GuiBackend::BuildFonts(Screen::UiScale(), &error)) {
+                ImGui_ImplOpenGL3_DestroyFontsTexture();
+                ImGui_ImplOpenGL3_CreateFontsTexture();
+            }
+            fontScale_ = Screen::UiScale();
+        }
+        const int w = Screen::Width(), h = Screen::Height();
+        glViewport(0, 0, w, h);
+        if (rendererUp_) {
+            Renderer::DrawScene(w, h);
+        } else {
+            glClearColor(0.02f, 0.03f, 0.06f, 1.0f);
+            glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        }
+
+        ImGui_ImplOpenGL3_NewFrame();
+        ImGui_ImplSDL2_NewFrame();
+        GuiBackend::SdlInput::ApplyPointer();
+        ImGuiIO& io = ImGui::GetIO();
+        // A locked pointer flies the ship: arrow keys and pad are gameplay then, not menu navigation.
+        if (Input::CursorLocked())
+            io.ConfigFlags &= ~(ImGuiConfigFlags_NavEnableKeyboard | ImGuiConfigFlags_NavEnableGamepad);
+        else
+            io.ConfigFlags |= ImGuiConfigFlags_NavEnableKeyboard | ImGuiConfigFlags_NavEnableGamepad;
+        ImGui::NewFrame();
+
+        Gui::BeginPass();
+        World::Get().GuiPass();
+        GuiBackend::DrawGuiTextures();
+        GuiBackend::DrawUiControls();
+        if (showFrameTime_) DrawFrameTime();
+
+        // Text entry on a phone needs the on-screen keyboard while a field is being edited.
+        if (io.WantTextInput && !SDL_IsTextInputActive()) SDL_StartTextInput();
+        if (!io.WantTextInput && SDL_IsTextInputActive() && Screen::IsPhone()) SDL_StopTextInput();
+
+        ImGui::Render();
+        glViewport(0, 0, w, h);
+        ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
+        pendingSwap_ = true;
+        lastRenderSeconds_ = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    }
+
+    bool Screenshot(const std::string& path, std::string* error) override {
+        const int w = Screen::Width(), h = Screen::Height();
+        if (w <= 0 || h <= 0) {
+            *error = "nothing rendered yet";
+            return false;
+        }
+        std::vector<unsigned char> pixels(static_cast<size_t>(w) * h * 4);
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        glPixelStorei(GL_PACK_ALIGNMENT, 1);
+        glReadPixels(0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+        if (glGetError() != GL_NO_ERROR) {
+            *error = "cannot read the frame back from GL";
+            return false;
+        }
+        // GL rows run bottom to top; PNG rows top to bottom. The frame is opaque whatever GL kept
+        // in its alpha channel.
+        const size_t row = static_cast<size_t>(w) * 4;
+        std::vector<unsigned char> flipped(pixels.size());
+        for (int y = 0; y < h; ++y) {
+            const unsigned char* src = &pixels[static_cast<size_t>(h - 1 - y) * row];
+            unsigned char* dst = &flipped[static_cast<size_t>(y) * row];
+            for (size_t i = 0; i < row; i += 4) {
+                dst[i] = src[i];
+                dst[i + 1] = src[i + 1];
+                dst[i + 2] = src[i + 2];
+                dst[i + 3] = 255;
+            }
+        }
+        if (!stbi_write_png(path.c_str(), w, h, 4, flipped.data(), static_cast<int>(row))) {
+            *error = "cannot write '" + path + "'";
+            return false;
+        }
+        return true;
+    }
+
+    double LastRenderSeconds() const override { return lastRenderSeconds_; }
+
+  private:
+    void Close() {
+        GuiBackend::ResetUiState();
+        if (sdlUp_) GuiBackend::SdlInput::Close();
+        if (rendererUp_ && &Renderer::Shutdown) Renderer::Shutdown();
+        rendererUp_ = false;
+        if (imguiUp_) {
+            ImGui_ImplOpenGL3_Shutdown();
+            ImGui_ImplSDL2_Shutdown();
+            imguiUp_ = false;
+        }
+        if (ImGui::GetCurrentContext()) ImGui::DestroyContext();
+        if (gl_) SDL_GL_DeleteContext(gl_);
+        gl_ = nullptr;
+        if (window_) SDL_DestroyWindow(window_);
+        window_ = nullptr;
+        if (sdlUp_) SDL_Quit();
+        sdlUp_ = false;
+    }
+
+    void UpdateSize() {
+        int w = 0, h = 0;
+        SDL_GL_GetDrawableSize(window_, &w, &h);
+        if (w <= 0 || h <= 0) SDL_GetWindowSize(window_, &w, &h);
+        Screen::SetSize(w, h);
+        Screen::SetUiScale(ComputeUiScale(window_, w, h));
+        Screen::SetFullScreenFlag((SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN) != 0);
+    }
+
+    // Screen::SetResolution from the settings menu: a display mode for full screen, a window size
+    // otherwise. Phones keep their one full-screen mode.
+    void ApplyResolutionRequest() {
+        Screen::ResolutionRequest& r = Screen::LastRequest();
+        if (!r.pending) return;
+        r.pending = false;
+        if (Screen::IsPhone() || r.width <= 0 || r.height <= 0) return;
+        if (r.fullScreen) {
+            SDL_DisplayMode want{0, r.width, r.height, 0, nullptr}, got{};
+            const int display = std::max(0, SDL_GetWindowDisplayIndex(window_));
+            bool set = false;
+            if (SDL_GetClosestDisplayMode(display, &want, &got)) {
+                set = SDL_SetWindowDisplayMode(window_, &got) == 0 &&
+                      SDL_SetWindowFullscreen(window_, SDL_WINDOW_FULLSCREEN) == 0;
+            }
+            if (!set) SDL_SetWindowFullscreen(window_, SDL_WINDOW_FULLSCREEN_DESKTOP);
+        } else {
+            SDL_SetWindowFullscreen(window_, 0);
+            SDL_SetWindowSize(window_, r.width, r.height);
+        }
+        UpdateSize();
+    }
+
+    void ApplyCursor() {
+        const bool locked = Input::CursorLocked() && !options_.touch;
+        if ((SDL_GetRelativeMouseMode() == SDL_TRUE) != locked)
+            SDL_SetRelativeMouseMode(locked ? SDL_TRUE : SDL_FALSE);
+        const int show = Input::CursorVisible() && !locked ? SDL_ENABLE : SDL_DISABLE;
+        if (SDL_ShowCursor(SDL_QUERY) != show) SDL_ShowCursor(show);
+    }
+
+    // A small read-out in the top-left corner: the frame time averaged over the last half second.
+    void DrawFrameTime() {
+        const auto now = std::chrono::steady_clock::now();
+        if (frameCount_ == 0) lastSample_ = now;
+        ++frameCount_;
+        const double span = std::chrono::duration<double>(now - lastSample_).count();
+        if (span >= 0.5) {
+            averageMs_ = span * 1000.0 / frameCount_;
+            frameCount_ = 0;
+        }
+        char text[64];
+        std::snprintf(text, sizeof text, "%.2f ms  (%.0f fps)  render %.2f ms", averageMs_,
+                      averageMs_ > 0.0 ? 1000.0 / averageMs_ : 0.0, lastRenderSeconds_ * 1000.0);
+        const float size = 18.0f * Screen::UiScale();
+        ImFont* font = GuiBackend::FontFor(size);
+        ImDrawList* dl = ImGui::GetForegroundDrawList();
+        const ImVec2 extent = font->CalcTextSizeA(size, 1e9f, 0.0f, text);
+        const ImVec2 at(8.0f * Screen::UiScale(), 8.0f * Screen::UiScale());
+        dl->AddRectFilled(ImVec2(at.x - 6, at.y - 4), ImVec2(at.x + extent.x + 6, at.y + extent.y + 4),
+                          IM_COL32(0, 0, 0, 160), 6.0f);
+        dl->AddText(font, size, at, IM_COL32(140, 255, 160, 255), text);
+    }
+
+    FrontendOptions options_;
+    SDL_Window* window_ = nullptr;
+    SDL_GLContext gl_ = nullptr;
+    bool sdlUp_ = false, imguiUp_ = false, rendererUp_ = false;
+    bool pendingSwap_ = false;
+    bool showFrameTime_ = false;
+    float fontScale_ = 1.0f;
+    double lastRenderSeconds_ = 0.0;
+    std::chrono::steady_clock::time_point lastSample_;
+    int frameCount_ = 0;
+    double averageMs_ = 0.0;
+};
+
+}  // namespace
+
+std::unique_ptr<Frontend> OpenFrontend(const FrontendOptions& options, std::string* error) {
+    auto frontend = std::make_unique<SdlFrontend>();
+    if (!frontend->Open(options, error)) return nullptr;
+    return frontend;
 }
 
 std::string DefaultDataPath() {

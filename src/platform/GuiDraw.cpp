@@ -1,0 +1,109 @@
+// The GUI pass on screen: fonts for the UI, textures for ImGui, and the textured rectangles that
+// components record with Gui::DrawTexture (status bars), drawn behind the UI controls.
+#include <GLES3/gl3.h>
+
+#include <algorithm>
+#include <cstdint>
+
+#include "platform/GuiBackend.h"
+#include "platform/Renderer.h"
+
+namespace qd::Renderer {
+__attribute__((weak)) uint32_t TextureFor(const Texture2D& texture);
+}  // namespace qd::Renderer
+
+namespace qd::GuiBackend {
+namespace {
+
+// Reference pixel sizes of the loaded fonts (times the UI scale); text between them is drawn from
+// the next larger one, scaled down, which stays crisp.
+constexpr float kFontSizes[] = {16.0f, 26.0f, 40.0f, 64.0f};
+ImFont* fonts[std::size(kFontSizes)] = {};
+
+void ReleaseOwnTexture(uint32_t name) {
+    GLuint n = name;
+    glDeleteTextures(1, &n);
+}
+
+// Without the 3D renderer linked in, the window uploads GUI textures itself.
+uint32_t UploadOwn(const Texture2D& t) {
+    auto& tex = const_cast<Texture2D&>(t);
+    if (!tex.glTexture) {
+        GLuint n = 0;
+        glGenTextures(1, &n);
+        tex.glTexture = n;
+        if (!Gui::releaseTexture) Gui::releaseTexture = ReleaseOwnTexture;
+        tex.dirty = true;
+    }
+    if (tex.dirty) {
+        glBindTexture(GL_TEXTURE_2D, tex.glTexture);
+        glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, tex.Width(), tex.Height(), 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                     tex.Pixels().data());
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+        tex.dirty = false;
+    }
+    return tex.glTexture;
+}
+
+}  // namespace
+
+bool BuildFonts(float uiScale, std::string* error) {
+    ImGuiIO& io = ImGui::GetIO();
+    io.Fonts->Clear();
+    // Past twice the reference size the glyphs are drawn scaled up instead: the atlas stays within
+    // what every GL ES 3 device can hold.
+    const float atlasScale = std::clamp(uiScale, 0.5f, 2.0f);
+    const std::string path = std::string(QUADRANT_FONT_DIR) + "/DejaVuSans.ttf";
+    for (size_t i = 0; i < std::size(kFontSizes); ++i) {
+        ImFontConfig config;
+        config.OversampleH = 2;
+        config.OversampleV = 1;
+        fonts[i] = io.Fonts->AddFontFromFileTTF(path.c_str(), kFontSizes[i] * atlasScale, &config,
+                                                io.Fonts->GetGlyphRangesDefault());
+        if (!fonts[i]) {
+            *error = "cannot load the UI font '" + path + "'";
+            io.Fonts->Clear();
+            io.Fonts->AddFontDefault();
+            for (auto& f : fonts)
+                f = nullptr;
+            return false;
+        }
+    }
+    io.FontDefault = fonts[1];
+    return io.Fonts->Build();
+}
+
+ImFont* FontFor(float pixels) {
+    for (ImFont* f : fonts) {
+        if (f && f->FontSize >= pixels * 0.95f) return f;
+    }
+    for (size_t i = std::size(fonts); i-- > 0;) {
+        if (fonts[i]) return fonts[i];
+    }
+    return ImGui::GetFont();
+}
+
+ImTextureID TextureId(const Texture2D& texture) {
+    const uint32_t name = &Renderer::TextureFor ? Renderer::TextureFor(texture) : UploadOwn(texture);
+    return reinterpret_cast<ImTextureID>(static_cast<intptr_t>(name));
+}
+
+void DrawGuiTextures() {
+    ImDrawList* dl = ImGui::GetBackgroundDrawList();
+    for (const Gui::DrawRecord& d : Gui::Draws()) {
+        if (!d.texture || d.rect.width == 0.0f || d.rect.height == 0.0f) continue;
+        const ImTextureID id = TextureId(*d.texture);
+        if (!id) continue;
+        // A negative width (a status above 100 %) still draws, mirrored to the left, as the GUI does.
+        const ImVec2 a(d.rect.x, d.rect.y);
+        const ImVec2 b(d.rect.x + d.rect.width, d.rect.y + d.rect.height);
+        dl->AddImage(id, ImVec2(std::min(a.x, b.x), std::min(a.y, b.y)),
+                     ImVec2(std::max(a.x, b.x), std::max(a.y, b.y)));
+    }
+}
+
+}  // namespace qd::GuiBackend

@@ -1,0 +1,142 @@
+// The window: an offscreen frame renders the GUI pass and the UI, screenshots are PNG files of the
+// last frame, resolution requests resize the window, and a run without a display fails plainly.
+#include <stb_image.h>
+
+#include <algorithm>
+#include <array>
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "OffscreenSupport.h"
+#include "platform/Gui.h"
+#include "platform/Ui.h"
+
+namespace qd::test {
+namespace {
+
+// Draws one texture over a fixed GUI rectangle on every pass, as a status bar does.
+class PatchDrawer : public Component {
+  public:
+    GuiRect rect{100, 50, 40, 20};
+    std::unique_ptr<Texture2D> texture;
+    void Start() override {
+        texture = std::make_unique<Texture2D>(2, 2);
+        for (int y = 0; y < 2; ++y)
+            for (int x = 0; x < 2; ++x)
+                texture->SetPixel(x, y, Vec4(1, 0, 0, 1));
+        texture->Apply();
+    }
+    // GUI pass: draws only.
+    void OnGui() override { Gui::DrawTexture(rect, *texture); }
+};
+
+struct Image {
+    int width = 0, height = 0;
+    std::unique_ptr<unsigned char, void (*)(void*)> pixels{nullptr, free};
+    std::array<int, 3> At(int x, int y) const {
+        const unsigned char* p = pixels.get() + (static_cast<size_t>(y) * width + x) * 4;
+        return {p[0], p[1], p[2]};
+    }
+};
+
+Image ReadPng(const std::string& path) {
+    Image img;
+    int channels = 0;
+    img.pixels.reset(stbi_load(path.c_str(), &img.width, &img.height, &channels, 4));
+    return img;
+}
+
+std::string RunCapture(const std::string& command, int* status) {
+    std::string out;
+    FILE* p = popen((command + " 2>&1").c_str(), "r");
+    if (!p) return out;
+    char buf[512];
+    while (fgets(buf, sizeof buf, p))
+        out += buf;
+    const int rc = pclose(p);
+    *status = WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
+    return out;
+}
+
+using WindowTest = OffscreenTest;
+
+TEST_F(WindowTest, FrameShowsGuiTexturesAndControlsInScreenshot) {
+    world().Create("Patch")->AddComponent<PatchDrawer>();
+    // A panel in the bottom-left corner: 200 × 100 reference pixels at (20, 20) from the bottom left,
+    // half that at this window's UI scale of 0.5.
+    GameObject* panelObj = world().Create("Panel");
+    auto& rect = panelObj->AddComponent<UiRect>();
+    rect.anchor = rect.pivot = Vec2(0.0f);
+    rect.offset = Vec2(20.0f);
+    rect.size = Vec2(200.0f, 100.0f);
+    auto& panel = panelObj->AddComponent<UiPanel>();
+    panel.color = Vec4(0, 1, 0, 1);
+    panel.borderColor = Vec4(0.0f);
+    Frames(2);
+
+    TempDir dir;
+    std::string error;
+    ASSERT_TRUE(Window().Screenshot(dir.File("shot.png"), &error)) << error;
+    const Image img = ReadPng(dir.File("shot.png"));
+    ASSERT_EQ(img.width, kWidth);
+    ASSERT_EQ(img.height, kHeight);
+    // The texture covers GUI pixels x 100..140, y 50..70 (top-left origin).
+    EXPECT_EQ(img.At(120, 60), (std::array<int, 3>{255, 0, 0}));
+    // The panel covers x 10..110 and sits 10 pixels above the bottom edge: GUI rows 300..350.
+    const auto green = img.At(60, kHeight - 35);
+    EXPECT_LT(green[0], 40);
+    EXPECT_GT(green[1], 200);
+}
+
+TEST_F(WindowTest, ResolutionRequestResizesTheWindow) {
+    Screen::SetResolution(800, 450, false);
+    Frame();
+    EXPECT_EQ(Screen::Width(), 800);
+    EXPECT_EQ(Screen::Height(), 450);
+    EXPECT_FALSE(Screen::LastRequest().pending);
+    TempDir dir;
+    std::string error;
+    ASSERT_TRUE(Window().Screenshot(dir.File("big.png"), &error)) << error;
+    EXPECT_EQ(ReadPng(dir.File("big.png")).width, 800);
+    Screen::SetResolution(kWidth, kHeight, false);
+    Frame();
+    EXPECT_EQ(Screen::Width(), kWidth);
+}
+
+TEST_F(WindowTest, UiScaleFitsTheReferenceLayout) {
+    // 640 × 360 is half the 1280 × 720 reference layout.
+    EXPECT_FLOAT_EQ(Screen::UiScale(), 0.5f);
+}
+
+TEST(WindowRun, OffscreenRunWritesScreenshot) {
+    TempDir dir;
+    int status = -1;
+    const std::string out =
+        RunCapture(std::string(QUADRANT_BINARY) +
+                       " --offscreen --frames 3 --fixed-dt 0.02 --width 320 --height 200 --data-dir " +
+                       dir.Path() + " --screenshot " + dir.File("run.png"),
+                   &status);
+    EXPECT_EQ(status, 0) << out;
+    const Image img = ReadPng(dir.File("run.png"));
+    EXPECT_EQ(img.width, 320);
+    EXPECT_EQ(img.height, 200);
+}
+
+TEST(WindowRun, NoDisplayFailsWithOneLineReason) {
+    TempDir dir;
+    int status = -1;
+    const std::string out =
+        RunCapture("env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER " + std::string(QUADRANT_BINARY) +
+                       " --frames 1 --data-dir " + dir.Path(),
+                   &status);
+    EXPECT_EQ(status, 1) << out;
+    // One line of ours (system libraries may add their own complaints).
+    const size_t at = out.find("quadrant: cannot open a window: no display");
+    ASSERT_NE(at, std::string::npos) << out;
+    EXPECT_EQ(out.find("quadrant:", at + 1), std::string::npos) << out;
+}
+
+}  // namespace
+}  // namespace qd::test
