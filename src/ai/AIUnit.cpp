@@ -1,0 +1,317 @@
+#include "ai/AIUnit.h"
+
+#include <algorithm>
+#include <string>
+
+#include "ai/DroneBuilder.h"
+#include "ai/HardPoint.h"
+#include "platform/Log.h"
+#include "platform/Physics.h"
+#include "platform/Random.h"
+#include "player/Player3D.h"
+#include "projectiles/Shot.h"
+#include "ui/UserInterface.h"
+#include "world/Intercept.h"
+#include "world/TeamSearch.h"
+
+namespace qd {
+namespace {
+
+constexpr float kFindTargetFirst = 2.0f;   // the first search comes 2 s after creation
+constexpr float kFindTargetPeriod = 1.0f;  // then one a second while there is no target
+constexpr float kSetupLateDelay = 0.5f;    // hard points get the team half a second in
+constexpr float kLimitedMinDelay = 10.0f;  // one-shot weapons come 10..20 s apart
+constexpr float kLimitedMaxDelay = 20.0f;
+constexpr float kInterceptPeriod = 0.2f;  // aim and velocity refresh, five times a second
+constexpr float kFireShotFirst = 2.0f;    // the first burst starts 2 s after creation
+constexpr float kStopDistance = 80.0f;    // units stop this close to their aim point
+constexpr float kHealthShowTime = 0.2f;   // the bar outlives the player's last look by this
+constexpr float kProtectionTime = 2.0f;   // no second team change within this
+constexpr int kExplosionDamage = 100;     // an "Explosion" object's cost to a unit
+constexpr int kRetargetChance = 30;       // percent: a look from the player draws the unit's fire
+constexpr int kDropThreshold = 11;        // a draw in 0..99 of this or more drops a pickup
+
+const Vec4 kBarGreen{0.0f, 1.0f, 0.0f, 1.0f};
+const Vec4 kBarRed{1.0f, 0.0f, 0.0f, 1.0f};
+
+/// The rotation that an object turns toward to face `point`.
+Quat TurnToward(Quat current, Vec3 from, Vec3 point, float fraction) {
+    Vec3 w = NormalizedOrZero(point - from);
+    return Slerp(current, LookRotation(w, kWorldUp), fraction);
+}
+
+void SetBodyVelocity(GameObject* object, Vec3 velocity) {
+    if (!object) return;
+    if (RigidBody* body = object->GetComponent<RigidBody>()) body->SetVelocity(velocity);
+}
+
+}  // namespace
+
+AIUnit::AIUnit() = default;
+AIUnit::~AIUnit() = default;
+
+RigidBody* AIUnit::Body() const {
+    return Object().GetComponent<RigidBody>();
+}
+
+// --- creation ------------------------------------------------------------------------------------
+
+void AIUnit::Start() {
+    World& world = World::Get();
+    SetCurrentTeam();
+    startHealth = static_cast<float>(health);
+    healthBar = std::make_unique<StatusBar>(ObjectRef(&Object()), 0.0f, kBarGreen, kBarRed);
+    if (RigidBody* body = Body()) body->SetVelocity(Object().Forward() * speed);
+
+    world.InvokeRepeating(this, &AIUnit::FindTarget, kFindTargetFirst, kFindTargetPeriod);
+    world.Invoke(this, &AIUnit::SetupLate, kSetupLateDelay);
+    world.Invoke(this, &AIUnit::LaunchLimitedWeapon, Random::Range(kLimitedMinDelay, kLimitedMaxDelay));
+    world.InvokeRepeating(this, &AIUnit::ComputeInterceptPoint, kInterceptPeriod, kInterceptPeriod);
+    world.Invoke(this, &AIUnit::FireShot, kFireShotFirst);
+}
+
+void AIUnit::SetCurrentTeam() {
+    std::optional<int> team = teamAssociation.Find(Object().Tag());
+    if (!team) {
+        Log::Warning("AI unit without a team tag: " + Object().Name());
+        return;
+    }
+    SetTeamMeshes(*team);
+    myTeam = *team;
+}
+
+void AIUnit::SetTeamMeshes(int team) {
+    if (team < 0 || static_cast<size_t>(team) >= teamMaterials.size()) return;
+    for (const ObjectRef& mesh : teamMeshes) {
+        GameObject* object = mesh.Get();
+        if (!object) continue;
+        if (MeshRenderer* renderer = object->GetComponent<MeshRenderer>()) {
+            renderer->SetMaterial(teamMaterials[static_cast<size_t>(team)]);
+        }
+    }
+}
+
+void AIUnit::SetupLate() {
+    for (const ObjectRef& point : hardPoints) {
+        GameObject* object = point.Get();
+        if (!object) continue;
+        if (HardPoint* hardPoint = object->GetComponent<HardPoint>()) hardPoint->Setup(&Object(), myTeam);
+    }
+}
+
+// --- per frame -----------------------------------------------------------------------------------
+
+void AIUnit::Update() {
+    if (inactive) return;
+    World& world = World::Get();
+    GameObject& self = Object();
+    if (target) {
+        const float fraction = std::min(world.DeltaTime() * rotationSpeed, 1.0f);
+        direction = NormalizedOrZero(targetPoint - self.Position());
+        for (const ObjectRef& turretRef : turretObjects) {
+            GameObject* turret = turretRef.Get();
+            if (!turret) continue;
+            turret->SetRotation(TurnToward(turret->Rotation(), turret->Position(), targetPoint, fraction));
+        }
+        lookRotation = LookRotation(direction, kWorldUp);
+        self.SetRotation(Slerp(self.Rotation(), lookRotation, fraction));
+    } else if (RigidBody* body = Body()) {
+        body->SetVelocity(Vec3(0.0f));
+    }
+    if (showingHealth && stopHealthTime < world.Time()) showingHealth = false;
+}
+
+void AIUnit::OnGui() {
+    if (showingHealth && healthBar) healthBar->Display();
+}
+
+// --- targeting and fire control ------------------------------------------------------------------
+
+void AIUnit::FindTarget() {
+    if (target) return;
+    if (GameObject* picked = PickOtherTeamObject(Object().Tag())) {
+        target = picked;
+        ComputeInterceptPoint();
+    }
+}
+
+void AIUnit::ComputeInterceptPoint() {
+    GameObject* aim = target.Get();
+    if (!aim) return;
+    GameObject& self = Object();
+    targetPoint = aim->Position();
+    RigidBody* targetBody = aim->GetComponent<RigidBody>();
+    const Shot* shotData = nullptr;
+    if (myTeam >= 0 && static_cast<size_t>(myTeam) < possibleShots.size() && possibleShots[myTeam]) {
+        shotData = possibleShots[myTeam]->Get<Shot>();
+    }
+    RigidBody* body = Body();
+    if (targetBody && shotData) {
+        GameObject* muzzle = firePoint.Get();
+        Vec3 shooterPosition = muzzle ? muzzle->Position() : self.Position();
+        Vec3 shooterVelocity = body ? body->Velocity() : Vec3(0.0f);
+        targetPoint =
+            Helper::FirstOrderIntercept(shooterPosition, shooterVelocity, shotData->shotSpeed + speed,
+                                        aim->Position(), targetBody->Velocity());
+    }
+    const float distance = glm::length(targetPoint - self.Position());
+    if (body) body->SetVelocity(distance < kStopDistance ? Vec3(0.0f) : self.Forward() * speed);
+}
+
+void AIUnit::FireShot() {
+    GameObject& self = Object();
+    if (target && target->CompareTag(self.Tag())) target.Reset();
+
+    GameObject* aim = target.Get();
+    const bool hasShot =
+        myTeam >= 0 && static_cast<size_t>(myTeam) < possibleShots.size() && possibleShots[myTeam] != nullptr;
+    if (aim && glm::length(aim->Position() - self.Position()) < firingRange && hasShot) {
+        TemplateRef shotTemplate = possibleShots[myTeam];
+        // Muzzle: the own fire point and the turrets take turns, each turret cycling its fire points.
+        Turret* turret = nullptr;
+        GameObject* muzzle = nullptr;
+        if (!turrets.empty() && alternateTurret) {
+            if (turretIndex < 0 || static_cast<size_t>(turretIndex) >= turrets.size()) turretIndex = 0;
+            turret = turrets[turretIndex].Get();
+            if (turret && !turret->firePoints.empty()) {
+                if (turret->firePointIndex < 0 ||
+                    static_cast<size_t>(turret->firePointIndex) >= turret->firePoints.size()) {
+                    turret->firePointIndex = 0;
+                }
+                muzzle = turret->firePoints[turret->firePointIndex].Get();
+                ++turret->firePointIndex;
+                if (static_cast<size_t>(turret->firePointIndex) == turret->firePoints.size()) {
+                    turret->firePointIndex = 0;
+                }
+            }
+        } else {
+            muzzle = firePoint.Get();
+        }
+        if (muzzle) {
+            const Shot* shotData = shotTemplate->Get<Shot>();
+            const float launchSpeed = (shotData ? shotData->shotSpeed : 0.0f) + speed;
+            GameObject* clone =
+                World::Get().Instantiate(shotTemplate, muzzle->Position(), muzzle->Rotation());
+            if (clone) {
+                SetBodyVelocity(clone, clone->Forward() * launchSpeed);
+                if (Shot* shot = clone->GetComponent<Shot>()) shot->team = myTeam;
+            }
+        }
+        if (!turrets.empty() && alternateTurret) {
+            ++turretIndex;
+            if (static_cast<size_t>(turretIndex) >= turrets.size()) turretIndex = 0;
+            alternateTurret = false;
+        } else {
+            alternateTurret = true;
+        }
+    }
+
+    float delay;
+    if (burstNumber < numBursts) {
+        ++burstNumber;
+        delay = burstRate;
+    } else {
+        burstNumber = 0;
+        delay = shotRate;
+    }
+    World::Get().Invoke(this, &AIUnit::FireShot, delay);
+}
+
+void AIUnit::LaunchLimitedWeapon() {
+    if (GameObject* aim = target.Get()) {
+        for (const Ref<LimitedWeaponPoint>& pointRef : limitedPoints) {
+            LimitedWeaponPoint* point = pointRef.Get();
+            if (!point) continue;
+            GameObject* model = point->weaponModel.Get();
+            if (!model || model->IsDestroying()) continue;
+            GameObject& launcher = point->Object();
+            GameObject* clone =
+                World::Get().Instantiate(point->actualWeaponPrefab, launcher.Position(), launcher.Rotation());
+            Shot* shot = clone ? clone->GetComponent<Shot>() : nullptr;
+            if (shot) {
+                SetBodyVelocity(clone, clone->Forward() * shot->shotSpeed);
+                if (shot->isGuided && Random::Range(0, 100) < kRetargetChance) shot->SetTarget(aim);
+            }
+            World::Get().Destroy(model);
+            if (shot) shot->team = myTeam;
+            break;
+        }
+    }
+    World::Get().Invoke(this, &AIUnit::LaunchLimitedWeapon,
+                        Random::Range(kLimitedMinDelay, kLimitedMaxDelay));
+}
+
+// --- contacts, damage and teams ------------------------------------------------------------------
+
+void AIUnit::OnTriggerEnter(GameObject& other) {
+    HandleContact(other);
+}
+void AIUnit::OnCollisionEnter(GameObject& other) {
+    HandleContact(other);
+}
+
+void AIUnit::HandleContact(GameObject& other) {
+    if (Shot* shot = other.GetComponent<Shot>()) {
+        World::Get().Instantiate(shot->shotExplosion, other.Position(), other.Rotation());
+        if (shot->team != myTeam) {
+            TakeDamage(shot->parent, shot->damage);
+            World::Get().Destroy(&other);
+        }
+    } else if (other.CompareTag(Tags::Explosion)) {
+        TakeDamage(nullptr, kExplosionDamage);
+    }
+}
+
+void AIUnit::TakeDamage(ObjectRef inParent, int damage) {
+    // A unit dies once: a second blow in the frame of its death must not score or report again.
+    if (inactive) return;
+    health -= damage;
+    if (healthBar) healthBar->UpdateStatus(static_cast<float>(health) / startHealth * 100.0f);
+    if (health > 0) return;
+
+    World& world = World::Get();
+    GameObject& self = Object();
+    GameObject* source = inParent.Get();
+    if (source && source->GetComponent<Player3D>()) {
+        if (GameObject* hud = world.FindWithTag(Tags::UserInterface)) {
+            if (UserInterface* ui = hud->GetComponent<UserInterface>()) {
+                ui->UpdateScore(static_cast<int>(startHealth));
+            }
+        }
+    }
+    inactive = true;
+    if (StoredInt(Keys::UseExplosions) == 1) {
+        TemplateRef effect = StoredInt(Keys::LowQualityExplosions) == 1 ? explosionFlash : explosion;
+        world.Instantiate(effect, self.Position(), self.Rotation());
+    }
+    if (GameObject* builder = parent.Get()) {
+        if (DroneBuilder* droneBuilder = builder->GetComponent<DroneBuilder>())
+            droneBuilder->UnitDestroyed(&self);
+    }
+    if (!droppables.empty() && Random::Range(0, 100) >= kDropThreshold) {
+        TemplateRef drop =
+            droppables[static_cast<size_t>(Random::Range(0, static_cast<int>(droppables.size())))];
+        if (GameObject* pickup = world.Instantiate(drop, self.Position(), self.Rotation())) {
+            RigidBody* body = Body();
+            SetBodyVelocity(pickup, body ? body->Velocity() : Vec3(0.0f));
+        }
+    }
+    world.Destroy(&self);
+}
+
+void AIUnit::SwitchTeams(int newTeam) {
+    World& world = World::Get();
+    if (damageImmune > world.Time()) return;
+    Object().SetTag(TeamTag(newTeam));
+    myTeam = newTeam;
+    SetTeamMeshes(newTeam);
+    damageImmune = world.Time() + kProtectionTime;
+}
+
+void AIUnit::ShowHealth(ObjectRef inPlayer) {
+    if (Random::Range(0, 100) < kRetargetChance && myTeam != 0 && !showingHealth) target = inPlayer;
+    showingHealth = true;
+    stopHealthTime = World::Get().Time() + kHealthShowTime;
+}
+
+}  // namespace qd

@@ -1,0 +1,121 @@
+#include "ai/DroneBuilder.h"
+
+#include "ai/AIUnit.h"
+#include "platform/Log.h"
+#include "platform/Random.h"
+#include "projectiles/Shot.h"
+#include "ui/UserInterface.h"
+
+namespace qd {
+namespace {
+
+constexpr float kFirstLaunch = 1.0f;     // the first launch attempt, whatever the rate
+constexpr float kProtectionTime = 2.0f;  // no second capture within this
+constexpr int kMaxHealthLimit = 1000;    // captures raise the maximum only while below this
+constexpr int kCaptureHealthStep = 10;
+constexpr float kHardCapShare = 0.6f;    // the player's own reinforcements on Hard
+constexpr float kNormalCapShare = 0.8f;  // and on Normal
+constexpr int kNormal = 2;
+constexpr int kHard = 3;
+
+}  // namespace
+
+DroneBuilder::DroneBuilder() = default;
+
+// --- creation ------------------------------------------------------------------------------------
+
+void DroneBuilder::Start() {
+    World& world = World::Get();
+    userInterface = world.FindWithTag(Tags::UserInterface);
+    health = maxHealth;
+    world.InvokeRepeating(this, &DroneBuilder::CreateUnit, kFirstLaunch, generationRate);
+    SetCurrentTeam();
+}
+
+void DroneBuilder::SetCurrentTeam() {
+    std::optional<int> team = teamAssociation.Find(Object().Tag());
+    if (!team) {
+        Log::Warning("Drone builder without a team tag: " + Object().Name());
+        return;
+    }
+    if (static_cast<size_t>(*team) < teamMaterials.size()) SetTeamMaterials(teamMaterials[*team]);
+    myTeam = *team;
+}
+
+void DroneBuilder::SetTeamMaterials(const MaterialPtr& inMat) {
+    for (const Ref<MeshRenderer>& renderer : myMaterials) {
+        if (MeshRenderer* r = renderer.Get()) r->SetMaterial(inMat);
+    }
+}
+
+// --- launching -----------------------------------------------------------------------------------
+
+int DroneBuilder::EffectiveCap() const {
+    const int difficulty = StoredInt(Keys::Difficulty);
+    int cap = StoredInt(Keys::UnitCap);
+    // Harder settings shrink only the player's own reinforcements.
+    const bool playerSide = Object().CompareTag(kTeamTags[0]);
+    if (difficulty == kHard && playerSide) {
+        cap = static_cast<int>(static_cast<float>(cap) * kHardCapShare);
+    } else if (difficulty == kNormal && playerSide) {
+        cap = static_cast<int>(static_cast<float>(cap) * kNormalCapShare);
+    }
+    return cap < 1 ? 1 : cap;
+}
+
+void DroneBuilder::CreateUnit() {
+    const int cap = EffectiveCap();
+    if (myUnits.size() >= static_cast<size_t>(cap)) return;
+    if (units.empty()) return;
+    TemplateRef unitTemplate = units[static_cast<size_t>(Random::Range(0, static_cast<int>(units.size())))];
+    GameObject* point = launchPoint.Get();
+    GameObject& self = Object();
+    const Vec3 position = point ? point->Position() : self.Position();
+    const Quat rotation = point ? point->Rotation() : self.Rotation();
+    GameObject* clone = World::Get().Instantiate(unitTemplate, position, rotation);
+    if (!clone) return;
+    clone->SetTag(self.Tag());
+    if (AIUnit* unit = clone->GetComponent<AIUnit>()) {
+        unit->SwitchTeams(myTeam);
+        unit->parent = &self;
+    }
+    myUnits.emplace(ObjectRef(clone), 0);
+}
+
+void DroneBuilder::UnitDestroyed(ObjectRef inUnit) {
+    myUnits.erase(inUnit);
+    if (GameObject* hud = userInterface.Get()) {
+        if (UserInterface* ui = hud->GetComponent<UserInterface>()) ui->WinCheck();
+    }
+}
+
+// --- contacts and capture ------------------------------------------------------------------------
+
+void DroneBuilder::OnTriggerEnter(GameObject& other) {
+    TakeDamage(other);
+}
+void DroneBuilder::OnCollisionEnter(GameObject& other) {
+    TakeDamage(other);
+}
+
+void DroneBuilder::TakeDamage(GameObject& other) {
+    Shot* shot = other.GetComponent<Shot>();
+    if (!shot) return;
+    health -= 1;
+    if (health > 0) return;
+    if (maxHealth < kMaxHealthLimit) maxHealth += kCaptureHealthStep;
+    health = maxHealth;
+    SwitchTeams(shot->team);
+}
+
+void DroneBuilder::SwitchTeams(int newTeam) {
+    World& world = World::Get();
+    if (damageImmune > world.Time()) return;
+    Object().SetTag(TeamTag(newTeam));
+    myTeam = newTeam;
+    if (newTeam >= 0 && static_cast<size_t>(newTeam) < teamMaterials.size())
+        SetTeamMaterials(teamMaterials[newTeam]);
+    damageImmune = world.Time() + kProtectionTime;
+}
+
+}  // namespace qd

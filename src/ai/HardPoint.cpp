@@ -1,0 +1,188 @@
+#include "ai/HardPoint.h"
+
+#include <algorithm>
+
+#include "platform/Physics.h"
+#include "platform/Random.h"
+#include "player/Player3D.h"
+#include "projectiles/Shot.h"
+#include "ui/UserInterface.h"
+#include "world/Intercept.h"
+#include "world/TeamSearch.h"
+#include "world/Vocabulary.h"
+
+namespace qd {
+namespace {
+
+constexpr float kFirstBurst = 2.0f;  // the first attempt comes 2 s after creation
+constexpr float kBurstRate = 0.2f;   // attempts within a burst
+constexpr float kPauseMin = 1.0f;    // pause after a burst, 1..3 s
+constexpr float kPauseMax = 3.0f;
+constexpr float kFindTargetFirst = 2.0f;  // searches from 2 s after Setup, once a second
+constexpr float kFindTargetPeriod = 1.0f;
+constexpr float kInterceptPeriod = 0.2f;  // aim refresh, five times a second
+constexpr float kHealthShowTime = 0.5f;   // the bar outlives the player's last look by this
+constexpr int kExplosionDamage = 500;     // an "Explosion" object's cost to a hard point
+constexpr int kRetargetChance = 30;       // percent
+
+const Vec4 kBarGreen{0.0f, 1.0f, 0.0f, 1.0f};
+const Vec4 kBarRed{1.0f, 0.0f, 0.0f, 1.0f};
+
+}  // namespace
+
+HardPoint::HardPoint() = default;
+HardPoint::~HardPoint() = default;
+
+Vec3 HardPoint::AimOrigin() const {
+    GameObject* muzzle = firePoint.Get();
+    return muzzle ? muzzle->Position() : Object().Position();
+}
+
+// --- creation ------------------------------------------------------------------------------------
+
+void HardPoint::Start() {
+    startHealth = static_cast<float>(health);
+    healthBar = std::make_unique<StatusBar>(ObjectRef(&Object()), 0.0f, kBarGreen, kBarRed);
+    World::Get().Invoke(this, &HardPoint::FireShot, kFirstBurst);
+}
+
+void HardPoint::Setup(ObjectRef inParent, int inTeam) {
+    parent = inParent;
+    myTeam = inTeam;
+    Object().SetTag(TeamTag(inTeam));
+    World& world = World::Get();
+    world.InvokeRepeating(this, &HardPoint::FindTarget, kFindTargetFirst, kFindTargetPeriod);
+    world.InvokeRepeating(this, &HardPoint::ComputeInterceptPoint, kInterceptPeriod, kInterceptPeriod);
+}
+
+// --- per frame -----------------------------------------------------------------------------------
+
+void HardPoint::Update() {
+    World& world = World::Get();
+    if (target) {
+        direction = NormalizedOrZero(targetPoint - AimOrigin());
+        lookRotation = LookRotation(direction, kWorldUp);
+        const float fraction = std::min(world.DeltaTime() * rotationSpeed, 1.0f);
+        Object().SetRotation(Slerp(Object().Rotation(), lookRotation, fraction));
+    }
+    if (showingHealth && stopHealthTime < world.Time()) showingHealth = false;
+}
+
+void HardPoint::OnGui() {
+    if (showingHealth && healthBar) healthBar->Display();
+}
+
+// --- targeting and fire control ------------------------------------------------------------------
+
+void HardPoint::FindTarget() {
+    if (target) return;
+    if (GameObject* picked = PickOtherTeamObjectWithin(Object().Tag(), Object().Position(), kRange)) {
+        target = picked;
+    }
+}
+
+void HardPoint::ComputeInterceptPoint() {
+    GameObject* aim = target.Get();
+    if (!aim) return;
+    targetPoint = aim->Position();
+    Vec3 shooterVelocity(0.0f);
+    if (GameObject* carrier = parent.Get()) {
+        if (RigidBody* body = carrier->GetComponent<RigidBody>()) shooterVelocity = body->Velocity();
+    }
+    RigidBody* targetBody = aim->GetComponent<RigidBody>();
+    if (!targetBody) return;
+    const Shot* shotData = shot ? shot->Get<Shot>() : nullptr;
+    const float shotSpeed = shotData ? shotData->shotSpeed : 0.0f;
+    targetPoint = Helper::FirstOrderIntercept(AimOrigin(), shooterVelocity, shotSpeed, aim->Position(),
+                                              targetBody->Velocity());
+}
+
+void HardPoint::FireShot() {
+    GameObject& self = Object();
+    if (target && target->CompareTag(self.Tag())) target.Reset();
+    GameObject* aim = target.Get();
+    if (aim && glm::length(self.Position() - aim->Position()) < kRange) {
+        GameObject* muzzle = firePoint.Get();
+        const Shot* shotData = shot ? shot->Get<Shot>() : nullptr;
+        if (muzzle && shotData) {
+            if (GameObject* clone = World::Get().Instantiate(shot, muzzle->Position(), muzzle->Rotation())) {
+                if (RigidBody* body = clone->GetComponent<RigidBody>()) {
+                    body->SetVelocity(clone->Forward() * shotData->shotSpeed);
+                }
+                if (Shot* fired = clone->GetComponent<Shot>()) fired->team = myTeam;
+            }
+        }
+    } else {
+        target.Reset();
+    }
+
+    float delay;
+    if (burstNumber < numBursts) {
+        ++burstNumber;
+        delay = kBurstRate;
+    } else {
+        burstNumber = 0;
+        delay = Random::Range(kPauseMin, kPauseMax);
+    }
+    World::Get().Invoke(this, &HardPoint::FireShot, delay);
+}
+
+// --- contacts and damage -------------------------------------------------------------------------
+
+void HardPoint::OnTriggerEnter(GameObject& other) {
+    HandleContact(other);
+}
+void HardPoint::OnCollisionEnter(GameObject& other) {
+    HandleContact(other);
+}
+
+void HardPoint::HandleContact(GameObject& other) {
+    if (Shot* hit = other.GetComponent<Shot>()) {
+        World::Get().Instantiate(hit->shotExplosion, other.Position(), other.Rotation());
+        if (hit->team != myTeam) {
+            TakeDamage(hit->parent, hit->damage);
+            World::Get().Destroy(&other);
+        }
+    } else if (other.CompareTag(Tags::Explosion)) {
+        TakeDamage(nullptr, kExplosionDamage);
+    }
+}
+
+void HardPoint::TakeDamage(ObjectRef inParent, int damage) {
+    // Destroyed once: a second blow before removal must not score or explode again.
+    if (dead_) return;
+    health -= damage;
+    if (healthBar) healthBar->UpdateStatus(static_cast<float>(health) / startHealth * 100.0f);
+    if (health > 0) return;
+
+    dead_ = true;
+    World& world = World::Get();
+    GameObject& self = Object();
+    GameObject* source = inParent.Get();
+    if (source && source->GetComponent<Player3D>()) {
+        if (GameObject* hud = world.FindWithTag(Tags::UserInterface)) {
+            if (UserInterface* ui = hud->GetComponent<UserInterface>()) {
+                ui->UpdateScore(static_cast<int>(startHealth));
+            }
+        }
+    }
+    if (StoredInt(Keys::UseExplosions) == 1) {
+        TemplateRef effect = StoredInt(Keys::LowQualityExplosions) == 1 ? explosionFlash : explosion;
+        world.Instantiate(effect, self.Position(), self.Rotation());
+    }
+    world.Destroy(&self);
+}
+
+// --- the player's look ---------------------------------------------------------------------------
+
+void HardPoint::ShowHealth(ObjectRef inPlayer) {
+    if (Random::Range(0, 100) < kRetargetChance && myTeam != 0 && !showingHealth) target = inPlayer;
+    showingHealth = true;
+    stopHealthTime = World::Get().Time() + kHealthShowTime;
+}
+
+void HardPoint::ClearHealth() {
+    showingHealth = false;
+}
+
+}  // namespace qd
