@@ -65,6 +65,7 @@ class Player3D : public Component {
     void AddAmmo(const std::string& weapon, int amount);
     void HandleHit(GameObject& inObject);
     UserInterface* Hud() const;
+    Weapon* SelectedWeaponComponent() const;
 
     float xSensitivity = 20.0f;  // strafe units per second at full input
     float ySensitivity = 50.0f;  // forward units per second at full input or throttle 1

@@ -1,0 +1,241 @@
+#include "player/Player3D.h"
+
+#include "ai/AIUnit.h"
+#include "ai/DroneBuilder.h"
+#include "ai/HardPoint.h"
+#include "platform/Input.h"
+#include "platform/Physics.h"
+#include "platform/World.h"
+#include "projectiles/Shot.h"
+#include "ui/UserInterface.h"
+#include "world/Vocabulary.h"
+
+namespace qd {
+namespace {
+
+constexpr float kLookStep = 3.0f;  // degrees per frame at full gamepad or mouse input, before sensitivity
+constexpr float kTunedFrameRate = 60.0f;  // the frame rate at which the gamepad and touch steps were tuned
+constexpr float kMessageTime = 2.0f;      // seconds a pickup message stays
+
+float Sensitivity() {
+    return StoredFloat(Keys::Sensitivity);
+}
+
+const char* SideText(int team) {
+    return team == 0 ? "Allied\n" : "Enemy\n";
+}
+
+}  // namespace
+
+void Player3D::Start() {
+    health = maxHealth;
+    gamePad = Object().GetComponent<ConfiguredJoystick>();
+    touchJoystick = Object().GetComponent<InstantJoystick>();
+    userInterface = World::Get().FindWithTag(Tags::UserInterface);
+    if (Input::MousePresent()) {
+        Input::SetCursorLocked(true);
+        Input::SetCursorVisible(false);
+    }
+    targetRot = Object().LocalRotation();
+
+    for (const ObjectRef& w : weapons) {
+        if (GameObject* o = w.Get()) o->SetActive(false);
+    }
+    selectedWeapon = 0;
+    if (!weapons.empty()) {
+        if (GameObject* first = weapons[0].Get()) {
+            first->SetActive(true);
+            if (Weapon* weapon = first->GetComponent<Weapon>()) weapon->SetSelected();
+        }
+    }
+}
+
+void Player3D::Update() {
+    if (World::Get().TimeScale() == 0.0f) return;
+
+    AimingRay();
+    ConfiguredJoystick* pad = gamePad.Get();
+    if (pad && pad->ButtonValid("SwitchWeapons") && pad->GetButtonDown("SwitchWeapons")) SwitchWeapon();
+    if (pad && pad->ButtonValid("Pause") && pad->GetButtonDown("Pause")) {
+        if (UserInterface* hud = Hud()) hud->PauseButtonClick();
+    }
+    UpdateVelocity();
+    PlayerLook();
+    // Pausing stops time, so from the next frame this step is skipped: a held key pauses once.
+    if (Input::GetKey(KeyCode::Escape)) {
+        if (UserInterface* hud = Hud()) hud->PauseButtonClick();
+    }
+}
+
+void Player3D::UpdateVelocity() {
+    ConfiguredJoystick* pad = gamePad.Get();
+    const bool throttleAxis = pad && pad->AxisValid("Throttle");
+    GameObject& ship = Object();
+    Vec3 velocity(0.0f);
+    if (Input::MousePresent()) {
+        if (Input::RightMouseDown()) SwitchWeapon();
+        float forward = Input::GetAxis("Vertical");
+        float strafe = Input::GetAxis("Horizontal");
+        if (throttleAxis) {
+            forward = pad->GetAxis("Throttle");
+            strafe = 0.0f;
+        }
+        velocity = ship.Forward() * (forward * ySensitivity) + ship.Right() * (strafe * xSensitivity);
+    } else {
+        if (throttleAxis) throttleValue = -pad->GetAxis("Throttle");
+        velocity = ship.Forward() * throttleValue * ySensitivity;
+    }
+    if (RigidBody* body = ship.GetComponent<RigidBody>()) body->SetVelocity(velocity);
+}
+
+void Player3D::PlayerLook() {
+    ConfiguredJoystick* pad = gamePad.Get();
+    float rollStep = 0.0f;
+    // The gamepad and touch steps were tuned per frame at 60 fps; scaling them by the frame time keeps
+    // that turning rate at any frame rate. The mouse already reports this frame's motion.
+    float stepScale = World::Get().DeltaTime() * kTunedFrameRate;
+    if (pad && pad->AxisValid("Pitch") && pad->AxisValid("Yaw")) {
+        yRot = pad->GetAxis("Yaw") * Sensitivity() * kLookStep;
+        xRot = pad->GetAxis("Pitch") * Sensitivity() * -kLookStep;
+        if (pad->AxisValid("Roll")) roll = pad->GetAxis("Roll") * Sensitivity() * -kLookStep;
+        rollStep = roll;
+    } else if (Input::MousePresent()) {
+        yRot = Input::GetAxis("Mouse X") * Sensitivity() * kLookStep;
+        xRot = Input::GetAxis("Mouse Y") * Sensitivity() * kLookStep;
+        stepScale = 1.0f;
+    } else {
+        if (!touchJoystick) touchJoystick = Object().GetComponent<InstantJoystick>();
+        const InstantJoystick* touch = touchJoystick.Get();
+        xRot = touch ? touch->vertical_left() * Sensitivity() : 0.0f;
+        yRot = touch ? touch->horizontal_left() * Sensitivity() : 0.0f;
+    }
+    // Applied about the ship's own current axes; the attitude has no limits.
+    targetRot = glm::normalize(targetRot * EulerDegrees(Vec3(-xRot, yRot, rollStep) * stepScale));
+    Object().SetLocalRotation(targetRot);
+}
+
+void Player3D::AdjustThrottle(float newValue) {
+    if (!Input::MousePresent()) throttleValue = newValue;
+}
+
+void Player3D::SetXSensitivity(float inXSensitivity) {
+    xSensitivity = inXSensitivity;
+}
+
+void Player3D::SetYSensitivity(float inYSensitivity) {
+    ySensitivity = inYSensitivity;
+}
+
+// --- aiming ray ---------------------------------------------------------------------------------
+
+void Player3D::AimingRay() {
+    const GameObject* origin = rayPoint.Get();
+    if (!origin) return;
+    RaycastHit hit;
+    if (!Physics::Raycast(origin->Position(), origin->Forward(), kRayLength, &hit) || !hit.object) return;
+    GameObject& target = *hit.object;
+
+    if (AIUnit* unit = target.GetComponent<AIUnit>()) {
+        unit->ShowHealth(ObjectRef(&Object()));
+        if (Weapon* weapon = SelectedWeaponComponent()) weapon->SetSelectedTarget(ObjectRef(&target));
+        readout_ = SideText(unit->myTeam);
+        readout_ += unit->unitName;
+    } else if (HardPoint* point = target.GetComponent<HardPoint>()) {
+        point->ShowHealth(ObjectRef(&Object()));
+        if (Weapon* weapon = SelectedWeaponComponent()) weapon->SetSelectedTarget(ObjectRef(&target));
+        readout_ = SideText(point->myTeam);
+        readout_ += point->hardPointName;
+    } else if (const Pickup* pickup = target.GetComponent<Pickup>()) {
+        readout_ = pickup->weaponAmmo;
+        readout_ += "\nPickup";
+    } else if (const DroneBuilder* builder = target.GetComponent<DroneBuilder>()) {
+        readout_ = SideText(builder->myTeam);
+        readout_ += "Builder\n";
+    } else {
+        return;
+    }
+    if (UserInterface* hud = Hud()) hud->SetHudText(readout_);
+}
+
+// --- health and pickups -------------------------------------------------------------------------
+
+void Player3D::OnTriggerEnter(GameObject& other) {
+    HandleHit(other);
+}
+
+void Player3D::OnCollisionEnter(GameObject& other) {
+    HandleHit(other);
+}
+
+bool Player3D::TakeDamage(float in_damage) {
+    if (StoredInt(Keys::Invulnerability) == 0) health -= in_damage;
+    return health <= 0.0f;
+}
+
+void Player3D::HandleHit(GameObject& inObject) {
+    if (inObject.IsDestroying()) return;  // already consumed this frame (a trigger and a collision)
+    if (const Shot* shot = inObject.GetComponent<Shot>()) {
+        TakeDamage(static_cast<float>(shot->damage));
+        UserInterface* hud = Hud();
+        // Below zero, not at zero: a ship left at exactly 0 keeps flying.
+        if (health < 0.0f) {
+            health = 0.0f;
+            if (hud) hud->EndGame(false);
+        }
+        if (hud) hud->UpdateHealth(health / maxHealth);
+    } else if (const Pickup* pickup = inObject.GetComponent<Pickup>()) {
+        if (pickup->isHealth) {
+            AddHealth(static_cast<float>(pickup->weaponAmount));
+        } else {
+            AddAmmo(pickup->weaponAmmo, pickup->weaponAmount);
+        }
+    } else {
+        return;
+    }
+    World::Get().Destroy(&inObject);
+}
+
+void Player3D::AddHealth(float in_health) {
+    health += in_health;
+    if (health > maxHealth) health = maxHealth;
+    if (UserInterface* hud = Hud()) hud->UpdateHealth(health / maxHealth);
+}
+
+void Player3D::AddAmmo(const std::string& weapon, int amount) {
+    for (size_t i = 0; i < weapons.size(); ++i) {
+        GameObject* o = weapons[i].Get();
+        Weapon* w = o ? o->GetComponent<Weapon>() : nullptr;
+        if (!w || w->weaponName != weapon) continue;
+        w->ammoLevel += amount;
+        if (UserInterface* hud = Hud()) hud->SetMessage("Picked up " + weapon + " ammo", kMessageTime);
+        if (static_cast<int>(i) == selectedWeapon) w->SetSelected();
+        return;
+    }
+}
+
+// --- weapons ------------------------------------------------------------------------------------
+
+void Player3D::SwitchWeapon() {
+    if (weapons.empty()) return;
+    if (selectedWeapon < 0 || selectedWeapon >= static_cast<int>(weapons.size())) selectedWeapon = 0;
+    if (GameObject* current = weapons[selectedWeapon].Get()) current->SetActive(false);
+    selectedWeapon = selectedWeapon + 1;
+    if (selectedWeapon == static_cast<int>(weapons.size())) selectedWeapon = 0;
+    if (GameObject* next = weapons[selectedWeapon].Get()) {
+        next->SetActive(true);
+        if (Weapon* weapon = next->GetComponent<Weapon>()) weapon->SetSelected();
+    }
+}
+
+Weapon* Player3D::SelectedWeaponComponent() const {
+    if (selectedWeapon < 0 || selectedWeapon >= static_cast<int>(weapons.size())) return nullptr;
+    GameObject* o = weapons[selectedWeapon].Get();
+    return o ? o->GetComponent<Weapon>() : nullptr;
+}
+
+UserInterface* Player3D::Hud() const {
+    GameObject* o = userInterface.Get();
+    return o ? o->GetComponent<UserInterface>() : nullptr;
+}
+
+}  // namespace qd

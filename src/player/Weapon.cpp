@@ -1,0 +1,101 @@
+#include "player/Weapon.h"
+
+#include <charconv>
+
+#include "controls/ConfiguredJoystick.h"
+#include "platform/Input.h"
+#include "platform/Physics.h"
+#include "projectiles/Mine.h"
+#include "projectiles/Shot.h"
+#include "ui/UserInterface.h"
+#include "world/Vocabulary.h"
+
+namespace qd {
+namespace {
+
+Vec3 VelocityOf(const ObjectRef& object) {
+    const GameObject* o = object.Get();
+    const RigidBody* body = o ? o->GetComponent<RigidBody>() : nullptr;
+    return body ? body->Velocity() : Vec3(0.0f);
+}
+
+}  // namespace
+
+void Weapon::Start() {
+    userInterface = World::Get().FindWithTag(Tags::UserInterface);
+    if (GameObject* ship = parent.Get()) gamePad = ship->GetComponent<ConfiguredJoystick>();
+}
+
+void Weapon::Update() {
+    World& world = World::Get();
+    if (world.TimeScale() == 0.0f) return;
+    if (!FireHeld()) return;
+    if (!(nextFireTime < world.Time()) || ammoLevel < 1) return;
+    if (firePoints.empty() || !shot) return;
+    if (firePointIndex >= static_cast<int>(firePoints.size())) firePointIndex = 0;
+
+    const GameObject* point = firePoints[firePointIndex].Get();
+    const Vec3 position = point ? point->Position() : Object().Position();
+    const Quat rotation = point ? point->Rotation() : Object().Rotation();
+    GameObject* clone = world.Instantiate(shot, position, rotation);
+    if (clone) {
+        if (Shot* s = clone->GetComponent<Shot>()) {
+            s->parent = player;
+            s->team = 0;
+            s->isPlayerShot = true;
+            // The "High Powered Weapons" cheat doubles what the player's shots do while it is on.
+            if (StoredInt(Keys::HighPoweredWeapons) == 1) s->damage *= 2;
+            if (RigidBody* body = clone->GetComponent<RigidBody>())
+                body->SetVelocity(clone->Forward() * s->shotSpeed + VelocityOf(parent));
+            if (s->isGuided) s->SetTarget(selectedTarget);
+        } else if (Mine* m = clone->GetComponent<Mine>()) {
+            m->team = 0;
+            if (RigidBody* body = clone->GetComponent<RigidBody>()) body->SetVelocity(VelocityOf(parent));
+        }
+    }
+
+    const bool infinite = infiniteAmmo || StoredInt(Keys::InfiniteAmmo) == 1;
+    if (!infinite) ammoLevel = ammoLevel - 1;
+    firePointIndex = firePointIndex + 1;
+    if (firePointIndex >= static_cast<int>(firePoints.size())) firePointIndex = 0;
+    WriteLabel(Label(infinite));
+    nextFireTime = world.Time() + rateOfFire;
+}
+
+bool Weapon::FireHeld() const {
+    if (Input::GetButton("FireBtn")) return true;
+    if (Input::MousePresent() && Input::GetButton("Fire1")) return true;
+    const ConfiguredJoystick* pad = gamePad.Get();
+    return pad && pad->ButtonValid("Fire") && pad->GetButton("Fire");
+}
+
+void Weapon::SetSelected() {
+    // The ship selects its first weapon right after activating it, before this weapon's Start.
+    if (!userInterface) userInterface = World::Get().FindWithTag(Tags::UserInterface);
+    WriteLabel(Label(infiniteAmmo));
+}
+
+void Weapon::SetSelectedTarget(ObjectRef inTarget) {
+    selectedTarget = inTarget;
+}
+
+std::string Weapon::Label(bool infinite) const {
+    std::string label = weaponName;
+    if (infinite) {
+        label += ": 9999";
+        return label;
+    }
+    char digits[16];
+    const auto [end, error] = std::to_chars(digits, digits + sizeof(digits), ammoLevel);
+    label += ": ";
+    label.append(digits, end);
+    return label;
+}
+
+void Weapon::WriteLabel(const std::string& label) {
+    GameObject* hud = userInterface.Get();
+    UserInterface* ui = hud ? hud->GetComponent<UserInterface>() : nullptr;
+    if (ui && ui->weaponText) ui->weaponText->SetText(label);
+}
+
+}  // namespace qd
