@@ -3,6 +3,8 @@
 #include <array>
 #include <atomic>
 #include <cmath>
+#include <unordered_map>
+#include <vector>
 
 #include <glm/gtc/matrix_transform.hpp>
 
@@ -34,7 +36,41 @@ void QuadFace(Mesh& m, Vec3 a, Vec3 b, Vec3 c, Vec3 d) {
     Triangle(m, a, c, d);
 }
 
+/// Merges corners that share both position and normal (the corners of one flat face), so the GPU
+/// shades each once: a box keeps 24 corners instead of 36, a cylinder 74 instead of 144.
+void Weld(Mesh& m) {
+    // Corners match when they agree to a hundred-thousandth in position and a ten-thousandth in
+    // normal: the two triangles of a quad work their normals out from different edges.
+    using Key = std::array<int32_t, 6>;
+    struct Hash {
+        size_t operator()(const Key& k) const {
+            size_t h = 1469598103934665603ull;
+            for (int32_t x : k)
+                h = (h ^ static_cast<uint32_t>(x)) * 1099511628211ull;
+            return h;
+        }
+    };
+    auto q = [](float v, float scale) { return static_cast<int32_t>(std::lround(v * scale)); };
+    std::unordered_map<Key, uint32_t, Hash> seen;
+    seen.reserve(m.vertices.size());
+    std::vector<Vertex> out;
+    out.reserve(m.vertices.size());
+    std::vector<uint32_t> remap(m.vertices.size());
+    for (size_t i = 0; i < m.vertices.size(); ++i) {
+        const Vertex& v = m.vertices[i];
+        const Key key = {q(v.position.x, 1e5f), q(v.position.y, 1e5f), q(v.position.z, 1e5f),
+                         q(v.normal.x, 1e4f),   q(v.normal.y, 1e4f),   q(v.normal.z, 1e4f)};
+        auto [it, added] = seen.emplace(key, static_cast<uint32_t>(out.size()));
+        if (added) out.push_back(v);
+        remap[i] = it->second;
+    }
+    for (uint32_t& index : m.indices)
+        index = remap[index];
+    m.vertices = std::move(out);
+}
+
 MeshPtr Finish(Mesh m) {
+    Weld(m);
     float r = 0.0f;
     for (const Vertex& v : m.vertices)
         r = std::max(r, glm::length(v.position));

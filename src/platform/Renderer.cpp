@@ -226,7 +226,7 @@ void BuildStars() {
     // A fixed sky: the same stars every run, a third of them crowded along the galactic band.
     RenderLists::VisualRandom rng(0x5eed5eedull);
     const Vec3 bandNormal = glm::normalize(Vec3(0.25f, 1.0f, -0.3f));
-    const int count = 4200;
+    const int count = 7000;
     std::vector<float> data;
     data.reserve(static_cast<size_t>(count) * 8);
     for (int i = 0; i < count; ++i) {
@@ -236,8 +236,8 @@ void BuildStars() {
             d = glm::normalize(d);
         }
         const float m = rng.Unit();
-        const float size = 1.2f + 2.6f * m * m * m * m;
-        const float bright = 0.25f + 0.75f * std::pow(rng.Unit(), 3.0f) + (size > 3.0f ? 0.3f : 0.0f);
+        const float size = 1.8f + 3.2f * m * m * m * m;
+        const float bright = 0.35f + 0.65f * std::pow(rng.Unit(), 2.0f) + (size > 3.5f ? 0.3f : 0.0f);
         const float t = rng.Unit();  // temperature: red dwarfs to blue giants
         Vec3 c = t < 0.2f ? Vec3(1.0f, 0.75f, 0.6f)
                           : (t < 0.7f ? Vec3(1.0f, 0.97f, 0.92f) : Vec3(0.7f, 0.8f, 1.0f));
@@ -472,8 +472,9 @@ void DrawParticles(const View& v) {
         if (!b->Object().ActiveInHierarchy()) continue;
         if (b->flashSize > 0.0f && b->lifeMax > 0.0f && b->age < b->lifeMax) {
             const float t = b->age / b->lifeMax;
-            const float fade = (1.0f - t) * (1.0f - t);
-            const Vec4 c = glm::mix(Vec4(1.0f, 0.95f, 0.85f, 1.0f), b->colorStart, std::min(t * 2.0f, 1.0f));
+            const float fade = (1.0f - t) * (1.0f - t) * 0.85f;
+            const Vec4 c = glm::mix(Vec4(1.0f, 0.95f, 0.85f, 1.0f), b->colorStart,
+                                    0.4f + 0.6f * std::min(t * 2.0f, 1.0f));
             AddParticle(v, b->Object().Position(), b->flashSize * (0.6f + 0.8f * std::sqrt(t)),
                         Vec4(Vec3(c), fade));
         }
@@ -597,7 +598,7 @@ void DrawBloom(int width, int height) {
     BindTexture(GL_TEXTURE0, s.scene.color);
     glUniform1i(s.brightScene, 0);
     glUniform2f(s.brightTexel, 1.0f / static_cast<float>(width), 1.0f / static_cast<float>(height));
-    glUniform1f(s.brightThreshold, 0.62f);
+    glUniform1f(s.brightThreshold, 0.72f);
     DrawFullScreen();
 
     auto blur = [&](const Target& src, const Target& tmp) {

@@ -101,15 +101,15 @@ void main() {
     vec3 l = -uLightDir;
     float ndl = dot(n, l);
     // Half-wrapped diffuse keeps the shadowed side from going flat black.
-    float diffuse = max(ndl, 0.0) * 0.85 + max(ndl * 0.5 + 0.5, 0.0) * 0.15;
+    float diffuse = max(ndl, 0.0) * 0.9 + max(ndl * 0.5 + 0.5, 0.0) * 0.1;
     // Sky-and-ground ambient: a cool fill from above, a warmer bounce from below.
     vec3 ambient = uAmbient * mix(vec3(0.75, 0.7, 0.8), vec3(1.1, 1.15, 1.3), n.y * 0.5 + 0.5);
     vec3 h = normalize(l + v);
-    float spec = pow(max(dot(n, h), 0.0), 40.0) * step(0.0, ndl) * 0.35;
-    // Rim light picks the silhouette out of the dark of space.
-    float rim = pow(1.0 - max(dot(n, v), 0.0), 3.0);
-    vec3 rimColor = vec3(0.35, 0.5, 0.8) * 0.45 + uLightColor * 0.2 * max(ndl, 0.0);
-    vec3 color = uBase.rgb * (ambient + uLightColor * diffuse) + uLightColor * spec + rimColor * rim * (0.6 + 0.4 * uBase.rgb) + uEmission;
+    float spec = pow(max(dot(n, h), 0.0), 48.0) * step(0.0, ndl) * 0.45;
+    // Rim light picks the silhouette out of the dark of space, stronger on the side facing the sun.
+    float rim = pow(1.0 - max(dot(n, v), 0.0), 4.0);
+    vec3 rimColor = vec3(0.3, 0.42, 0.7) * 0.3 + uLightColor * 0.25 * max(dot(v, uLightDir), 0.0);
+    vec3 color = uBase.rgb * (ambient + uLightColor * diffuse) + uLightColor * spec + rimColor * rim + uEmission;
     fragColor = vec4(color, uBase.a);
 }
 )";
@@ -145,17 +145,33 @@ float noise(vec3 x) {
     return mix(mix(mix(hash(i), hash(i + vec3(1, 0, 0)), f.x), mix(hash(i + vec3(0, 1, 0)), hash(i + vec3(1, 1, 0)), f.x), f.y),
                mix(mix(hash(i + vec3(0, 0, 1)), hash(i + vec3(1, 0, 1)), f.x), mix(hash(i + vec3(0, 1, 1)), hash(i + vec3(1, 1, 1)), f.x), f.y), f.z);
 }
+float fbm(vec3 p) {
+    float v = 0.0;
+    float a = 0.5;
+    for (int i = 0; i < 4; ++i) {
+        v += a * noise(p);
+        p = p * 2.03 + vec3(1.7, 9.2, 4.1);
+        a *= 0.5;
+    }
+    return v;
+}
 void main() {
     vec3 d = normalize(uCameraBasis * vec3(vNdc * uTanHalf, 1.0));
-    float n = noise(d * 2.5) * 0.65 + noise(d * 6.0 + 3.1) * 0.35;
+    // Warped noise gives the clouds wisps and dark lanes rather than smooth blobs.
+    vec3 q = d * 2.2;
+    float w = fbm(q);
+    float n = fbm(q * 1.7 + vec3(w * 2.5));
+    float clouds = smoothstep(0.35, 0.8, n);
+    float lanes = smoothstep(0.45, 0.7, fbm(q * 3.1 + 7.0));
     vec3 color = uClear;
-    // Two broad clouds of colour and a faint band across the sky.
-    float a = pow(max(dot(d, normalize(vec3(0.6, 0.35, 0.7))), 0.0), 3.0);
-    float b = pow(max(dot(d, normalize(vec3(-0.7, -0.2, -0.4))), 0.0), 4.0);
-    float band = exp(-pow(dot(d, normalize(vec3(0.25, 1.0, -0.3))), 2.0) * 14.0);
-    color += vec3(0.20, 0.06, 0.26) * a * (0.35 + n);
-    color += vec3(0.03, 0.14, 0.20) * b * (0.3 + n);
-    color += vec3(0.06, 0.06, 0.09) * band * (0.4 + n * 0.9);
+    float a = pow(max(dot(d, normalize(vec3(0.6, 0.35, 0.7))) * 0.5 + 0.5, 0.0), 5.0);
+    float b = pow(max(dot(d, normalize(vec3(-0.7, -0.2, -0.4))) * 0.5 + 0.5, 0.0), 6.0);
+    float band = exp(-pow(dot(d, normalize(vec3(0.25, 1.0, -0.3))), 2.0) * 10.0);
+    vec3 magenta = mix(vec3(0.30, 0.07, 0.32), vec3(0.10, 0.09, 0.34), smoothstep(0.3, 0.7, w));
+    vec3 teal = vec3(0.03, 0.18, 0.26);
+    color += magenta * a * (0.15 + clouds * 1.1) * (1.0 - lanes * 0.6);
+    color += teal * b * (0.15 + clouds * 1.2) * (1.0 - lanes * 0.5);
+    color += vec3(0.09, 0.08, 0.12) * band * (0.25 + n * 0.9) * (1.0 - lanes * 0.7);
     // The sun: a small hot disc in a wide soft halo.
     float s = max(dot(d, uSunDir), 0.0);
     color += uSunColor * (pow(s, 900.0) * 3.0 + pow(s, 60.0) * 0.18 + pow(s, 8.0) * 0.04);
@@ -184,7 +200,8 @@ out vec4 fragColor;
 void main() {
     vec2 c = gl_PointCoord * 2.0 - 1.0;
     float r = dot(c, c);
-    float a = exp(-r * 3.5);
+    float a = clamp(1.0 - r, 0.0, 1.0);
+    a = a * a * (0.6 + 0.4 * a);
     fragColor = vec4(vColor.rgb * vColor.a * a, 1.0);
 }
 )";
@@ -216,7 +233,7 @@ void main() {
     if (r > 1.0) discard;
     float glow = (1.0 - r) * (1.0 - r);
     float core = exp(-r * 9.0);
-    vec3 c = vColor.rgb * glow + vec3(1.0, 0.95, 0.85) * core * 0.6 * glow;
+    vec3 c = vColor.rgb * glow + vec3(1.0, 0.95, 0.85) * core * 0.3 * glow;
     fragColor = vec4(c * vColor.a, 1.0);
 }
 )";
