@@ -181,7 +181,7 @@ void DrawPanel(ImDrawList* dl, const UiPanel& p, const Box& b, float s) {
     dl->AddRectFilled(b.min, b.max, Col(p.color), r);
     // A faint sheen over the top edge gives the glass its depth.
     const float sheen = std::min(b.Height() * 0.5f, 40.0f * s);
-    dl->AddRectFilled(b.min, ImVec2(b.max.x, b.min.y + sheen), IM_COL32(255, 255, 255, 10), r,
+    dl->AddRectFilled(b.min, ImVec2(b.max.x, b.min.y + sheen), IM_COL32(255, 255, 255, 7), r,
                       ImDrawFlags_RoundCornersTop);
     if (p.borderColor.a > 0.0f) dl->AddRect(b.min, b.max, Col(p.borderColor), r, 0, std::max(1.0f, 1.5f * s));
 }
@@ -506,6 +506,11 @@ void DrawUiControls() {
         DrawObject(dl, *obj, s);
     }
     ImGui::Dummy(ImVec2(0, 0));
+    // The control the pad was on is gone (hidden, or a new scene): the next pad move starts afresh
+    // from the first control instead of from an empty spot.
+    ImGuiContext& g = *GImGui;
+    if (g.NavWindow == ImGui::GetCurrentWindow() && g.NavId != 0 && !g.NavIdIsAlive)
+        ImGui::SetNavID(0, ImGuiNavLayer_Main, 0, ImRect());
     pointerOverUi = ImGui::IsAnyItemHovered() || ImGui::IsAnyItemActive() ||
                     ImGui::IsPopupOpen("", ImGuiPopupFlags_AnyPopupId);
     ImGui::End();
