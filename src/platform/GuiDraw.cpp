@@ -1,16 +1,10 @@
 // The GUI pass on screen: fonts for the UI, textures for ImGui, and the textured rectangles that
 // components record with Gui::DrawTexture (status bars), drawn behind the UI controls.
-#include <GLES3/gl3.h>
-
 #include <algorithm>
 #include <cstdint>
 
 #include "platform/GuiBackend.h"
 #include "platform/Renderer.h"
-
-namespace qd::Renderer {
-__attribute__((weak)) uint32_t TextureFor(const Texture2D& texture);
-}  // namespace qd::Renderer
 
 namespace qd::GuiBackend {
 namespace {
@@ -19,35 +13,6 @@ namespace {
 // the next larger one, scaled down, which stays crisp.
 constexpr float kFontSizes[] = {16.0f, 26.0f, 40.0f, 64.0f};
 ImFont* fonts[std::size(kFontSizes)] = {};
-
-void ReleaseOwnTexture(uint32_t name) {
-    GLuint n = name;
-    glDeleteTextures(1, &n);
-}
-
-// Without the 3D renderer linked in, the window uploads GUI textures itself.
-uint32_t UploadOwn(const Texture2D& t) {
-    auto& tex = const_cast<Texture2D&>(t);
-    if (!tex.glTexture) {
-        GLuint n = 0;
-        glGenTextures(1, &n);
-        tex.glTexture = n;
-        if (!Gui::releaseTexture) Gui::releaseTexture = ReleaseOwnTexture;
-        tex.dirty = true;
-    }
-    if (tex.dirty) {
-        glBindTexture(GL_TEXTURE_2D, tex.glTexture);
-        glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, tex.Width(), tex.Height(), 0, GL_RGBA, GL_UNSIGNED_BYTE,
-                     tex.Pixels().data());
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-        tex.dirty = false;
-    }
-    return tex.glTexture;
-}
 
 }  // namespace
 
@@ -88,7 +53,7 @@ ImFont* FontFor(float pixels) {
 }
 
 ImTextureID TextureId(const Texture2D& texture) {
-    const uint32_t name = &Renderer::TextureFor ? Renderer::TextureFor(texture) : UploadOwn(texture);
+    const uint32_t name = Renderer::TextureFor(texture);
     return reinterpret_cast<ImTextureID>(static_cast<intptr_t>(name));
 }
 

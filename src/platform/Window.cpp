@@ -17,6 +17,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "platform/Audio.h"
 #include "platform/Frontend.h"
 #include "platform/GuiBackend.h"
 #include "platform/Input.h"
@@ -24,19 +25,8 @@
 #include "platform/Screen.h"
 #include "platform/World.h"
 
-// The 3D renderer is linked in when present; until then the window clears to the space colour.
-namespace qd::Renderer {
-__attribute__((weak)) bool Init(std::string* error);
-__attribute__((weak)) void DrawScene(int width, int height);
-__attribute__((weak)) void Shutdown();
-}  // namespace qd::Renderer
-
 namespace qd {
 namespace {
-
-bool HaveRenderer() {
-    return &Renderer::Init != nullptr && &Renderer::DrawScene != nullptr;
-}
 
 // The reference layout of the UI is 1280 × 720; the scale fits it into the window, and is capped by
 // the display's density so a large desktop window does not blow the controls up past their design.
@@ -117,10 +107,8 @@ class SdlFrontend final : public Frontend {
         if (!GuiBackend::BuildFonts(Screen::UiScale(), error)) return false;
         fontScale_ = Screen::UiScale();
 
-        if (HaveRenderer()) {
-            if (!Renderer::Init(error)) return false;
-            rendererUp_ = true;
-        }
+        if (!Renderer::Init(error)) return false;
+        rendererUp_ = true;
 
         GuiBackend::SdlInput::Open(o.touch);
         return true;
@@ -170,12 +158,7 @@ class SdlFrontend final : public Frontend {
         }
         const int w = Screen::Width(), h = Screen::Height();
         glViewport(0, 0, w, h);
-        if (rendererUp_) {
-            Renderer::DrawScene(w, h);
-        } else {
-            glClearColor(0.02f, 0.03f, 0.06f, 1.0f);
-            glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-        }
+        Renderer::DrawScene(w, h);
 
         ImGui_ImplOpenGL3_NewFrame();
         ImGui_ImplSDL2_NewFrame();
@@ -246,7 +229,7 @@ class SdlFrontend final : public Frontend {
     void Close() {
         GuiBackend::ResetUiState();
         if (sdlUp_) GuiBackend::SdlInput::Close();
-        if (rendererUp_ && &Renderer::Shutdown) Renderer::Shutdown();
+        if (rendererUp_) Renderer::Shutdown();
         rendererUp_ = false;
         if (imguiUp_) {
             ImGui_ImplOpenGL3_Shutdown();
@@ -258,7 +241,10 @@ class SdlFrontend final : public Frontend {
         gl_ = nullptr;
         if (window_) SDL_DestroyWindow(window_);
         window_ = nullptr;
-        if (sdlUp_) SDL_Quit();
+        if (sdlUp_) {
+            Audio::Shutdown();  // the sound device goes with SDL
+            SDL_Quit();
+        }
         sdlUp_ = false;
     }
 
