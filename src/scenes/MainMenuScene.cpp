@@ -1,5 +1,7 @@
 #include "platform/World.h"
 
 namespace qd {
-void BuildMainMenu() { World::Get().Create("MenuController"); }
+void BuildMainMenu() {
+    World::Get().Create("MenuController");
+}
 }  // namespace qd

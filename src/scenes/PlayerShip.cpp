@@ -1,0 +1,119 @@
+#include "scenes/PlayerShip.h"
+
+#include <initializer_list>
+
+#include "controls/ConfiguredJoystick.h"
+#include "controls/InstantJoystick.h"
+#include "platform/Physics.h"
+#include "platform/Render.h"
+#include "platform/World.h"
+#include "player/Player3D.h"
+#include "player/Weapon.h"
+#include "scenes/ChaseCamera.h"
+#include "scenes/Effects.h"
+#include "scenes/Hulls.h"
+#include "scenes/Layers.h"
+#include "scenes/Palette.h"
+#include "ui/HudLayout.h"
+#include "world/Vocabulary.h"
+
+namespace qd {
+namespace {
+
+struct WeaponTuning {
+    const char* name;
+    int ammo;
+    float rateOfFire;
+    bool infinite;
+};
+
+constexpr WeaponTuning kLaser{WeaponNames::Laser, 1, 0.11f, true};
+constexpr WeaponTuning kCannon{WeaponNames::Cannon, 60, 0.35f, false};
+constexpr WeaponTuning kMissile{WeaponNames::Missile, 12, 0.6f, false};
+constexpr WeaponTuning kMine{WeaponNames::Mine, 8, 1.0f, false};
+
+constexpr float kShipRadius = 2.2f;  // every muzzle sits clear of it, so the ship never shoots itself
+
+GameObject* AddWeapon(GameObject* ship, const WeaponTuning& t, TemplateRef shot,
+                      std::initializer_list<Vec3> muzzles) {
+    GameObject* o = World::Get().Create(t.name, ship);
+    auto& w = o->AddComponent<Weapon>();
+    w.weaponName = t.name;
+    w.player = ship;
+    w.parent = ship;
+    w.shot = shot;
+    w.ammoLevel = t.ammo;
+    w.rateOfFire = t.rateOfFire;
+    w.infiniteAmmo = t.infinite;
+    for (const Vec3& m : muzzles) {
+        GameObject* p = World::Get().Create("Muzzle", o);
+        p->SetLocalPosition(m);
+        w.firePoints.push_back(p);
+    }
+    return o;
+}
+
+GameObject* Renderer(GameObject* parent, const char* name, const MeshPtr& mesh, const MaterialPtr& material) {
+    GameObject* o = World::Get().Create(name, parent);
+    auto& r = o->AddComponent<MeshRenderer>();
+    r.mesh = mesh;
+    r.material = material;
+    return o;
+}
+
+}  // namespace
+
+PlayerRig BuildPlayer(const Library& lib, Vec3 position, Quat rotation) {
+    World& world = World::Get();
+    PlayerRig rig;
+    rig.hud = BuildHud();
+
+    GameObject* ship = world.Create("PlayerShip");
+    rig.ship = ship;
+    ship->SetLocalPosition(position);
+    ship->SetLocalRotation(rotation);
+    auto& body = ship->AddComponent<RigidBody>();
+    body.mass = 2.0f;
+    body.continuous = true;
+    Layers::Set(body, Layers::kDefault);
+    auto& sphere = ship->AddComponent<SphereCollider>();
+    sphere.radius = kShipRadius;
+    Layers::Set(sphere, Layers::kDefault);
+    ship->AddComponent<ConfiguredJoystick>();
+    ship->AddComponent<InstantJoystick>();
+
+    const Hulls::Parts parts = Hulls::PlayerShip();
+    Renderer(ship, "Hull", parts.hull, Palette::Station());
+    Renderer(ship, "Paint", parts.paint, Palette::TeamPaint()[0]);
+    Renderer(ship, "Canopy", parts.canopy, Palette::Canopy());
+    Renderer(ship, "Lights", parts.glow, Palette::EngineGlow());
+    for (float s : {-1.0f, 1.0f})
+        Effects::AddEngineGlow(ship, Vec3(s * 0.5f, 0, -3.0f), 0.9f, Vec4(0.5f, 0.8f, 1.0f, 0.9f));
+
+    auto& player = ship->AddComponent<Player3D>();
+    player.maxHealth = 1000.0f;
+    GameObject* ray = world.Create("RayPoint", ship);
+    ray->SetLocalPosition(Vec3(0, 0, kShipRadius + 2.5f));
+    player.rayPoint = ray;
+    player.weapons.push_back(
+        AddWeapon(ship, kLaser, lib.playerLaser, {Vec3(-3.1f, 0, 2.9f), Vec3(3.1f, 0, 2.9f)}));
+    player.weapons.push_back(AddWeapon(ship, kCannon, lib.playerCannon, {Vec3(0, -0.2f, 5.0f)}));
+    player.weapons.push_back(
+        AddWeapon(ship, kMissile, lib.playerMissile, {Vec3(-1.6f, -0.6f, 3.8f), Vec3(1.6f, -0.6f, 3.8f)}));
+    player.weapons.push_back(AddWeapon(ship, kMine, lib.playerMine, {Vec3(0, 0, -6.0f)}));
+
+    GameObject* camera = world.Create("MainCamera");
+    rig.camera = camera;
+    camera->SetTag(Tags::MainCamera);
+    auto& cam = camera->AddComponent<Camera>();
+    cam.fieldOfView = 62.0f;
+    cam.nearClip = 0.5f;
+    cam.farClip = 30000.0f;
+    auto& chase = camera->AddComponent<ChaseCamera>();
+    chase.target = ship;
+    camera->SetPosition(position - rotation * kForward * chase.distance + rotation * kWorldUp * chase.height);
+    camera->SetRotation(rotation);
+    return rig;
+}
+
+}  // namespace qd

@@ -1,0 +1,67 @@
+// Small behaviours of the battle content: spinning pickups, drifting objects that come to rest,
+// rocks that stop shots, and team dress (colours and weapons that follow an object's side).
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "platform/Component.h"
+#include "platform/Math.h"
+#include "platform/Object.h"
+#include "platform/Render.h"
+#include "platform/World.h"
+
+namespace qd {
+
+/// Turns its object about its own up axis (pickups, beacons).
+class Spin : public Component {
+  public:
+    float degreesPerSecond = 90.0f;
+    Vec3 axis{0.0f, 1.0f, 0.0f};  // in the object's own frame
+
+    /// Runs every frame: turns by game time (still while paused); touches nothing else.
+    void Update() override;
+};
+
+/// Slows its object's rigid body to rest (dropped pickups and mines stay where they were left).
+class Damping : public Component {
+  public:
+    float rate = 1.2f;  // share of the speed lost per second, as an exponential rate
+
+    /// Runs every frame: scales the body's velocity down by game time; touches nothing else.
+    void Update() override;
+};
+
+/// Scenery that stops shots: a shot that touches it shows its impact and is removed.
+class ShotAbsorber : public Component {
+  public:
+    /// Run after the physics step on contact: clones the shot's impact effect and destroys the shot.
+    void OnTriggerEnter(GameObject& other) override;
+    void OnCollisionEnter(GameObject& other) override;
+
+  private:
+    void Absorb(GameObject& other);
+};
+
+/// Keeps an object's dressing in step with its team tag: renderers take the team's material, a hard
+/// point on the object fires the team's shot, and an AI unit's limited weapons load the team's
+/// missile. It reads the tag every frame and applies a change the frame it sees it.
+class TeamDress : public Component {
+  public:
+    std::vector<Ref<MeshRenderer>> renderers;  // shown in `materials`[team]
+    std::vector<MaterialPtr> materials;        // per team number
+    std::vector<TemplateRef> hardPointShots;   // per team number; empty: leave the hard point's shot
+    std::vector<TemplateRef> limitedWeapons;   // per team number; empty: leave the launchers
+
+    /// Runs once before the first frame: dresses for the starting side.
+    void Start() override;
+    /// Runs every frame: compares the tag with the last one dressed for; changes only this object's
+    /// own renderers and weapon templates.
+    void Update() override;
+
+  private:
+    void Apply();
+    std::string lastTag_;
+};
+
+}  // namespace qd

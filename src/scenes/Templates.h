@@ -1,0 +1,57 @@
+// The battle's template library: every shot, effect, pickup, mine and AI unit of the two battle
+// scenes, registered with the running scene. Lists that units index by team number hold one entry
+// per team, in team order.
+#pragma once
+
+#include <vector>
+
+#include "platform/Math.h"
+#include "platform/World.h"
+
+namespace qd {
+
+struct Library {
+    // Effects.
+    TemplateRef explosion = nullptr, explosionFlash = nullptr;
+    TemplateRef bigExplosion = nullptr, bigExplosionFlash = nullptr;
+    TemplateRef mineBlast = nullptr, launchPuff = nullptr;
+    std::vector<TemplateRef> impact, impactFlash;  // per team
+
+    // AI shots, per team.
+    std::vector<TemplateRef> laser;    // fighters' and gunships' rapid bolts
+    std::vector<TemplateRef> plasma;   // capital ships' and hard points' heavy bolts
+    std::vector<TemplateRef> missile;  // bombers' guided one-shot weapons
+
+    // The player's arms.
+    TemplateRef playerLaser = nullptr, playerCannon = nullptr, playerMissile = nullptr, playerMine = nullptr;
+
+    // Pickups.
+    TemplateRef healthPickup = nullptr, cannonAmmoPickup = nullptr, missileAmmoPickup = nullptr,
+                mineAmmoPickup = nullptr;
+
+    // AI units.
+    TemplateRef fighter = nullptr, gunship = nullptr, bomber = nullptr, capital = nullptr;
+};
+
+/// Registers every template with the running scene and returns the references.
+Library BuildLibrary();
+
+/// Names the player's weapons carry; ammunition pickups refill them by these names.
+namespace WeaponNames {
+inline constexpr const char* Laser = "Laser";
+inline constexpr const char* Cannon = "Cannon";
+inline constexpr const char* Missile = "Missile";
+inline constexpr const char* Mine = "Mine";
+}  // namespace WeaponNames
+
+/// Clones an AI unit template for `team` at a place in the scene (its tag gives its team).
+GameObject* PlaceUnit(TemplateRef unit, int team, Vec3 position, Quat rotation);
+
+/// A drone factory of `team` launching `units` through the arch on its +z side.
+GameObject* PlaceBuilder(const Library& lib, int team, Vec3 position, Quat rotation,
+                         std::vector<TemplateRef> units, float generationRate, int maxHealth);
+
+/// A proximity mine left in the scene for `team` (it goes off under the other teams' units).
+GameObject* PlaceMine(const Library& lib, int team, Vec3 position);
+
+}  // namespace qd
