@@ -1,7 +1,5 @@
 #include "platform/World.h"
 
 namespace qd {
-void BuildMainMenu() {
-    World::Get().Create("MenuController");
-}
+void BuildMainMenu() { World::Get().Create("MenuController"); }
 }  // namespace qd
