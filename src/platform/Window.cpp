@@ -134,7 +134,11 @@ class SdlFrontend final : public Frontend {
                     if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) UpdateSize();
                     break;
                 case SDL_KEYDOWN:
-                    if (e.key.keysym.sym == SDLK_F3 && !e.key.repeat) showFrameTime_ = !showFrameTime_;
+                    if (e.key.keysym.sym == SDLK_F3 && !e.key.repeat) {
+                        showFrameTime_ = !showFrameTime_;
+                        haveLastFrame_ = false;
+                        intervalCount_ = 0;
+                    }
                     break;
                 default:
                     break;
@@ -288,19 +292,24 @@ class SdlFrontend final : public Frontend {
         if (SDL_ShowCursor(SDL_QUERY) != show) SDL_ShowCursor(show);
     }
 
-    // A small read-out in the top-left corner: the frame time averaged over the last half second.
+    // A small read-out in the top-left corner: the frame-to-frame time averaged over the last
+    // 30 frames, and the time the last Render call took.
     void DrawFrameTime() {
         const auto now = std::chrono::steady_clock::now();
-        if (frameCount_ == 0) lastSample_ = now;
-        ++frameCount_;
-        const double span = std::chrono::duration<double>(now - lastSample_).count();
-        if (span >= 0.5) {
-            averageMs_ = span * 1000.0 / frameCount_;
-            frameCount_ = 0;
+        if (haveLastFrame_) {
+            intervals_[intervalNext_] = std::chrono::duration<double>(now - lastFrame_).count();
+            intervalNext_ = (intervalNext_ + 1) % kIntervals;
+            intervalCount_ = std::min(intervalCount_ + 1, kIntervals);
         }
+        lastFrame_ = now;
+        haveLastFrame_ = true;
+        double sum = 0.0;
+        for (int i = 0; i < intervalCount_; ++i)
+            sum += intervals_[i];
+        const double averageMs = intervalCount_ ? sum * 1000.0 / intervalCount_ : 0.0;
         char text[64];
-        std::snprintf(text, sizeof text, "%.2f ms  (%.0f fps)  render %.2f ms", averageMs_,
-                      averageMs_ > 0.0 ? 1000.0 / averageMs_ : 0.0, lastRenderSeconds_ * 1000.0);
+        std::snprintf(text, sizeof text, "%.2f ms  (%.0f fps)  render %.2f ms", averageMs,
+                      averageMs > 0.0 ? 1000.0 / averageMs : 0.0, lastRenderSeconds_ * 1000.0);
         const float size = 18.0f * Screen::UiScale();
         ImFont* font = GuiBackend::FontFor(size);
         ImDrawList* dl = ImGui::GetForegroundDrawList();
@@ -319,9 +328,11 @@ class SdlFrontend final : public Frontend {
     bool showFrameTime_ = false;
     float fontScale_ = 1.0f;
     double lastRenderSeconds_ = 0.0;
-    std::chrono::steady_clock::time_point lastSample_;
-    int frameCount_ = 0;
-    double averageMs_ = 0.0;
+    static constexpr int kIntervals = 30;
+    std::chrono::steady_clock::time_point lastFrame_;
+    bool haveLastFrame_ = false;
+    double intervals_[kIntervals] = {};
+    int intervalNext_ = 0, intervalCount_ = 0;
 };
 
 }  // namespace
