@@ -102,14 +102,18 @@ void ConfigureControls::LoadControls() {
         if (b->type() == ButtonAxis::Axis) {
             if (row) row->SetText(b->joystickAxis);
             // Setting a toggle or slider raises its change event, whose handler writes the value
-            // back into the binding (the slider keeps it within its own range).
+            // back into the binding (the slider keeps it within its own range). The handlers are
+            // also run when the value did not change: the menu loads twice, and a scaler the slider
+            // had clamped the first time would otherwise stay unclamped in the binding.
             const bool invert = b->invertAxis;
             const float scaler = b->scaler;
-            if (i < invertToggles.size() && invertToggles[i]) invertToggles[i]->SetIsOn(invert);
+            if (i < invertToggles.size() && invertToggles[i]) {
+                invertToggles[i]->SetIsOn(invert);
+                InvertSelect(static_cast<int>(i));
+            }
             if (i < axisSliders.size() && axisSliders[i]) {
                 axisSliders[i]->SetValue(scaler);
-                if (i < axisTextValues.size() && axisTextValues[i])
-                    axisTextValues[i]->SetText(PercentText(axisSliders[i]->Value()));
+                ScalerChange(static_cast<int>(i));
             }
         } else if (b->type() == ButtonAxis::Button && b->buttonKeyCode != -1) {
             if (row) row->SetText(std::to_string(b->buttonKeyCode));
