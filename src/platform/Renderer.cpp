@@ -53,6 +53,7 @@ struct DrawItem {
 
 struct ParticleInstance {
     Vec4 center;  // position, size
+    Vec3 velocity;
     uint8_t color[4];
 };
 
@@ -97,6 +98,10 @@ struct State {
     size_t trailVertexCapacity = 0, trailIndexCapacity = 0;  // bytes
 
     Target scene, half, halfTmp, quarter, quarterTmp;
+    // The multisampled image the scene is drawn into before it is resolved into `scene`.
+    GLuint msFbo = 0, msColor = 0, msDepth = 0;
+    int msWidth = 0, msHeight = 0, msSamples = 0;
+    int samplesWanted = 4;
 
     std::unordered_map<uint32_t, GpuMesh> meshes;
     uint64_t frame = 0;
@@ -172,6 +177,69 @@ void MakeTarget(Target& t, int width, int height, bool depth) {
     if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
         Log::Warning("render target " + std::to_string(width) + "x" + std::to_string(height) + " incomplete");
     }
+}
+
+void FreeMultisample() {
+    State& s = S();
+    if (s.msFbo) glDeleteFramebuffers(1, &s.msFbo);
+    if (s.msColor) glDeleteRenderbuffers(1, &s.msColor);
+    if (s.msDepth) glDeleteRenderbuffers(1, &s.msDepth);
+    s.msFbo = s.msColor = s.msDepth = 0;
+    s.msWidth = s.msHeight = s.msSamples = 0;
+}
+
+/// The framebuffer to draw the scene into with bloom on: multisampled when asked for and
+/// supported, else the scene texture itself.
+GLuint SceneFramebuffer(int width, int height) {
+    State& s = S();
+    MakeTarget(s.scene, width, height, s.samplesWanted <= 1);
+    if (s.samplesWanted <= 1) {
+        if (s.msFbo) FreeMultisample();
+        if (!s.scene.depth) {
+            FreeTarget(s.scene);
+            MakeTarget(s.scene, width, height, true);
+        }
+        return s.scene.fbo;
+    }
+    GLint maxSamples = 0;
+    glGetIntegerv(GL_MAX_SAMPLES, &maxSamples);
+    const int samples = std::min(s.samplesWanted, static_cast<int>(maxSamples));
+    if (samples <= 1) {
+        s.samplesWanted = 0;
+        return SceneFramebuffer(width, height);
+    }
+    if (s.msFbo && s.msWidth == width && s.msHeight == height && s.msSamples == samples) return s.msFbo;
+    FreeMultisample();
+    s.msWidth = width;
+    s.msHeight = height;
+    s.msSamples = samples;
+    glGenRenderbuffers(1, &s.msColor);
+    glBindRenderbuffer(GL_RENDERBUFFER, s.msColor);
+    glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, GL_RGBA8, width, height);
+    glGenRenderbuffers(1, &s.msDepth);
+    glBindRenderbuffer(GL_RENDERBUFFER, s.msDepth);
+    glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, GL_DEPTH_COMPONENT24, width, height);
+    glGenFramebuffers(1, &s.msFbo);
+    glBindFramebuffer(GL_FRAMEBUFFER, s.msFbo);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, s.msColor);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, s.msDepth);
+    if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
+        Log::Warning("multisampled scene target incomplete; drawing without antialiasing");
+        FreeMultisample();
+        s.samplesWanted = 0;
+        return SceneFramebuffer(width, height);
+    }
+    return s.msFbo;
+}
+
+/// Resolves the multisampled scene into the scene texture, if it was drawn multisampled.
+void ResolveScene(int width, int height) {
+    State& s = S();
+    if (!s.msFbo || s.msSamples <= 1 || s.samplesWanted <= 1) return;
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, s.msFbo);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, s.scene.fbo);
+    glBlitFramebuffer(0, 0, width, height, 0, 0, width, height, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
 }
 
 const GpuMesh& MeshFor(const MeshPtr& mesh) {
@@ -279,6 +347,10 @@ void BuildParticleVao() {
     glVertexAttribPointer(2, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(ParticleInstance),
                           reinterpret_cast<const void*>(offsetof(ParticleInstance, color)));
     glVertexAttribDivisor(2, 1);
+    glEnableVertexAttribArray(3);
+    glVertexAttribPointer(3, 3, GL_FLOAT, GL_FALSE, sizeof(ParticleInstance),
+                          reinterpret_cast<const void*>(offsetof(ParticleInstance, velocity)));
+    glVertexAttribDivisor(3, 1);
     glBindVertexArray(0);
 }
 
@@ -456,11 +528,12 @@ void DrawMeshPass(const View& v, uint32_t pass) {
     }
 }
 
-void AddParticle(const View& v, Vec3 position, float size, Vec4 color) {
+void AddParticle(const View& v, Vec3 position, float size, Vec4 color, Vec3 velocity = Vec3(0.0f)) {
     if (size <= 0.0f || color.a <= 0.004f) return;
-    if (!v.frustum.Sees(position, size)) return;
+    if (!v.frustum.Sees(position, size * 3.0f)) return;
     ParticleInstance p;
     p.center = Vec4(position, size);
+    p.velocity = velocity;
     PackColor(p.color, color);
     S().particleData.push_back(p);
 }
@@ -477,6 +550,21 @@ void DrawParticles(const View& v) {
                                     0.4f + 0.6f * std::min(t * 2.0f, 1.0f));
             AddParticle(v, b->Object().Position(), b->flashSize * (0.6f + 0.8f * std::sqrt(t)),
                         Vec4(Vec3(c), fade));
+        }
+        if (b->flashSize > 0.0f && b->lifeMax > 0.0f) {
+            // The fireball: a few big soft puffs carried out along the first sparks' paths, swelling
+            // and cooling from the start colour to the end colour.
+            const Vec3 origin = b->Object().Position();
+            const size_t puffs = std::min<size_t>(b->particles.size(), 7);
+            for (size_t i = 0; i < puffs; ++i) {
+                const auto& p = b->particles[i];
+                const float t = std::min(b->age / (b->lifeMax * 1.2f), 1.0f);
+                if (t >= 1.0f) continue;
+                const Vec4 c = glm::mix(b->colorStart, b->colorEnd, std::sqrt(t));
+                AddParticle(v, origin + (p.position - origin) * 0.45f,
+                            b->flashSize * (0.35f + 0.55f * std::sqrt(t)),
+                            Vec4(Vec3(c), (1.0f - t) * (1.0f - t) * 0.55f));
+            }
         }
         for (const auto& p : b->particles) {
             if (p.age >= p.life) continue;
@@ -769,8 +857,7 @@ void DrawScene(int width, int height) {
     v.frustum = FrustumOf(v.viewProj);
 
     if (s.bloom) {
-        MakeTarget(s.scene, width, height, true);
-        glBindFramebuffer(GL_FRAMEBUFFER, s.scene.fbo);
+        glBindFramebuffer(GL_FRAMEBUFFER, SceneFramebuffer(width, height));
     } else {
         glBindFramebuffer(GL_FRAMEBUFFER, 0);
     }
@@ -779,7 +866,10 @@ void DrawScene(int width, int height) {
     glClearColor(cam->clearColor.r, cam->clearColor.g, cam->clearColor.b, 1.0f);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     DrawWorld(v, *cam);
-    if (s.bloom) DrawBloom(width, height);
+    if (s.bloom) {
+        ResolveScene(width, height);
+        DrawBloom(width, height);
+    }
     ResetStateForGui(width, height);
 }
 
@@ -804,8 +894,10 @@ void Shutdown() {
         FreeTarget(*t);
     if (Gui::releaseTexture == &ReleaseTexture) Gui::releaseTexture = nullptr;
     const bool bloom = s.bloom;
+    const int samples = s.samplesWanted;
     s = State{};
     s.bloom = bloom;
+    s.samplesWanted = samples;
 }
 
 void SetBloom(bool on) {

@@ -20,6 +20,12 @@ void Shutdown();
 void SetBloom(bool on);
 bool Bloom();
 
+/// Multisample antialiasing of the scene with bloom on: samples per pixel (default 4; 0 or 1 for
+/// none; limited to what the GPU offers). With bloom off the scene is drawn straight into the
+/// window's framebuffer, antialiased only if the window asked for it.
+void SetAntialiasing(int samples);
+int Antialiasing();
+
 struct Stats {
     int drawCalls = 0;
     int meshInstances = 0;

@@ -208,18 +208,26 @@ void main() {
 
 const char* const kParticleVertex = R"(#version 300 es
 layout(location = 0) in vec2 aCorner;
-layout(location = 1) in vec4 aCenter;  // position, size
+layout(location = 1) in vec4 aCenter;    // position, size
 layout(location = 2) in vec4 aColor;
+layout(location = 3) in vec3 aVelocity;  // world units per second; fast sparks stretch along it
 uniform mat4 uView;
 uniform mat4 uProj;
 out vec2 vCorner;
 out vec4 vColor;
 void main() {
     vec4 c = uView * vec4(aCenter.xyz, 1.0);
-    c.xy += aCorner * aCenter.w * 0.5;
+    vec2 v = (mat3(uView) * aVelocity).xy;
+    float speed = length(v);
+    vec2 along = speed > 0.001 ? v / speed : vec2(1.0, 0.0);
+    vec2 across = vec2(-along.y, along.x);
+    float stretch = 1.0 + min(speed * 0.12, 6.0);
+    float radius = aCenter.w * 0.5;
+    c.xy += along * aCorner.x * radius * stretch + across * aCorner.y * radius;
     gl_Position = uProj * c;
     vCorner = aCorner;
-    vColor = aColor;
+    // A stretched spark spreads its light over a longer streak.
+    vColor = vec4(aColor.rgb, aColor.a / sqrt(stretch));
 }
 )";
 
