@@ -1,0 +1,487 @@
+// Rigid bodies, colliders, contact entries and the ray cast, through the World's frame loop.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "TestSupport.h"
+#include "platform/Physics.h"
+#include "platform/Random.h"
+
+namespace qd::test {
+namespace {
+
+struct ContactRecord {
+    std::string self;
+    std::string other;
+    bool trigger;
+};
+
+std::vector<ContactRecord>& Log() {
+    static std::vector<ContactRecord> log;
+    return log;
+}
+
+/// Records every contact entry it is told of; an optional action runs inside the handler.
+class Recorder : public Component {
+  public:
+    std::function<void(GameObject& self, GameObject& other)> action;
+
+    // Runs after a physics step on a new trigger pair; records, then runs the action.
+    void OnTriggerEnter(GameObject& other) override { Record(other, true); }
+    // Runs after a physics step on a new solid pair; records, then runs the action.
+    void OnCollisionEnter(GameObject& other) override { Record(other, false); }
+
+  private:
+    void Record(GameObject& other, bool trigger) {
+        Log().push_back({Object().Name(), other.Name(), trigger});
+        if (action) action(Object(), other);
+    }
+};
+
+class PhysicsTest : public WorldTest {
+  protected:
+    void SetUp() override {
+        WorldTest::SetUp();
+        Log().clear();
+        Physics::ResetLayers();
+    }
+    void TearDown() override {
+        Physics::ResetLayers();
+        WorldTest::TearDown();
+    }
+
+    struct BodySpec {
+        Vec3 position{0.0f};
+        float radius = 1.0f;
+        bool trigger = false;
+        bool body = true;  // false: static scenery
+        bool kinematic = false;
+        Vec3 velocity{0.0f};
+    };
+    GameObject* Sphere(const std::string& name, BodySpec spec) {
+        GameObject* o = world().Create(name);
+        o->SetPosition(spec.position);
+        if (spec.body) {
+            auto& rb = o->AddComponent<RigidBody>();
+            rb.kinematic = spec.kinematic;
+            rb.SetVelocity(spec.velocity);
+        }
+        auto& c = o->AddComponent<SphereCollider>();
+        c.radius = spec.radius;
+        c.isTrigger = spec.trigger;
+        o->AddComponent<Recorder>();
+        return o;
+    }
+    static int Count(const std::string& self, const std::string& other = "") {
+        int n = 0;
+        for (const auto& r : Log()) {
+            if (r.self == self && (other.empty() || r.other == other)) ++n;
+        }
+        return n;
+    }
+    static bool Near(Vec3 a, Vec3 b, float eps = 1e-3f) { return glm::length(a - b) < eps; }
+};
+
+// --- motion ----------------------------------------------------------------------------------------
+
+TEST_F(PhysicsTest, VelocitySetBeforeEnteringIsKeptWithoutGravityOrDamping) {
+    GameObject* o = world().Create("drifter");
+    o->SetPosition({1.0f, 2.0f, 3.0f});
+    auto& rb = o->AddComponent<RigidBody>();
+    rb.SetVelocity({0.0f, 0.0f, 30.0f});  // before the first flush: the body is not in the world yet
+    o->AddComponent<SphereCollider>();
+    Frames(60);
+    EXPECT_TRUE(Near(o->Position(), {1.0f, 2.0f, 33.0f}, 1e-2f)) << o->Position().z;
+    EXPECT_TRUE(Near(rb.Velocity(), {0.0f, 0.0f, 30.0f}));
+
+    rb.SetVelocity({-6.0f, 0.0f, 0.0f});
+    Frames(30);
+    EXPECT_TRUE(Near(o->Position(), {-2.0f, 2.0f, 33.0f}, 1e-2f));
+    EXPECT_TRUE(Near(rb.Velocity(), {-6.0f, 0.0f, 0.0f}));
+}
+
+TEST_F(PhysicsTest, BodyWithoutCollidersStillMoves) {
+    GameObject* o = world().Create("ghost");
+    o->AddComponent<RigidBody>().SetVelocity({0.0f, 6.0f, 0.0f});
+    Frames(10);
+    EXPECT_TRUE(Near(o->Position(), {0.0f, 1.0f, 0.0f}, 1e-3f));
+}
+
+TEST_F(PhysicsTest, CodeMovesBodiesBySettingPositions) {
+    GameObject* o = Sphere("moved", {.velocity = {0.0f, 0.0f, 6.0f}});
+    Frames(1);
+    o->SetPosition({100.0f, 0.0f, 0.0f});
+    Frames(10);
+    EXPECT_TRUE(Near(o->Position(), {100.0f, 0.0f, 1.0f}, 1e-3f)) << o->Position().z;
+}
+
+TEST_F(PhysicsTest, CollisionsNeverSpinBodiesAndChangeTheirVelocity) {
+    const Quat turned = EulerDegrees({0.0f, 30.0f, 0.0f});
+    GameObject* mover = Sphere("mover", {.position = {0.0f, 0.0f, -5.0f}, .velocity = {0.0f, 0.0f, 20.0f}});
+    mover->SetRotation(turned);
+    // An off-centre hit on a box: a free body would pick up spin here.
+    GameObject* box = world().Create("box");
+    box->SetPosition({0.8f, 0.0f, 2.0f});
+    auto& boxBody = box->AddComponent<RigidBody>();
+    box->AddComponent<BoxCollider>().size = Vec3(2.0f);
+    box->AddComponent<Recorder>();
+    Frames(60);
+    EXPECT_EQ(Count("mover", "box"), 1);
+    EXPECT_EQ(Count("box", "mover"), 1);
+    const Quat after = mover->Rotation();
+    EXPECT_NEAR(std::fabs(glm::dot(after, turned)), 1.0f, 1e-6f);
+    EXPECT_NEAR(std::fabs(glm::dot(box->Rotation(), kIdentity)), 1.0f, 1e-6f);
+    // The box was pushed; the mover no longer flies at its old speed.
+    EXPECT_GT(glm::length(boxBody.Velocity()), 1.0f);
+    EXPECT_LT(mover->GetComponent<RigidBody>()->Velocity().z, 19.0f);
+}
+
+TEST_F(PhysicsTest, KinematicBodyFollowsItsObjectAndPushesOthers) {
+    GameObject* pusher = Sphere("pusher", {.position = {0.0f, 0.0f, -5.0f}, .kinematic = true});
+    GameObject* ball = Sphere("ball", {.position = {0.0f, 0.0f, 0.0f}});
+    for (int i = 0; i < 30; ++i) {
+        pusher->SetPosition(pusher->Position() + Vec3(0.0f, 0.0f, 0.25f));
+        Frames(1);
+    }
+    EXPECT_NEAR(pusher->Position().z, 2.5f, 1e-4f);  // the kinematic body is never moved by contacts
+    EXPECT_GT(ball->Position().z, 2.0f);             // the ball was pushed ahead of it
+    EXPECT_EQ(Count("ball", "pusher"), 1);
+    EXPECT_NEAR(pusher->GetComponent<RigidBody>()->Velocity().z, 15.0f, 1e-2f);
+}
+
+TEST_F(PhysicsTest, ChildBodyPositionIsWrittenBackThroughItsParent) {
+    GameObject* carrier = world().Create("carrier");
+    carrier->SetPosition({10.0f, 0.0f, 0.0f});
+    carrier->SetRotation(EulerDegrees({0.0f, 90.0f, 0.0f}));
+    GameObject* child = world().Create("child", carrier);
+    child->AddComponent<RigidBody>().SetVelocity({0.0f, 0.0f, 6.0f});
+    Frames(10);
+    EXPECT_TRUE(Near(child->Position(), {10.0f, 0.0f, 1.0f}, 1e-3f));
+}
+
+// --- contact entries -------------------------------------------------------------------------------
+
+TEST_F(PhysicsTest, TriggerPairsEnterTriggersAndSolidPairsCollideOnBothObjects) {
+    struct Case {
+        bool aTrigger, bTrigger, bBody;
+        bool expectTrigger;
+    };
+    const Case cases[] = {
+        {false, false, true, false}, {true, false, true, true},    {false, true, true, true},
+        {true, true, true, true},    {false, false, false, false}, {false, true, false, true},
+    };
+    for (const Case& c : cases) {
+        world().Reset();
+        Log().clear();
+        Sphere("a",
+               {.position = {0.0f, 0.0f, -3.0f}, .trigger = c.aTrigger, .velocity = {0.0f, 0.0f, 12.0f}});
+        Sphere("b", {.position = {0.0f, 0.0f, 3.0f}, .trigger = c.bTrigger, .body = c.bBody});
+        Frames(60);
+        ASSERT_EQ(Log().size(), 2u) << c.aTrigger << c.bTrigger << c.bBody;
+        EXPECT_EQ(Count("a", "b"), 1);
+        EXPECT_EQ(Count("b", "a"), 1);
+        for (const auto& r : Log())
+            EXPECT_EQ(r.trigger, c.expectTrigger);
+    }
+}
+
+TEST_F(PhysicsTest, OneEntryPerNewPairNotPerStep) {
+    GameObject* a = Sphere("a", {.trigger = true});
+    Sphere("b", {.position = {0.5f, 0.0f, 0.0f}});
+    Frames(30);
+    EXPECT_EQ(Count("a"), 1);
+    EXPECT_EQ(Count("b"), 1);
+    a->SetPosition({50.0f, 0.0f, 0.0f});
+    Frames(5);
+    a->SetPosition({0.0f, 0.0f, 0.0f});
+    Frames(5);
+    EXPECT_EQ(Count("a"), 2);  // separated and touching again: a new pair
+}
+
+TEST_F(PhysicsTest, ReportedObjectsAreTheBodyOwners) {
+    // Ship with a trigger hull on a child: contacts name the ship.
+    GameObject* ship = world().Create("ship");
+    ship->AddComponent<RigidBody>();
+    ship->AddComponent<Recorder>();
+    GameObject* hull = world().Create("hull", ship);
+    hull->SetLocalPosition({0.0f, 0.0f, 4.0f});
+    hull->AddComponent<SphereCollider>().isTrigger = true;
+    hull->AddComponent<Recorder>();
+    Sphere("rock", {.position = {0.0f, 0.0f, 4.5f}, .body = false});
+    Frames(2);
+    EXPECT_EQ(Count("ship", "rock"), 1);
+    EXPECT_EQ(Count("rock", "ship"), 1);
+    EXPECT_EQ(Count("hull"), 0);
+}
+
+TEST_F(PhysicsTest, MixedTriggerAndSolidBodyReportsEachKind) {
+    GameObject* ship = world().Create("ship");
+    ship->AddComponent<RigidBody>().SetVelocity({0.0f, 0.0f, 6.0f});
+    ship->AddComponent<SphereCollider>().radius = 1.0f;
+    auto& sensor = ship->AddComponent<SphereCollider>();
+    sensor.radius = 4.0f;
+    sensor.isTrigger = true;
+    ship->AddComponent<Recorder>();
+    GameObject* rock = Sphere("rock", {.position = {0.0f, 0.0f, 10.0f}, .body = false});
+    Frames(60);
+    // The sensor meets the rock first (a trigger entry), the hull later (a collision that stops it).
+    ASSERT_EQ(Count("ship", "rock"), 1);
+    EXPECT_TRUE(Log().front().trigger);
+    Frames(60);
+    ASSERT_EQ(Count("ship", "rock"), 2);
+    EXPECT_FALSE(Log().back().trigger);
+    EXPECT_LT(ship->Position().z, rock->Position().z - 1.9f);
+}
+
+TEST_F(PhysicsTest, HandlersMayDestroyCloneAndRetagDuringDispatch) {
+    Template* debris = world().AddTemplate("debris", [this] {
+        GameObject* o = world().Create("debris");
+        o->AddComponent<RigidBody>();
+        o->AddComponent<SphereCollider>();
+        o->AddComponent<Recorder>();
+        return o;
+    });
+    // a overlaps both the mine and b; the mine's pair comes first (creation order).
+    Sphere("mine", {.trigger = true, .body = false});
+    Sphere("a", {.position = {0.5f, 0.0f, 0.0f}});
+    Sphere("b", {.position = {-0.5f, 0.0f, 0.0f}});
+    GameObject* a = world().LiveObjects()[1];
+    a->GetComponent<Recorder>()->action = [this, debris](GameObject& self, GameObject& other) {
+        other.SetTag("Spent");
+        world().Destroy(&other);
+        world().Instantiate(*debris, self.Position() + Vec3(-1.0f, 0.0f, 0.0f), kIdentity);
+        self.SetTag("Wreck");
+        world().Destroy(&self);
+    };
+    Frames(1);
+    ASSERT_EQ(Log().size(), 2u);  // the mine heard of a, a heard of the mine; then both were gone
+    EXPECT_EQ(Count("mine", "a"), 1);
+    EXPECT_EQ(Count("a", "mine"), 1);
+    Frames(3);
+    EXPECT_EQ(world().ObjectCount(), 2u);  // b and the debris
+    EXPECT_EQ(Count("debris", "b"), 1);    // the clone overlaps b and gets its own entry
+    EXPECT_EQ(Count("b", "debris"), 1);
+    EXPECT_EQ(Count("b", "a"), 0);
+    EXPECT_EQ(Count("a"), 1);
+}
+
+TEST_F(PhysicsTest, DestroyedObjectNeverAppearsInALaterContact) {
+    // A long frame runs several steps; the shot is destroyed by the first target it meets.
+    Sphere("shot", {.position = {0.0f, 0.0f, -2.0f}, .radius = 0.3f, .velocity = {0.0f, 0.0f, 60.0f}});
+    GameObject* t1 = Sphere("t1", {.position = {0.0f, 0.0f, 0.0f}, .trigger = true, .body = false});
+    t1->GetComponent<Recorder>()->action = [this](GameObject&, GameObject& other) {
+        world().Destroy(&other);
+    };
+    Sphere("t2", {.position = {0.0f, 0.0f, 3.0f}, .trigger = true, .body = false});
+    Sphere("t3", {.position = {0.0f, 0.0f, 6.0f}, .trigger = true, .body = false});
+    world().Step(0.13f);  // 7 steps
+    EXPECT_EQ(Physics::LastStepCount(), 7);
+    EXPECT_EQ(Count("shot"), 1);
+    EXPECT_EQ(Count("t1", "shot"), 1);
+    EXPECT_EQ(Count("t2", "shot"), 0);
+    EXPECT_EQ(Count("t3", "shot"), 0);
+}
+
+TEST_F(PhysicsTest, DeactivatingRemovesTheBodyAtOnceAndReactivatingAddsIt) {
+    GameObject* a = Sphere("a", {.trigger = true});
+    GameObject* b = Sphere("b", {.position = {0.5f, 0.0f, 0.0f}});
+    Frames(1);
+    ASSERT_EQ(Count("a", "b"), 1);
+    b->SetActive(false);
+    RaycastHit hit;
+    EXPECT_TRUE(Physics::Raycast({0.5f, 10.0f, 0.0f}, {0.0f, -1.0f, 0.0f}, 20.0f, &hit));
+    EXPECT_EQ(hit.object, a);  // only the trigger is left to hit
+    a->SetActive(false);
+    EXPECT_FALSE(Physics::Raycast({0.5f, 10.0f, 0.0f}, {0.0f, -1.0f, 0.0f}, 20.0f, &hit));
+    Frames(3);
+    a->SetActive(true);
+    b->SetActive(true);
+    Frames(1);
+    EXPECT_EQ(Count("a", "b"), 2);  // back in the world: a new pair
+}
+
+TEST_F(PhysicsTest, DeactivatedCompoundChildLeavesItsBody) {
+    GameObject* ship = world().Create("ship");
+    ship->AddComponent<RigidBody>();
+    GameObject* wing = world().Create("wing", ship);
+    wing->SetLocalPosition({5.0f, 0.0f, 0.0f});
+    wing->AddComponent<SphereCollider>();
+    world().FlushLoads();
+    RaycastHit hit;
+    ASSERT_TRUE(Physics::Raycast({5.0f, 10.0f, 0.0f}, {0.0f, -1.0f, 0.0f}, 20.0f, &hit));
+    EXPECT_EQ(hit.object, ship);
+    wing->SetActive(false);
+    EXPECT_FALSE(Physics::Raycast({5.0f, 10.0f, 0.0f}, {0.0f, -1.0f, 0.0f}, 20.0f, &hit));
+}
+
+// --- ray cast ----------------------------------------------------------------------------------------
+
+TEST_F(PhysicsTest, RaycastReportsBodyOwnersAndStaticCollidersThemselves) {
+    GameObject* ship = world().Create("ship");
+    ship->SetPosition({0.0f, 0.0f, 20.0f});
+    ship->AddComponent<RigidBody>();
+    GameObject* turret = world().Create("turret", ship);
+    turret->SetLocalPosition({0.0f, 0.0f, -2.0f});
+    turret->AddComponent<BoxCollider>().size = Vec3(2.0f);
+    GameObject* wall = world().Create("wall");
+    wall->SetPosition({0.0f, 0.0f, 40.0f});
+    wall->AddComponent<BoxCollider>().size = Vec3(10.0f, 10.0f, 1.0f);
+    GameObject* zone = Sphere("zone", {.position = {30.0f, 0.0f, 0.0f}, .trigger = true, .body = false});
+    world().FlushLoads();
+
+    RaycastHit hit;
+    ASSERT_TRUE(Physics::Raycast({0.0f, 0.0f, 0.0f}, {0.0f, 0.0f, 1.0f}, 100.0f, &hit));
+    EXPECT_EQ(hit.object, ship);  // the struck collider is the turret's; the body is the ship's
+    EXPECT_NEAR(hit.distance, 17.0f, 1e-3f);
+    EXPECT_TRUE(Near(hit.normal, {0.0f, 0.0f, -1.0f}));
+    EXPECT_TRUE(Near(hit.point, {0.0f, 0.0f, 17.0f}));
+
+    ASSERT_TRUE(Physics::Raycast({0.0f, 0.0f, 30.0f}, {0.0f, 0.0f, 2.0f}, 100.0f, &hit));
+    EXPECT_EQ(hit.object, wall);
+    EXPECT_NEAR(hit.distance, 9.5f, 1e-3f);
+
+    ASSERT_TRUE(Physics::Raycast({0.0f, 0.0f, 0.0f}, {1.0f, 0.0f, 0.0f}, 100.0f, &hit));
+    EXPECT_EQ(hit.object, zone);  // triggers are hit too
+    EXPECT_FALSE(Physics::Raycast({0.0f, 0.0f, 0.0f}, {1.0f, 0.0f, 0.0f}, 28.0f, &hit));  // out of reach
+    EXPECT_FALSE(Physics::Raycast({0.0f, 0.0f, 0.0f}, {0.0f, 1.0f, 0.0f}, 100.0f, &hit));
+    EXPECT_FALSE(Physics::Raycast({0.0f, 0.0f, 0.0f}, {0.0f, 0.0f, 0.0f}, 100.0f, &hit));
+}
+
+TEST_F(PhysicsTest, RayFromInsideABodyPassesThroughIt) {
+    GameObject* player = world().Create("player");
+    player->AddComponent<RigidBody>();
+    player->AddComponent<CapsuleCollider>();  // 2 long along z
+    auto& shield = player->AddComponent<SphereCollider>();
+    shield.radius = 3.0f;
+    shield.isTrigger = true;
+    GameObject* rayPoint = world().Create("rayPoint", player);
+    rayPoint->SetLocalPosition({0.0f, 0.0f, 0.9f});
+    GameObject* target = Sphere("target", {.position = {0.0f, 0.0f, 50.0f}});
+    world().FlushLoads();
+    RaycastHit hit;
+    ASSERT_TRUE(Physics::Raycast(rayPoint->Position(), rayPoint->Forward(), 8000.0f, &hit));
+    EXPECT_EQ(hit.object, target);
+    EXPECT_NEAR(hit.distance, 50.0f - 1.0f - 0.9f, 1e-3f);
+    // From outside, the same body is hit.
+    ASSERT_TRUE(Physics::Raycast({0.0f, 0.0f, -10.0f}, {0.0f, 0.0f, 1.0f}, 8000.0f, &hit));
+    EXPECT_EQ(hit.object, player);
+}
+
+TEST_F(PhysicsTest, RaycastFollowsBodiesAndHonoursItsLayerMask) {
+    GameObject* unit = Sphere("unit", {.position = {0.0f, 0.0f, 10.0f}, .velocity = {0.0f, 60.0f, 0.0f}});
+    Frames(6);  // moved up 6 units
+    RaycastHit hit;
+    EXPECT_FALSE(Physics::Raycast({0.0f, 0.0f, 0.0f}, {0.0f, 0.0f, 1.0f}, 100.0f, &hit));
+    ASSERT_TRUE(Physics::Raycast({0.0f, 6.0f, 0.0f}, {0.0f, 0.0f, 1.0f}, 100.0f, &hit));
+    EXPECT_EQ(hit.object, unit);
+    unit->GetComponent<RigidBody>()->layer = 4;  // read when the body enters the world
+    unit->SetActive(false);
+    unit->SetActive(true);
+    EXPECT_FALSE(Physics::Raycast({0.0f, 6.0f, 0.0f}, {0.0f, 0.0f, 1.0f}, 100.0f, &hit, ~(1u << 4)));
+    EXPECT_TRUE(Physics::Raycast({0.0f, 6.0f, 0.0f}, {0.0f, 0.0f, 1.0f}, 100.0f, &hit, 1u << 4));
+}
+
+// --- layers ------------------------------------------------------------------------------------------
+
+TEST_F(PhysicsTest, LayersThatDoNotCollideNeverTouch) {
+    constexpr int kShots = 1;
+    Physics::SetLayersCollide(kShots, kShots, false);
+    EXPECT_FALSE(Physics::LayersCollide(kShots, kShots));
+    EXPECT_TRUE(Physics::LayersCollide(kShots, 0));
+    GameObject* s1 = Sphere("s1", {.position = {0.0f, 0.0f, -3.0f}, .velocity = {0.0f, 0.0f, 12.0f}});
+    GameObject* s2 = Sphere("s2", {.position = {0.0f, 0.0f, 3.0f}, .velocity = {0.0f, 0.0f, -12.0f}});
+    s1->GetComponent<RigidBody>()->layer = kShots;
+    s2->GetComponent<RigidBody>()->layer = kShots;
+    Sphere("unit", {.position = {0.0f, 0.0f, 8.0f}, .body = false});
+    Frames(60);
+    EXPECT_EQ(Count("s1", "s2"), 0);
+    EXPECT_EQ(Count("s1", "unit"), 1);  // shots still meet the rest
+    EXPECT_LT(s1->Position().z, 8.0f);
+    EXPECT_LT(s2->Position().z, -5.0f);  // flew through s1 untouched
+}
+
+// --- fixed steps ---------------------------------------------------------------------------------------
+
+TEST_F(PhysicsTest, ContinuousShotsNeverPassThroughSmallTargets) {
+    const int rates[] = {30, 60, 120, 144, 240};
+    for (int fps : rates) {
+        for (bool solid : {false, true}) {
+            for (float offset : {0.0f, 1.1f, 2.2f}) {
+                world().Reset();
+                Log().clear();
+                GameObject* shot = Sphere("shot", {.position = {offset, 0.0f, -40.0f},
+                                                   .radius = 0.3f,
+                                                   .trigger = !solid,
+                                                   .velocity = {0.0f, 0.0f, 200.0f}});
+                shot->GetComponent<RigidBody>()->continuous = true;
+                Sphere("target", {.position = {0.0f, 0.0f, 0.0f}, .radius = 2.0f, .body = false});
+                Frames(fps / 2, 1.0f / static_cast<float>(fps));
+                EXPECT_EQ(Count("target", "shot"), 1)
+                    << fps << " fps, solid " << solid << ", offset " << offset;
+                EXPECT_EQ(Count("shot", "target"), 1) << fps << " fps";
+                if (solid) {
+                    // Never inside the target: stopped by a head-on hit, glanced off by the others.
+                    EXPECT_GT(glm::length(shot->Position()), 2.25f) << fps << " fps, offset " << offset;
+                    if (offset == 0.0f) {
+                        EXPECT_LT(shot->Position().z, 0.0f) << fps << " fps";
+                    }
+                }
+            }
+        }
+    }
+}
+
+TEST_F(PhysicsTest, NoStepAtTimeScaleZeroAndAtMostEightPerFrame) {
+    GameObject* o = Sphere("o", {.velocity = {0.0f, 0.0f, 60.0f}});
+    world().SetTimeScale(0.0f);
+    Frames(10);
+    EXPECT_EQ(Physics::LastStepCount(), 0);
+    EXPECT_EQ(o->Position(), Vec3(0.0f));
+    world().SetTimeScale(1.0f);
+    world().Step(1.0f);  // a stall: eight steps, the rest dropped
+    EXPECT_EQ(Physics::LastStepCount(), Physics::kMaxStepsPerFrame);
+    EXPECT_NEAR(o->Position().z, 8.0f, 1e-3f);
+    Frames(1);
+    EXPECT_EQ(Physics::LastStepCount(), 1);
+    int steps = 0;
+    for (int i = 0; i < 240; ++i) {
+        world().Step(1.0f / 240.0f);
+        steps += Physics::LastStepCount();
+    }
+    EXPECT_EQ(steps, 60);
+}
+
+TEST_F(PhysicsTest, SeededRunsAreIdentical) {
+    auto run = [this] {
+        world().Reset();
+        Random::Seed(77);
+        std::vector<GameObject*> bodies;
+        for (int i = 0; i < 120; ++i) {
+            const Vec3 p{Random::Range(-15.0f, 15.0f), Random::Range(-15.0f, 15.0f),
+                         Random::Range(-15.0f, 15.0f)};
+            const Vec3 v{Random::Range(-8.0f, 8.0f), Random::Range(-8.0f, 8.0f), Random::Range(-8.0f, 8.0f)};
+            bodies.push_back(Sphere("b" + std::to_string(i), {.position = p,
+                                                              .radius = Random::Range(0.5f, 2.0f),
+                                                              .trigger = Random::Range(0, 4) == 0,
+                                                              .velocity = v}));
+        }
+        Frames(120);
+        std::vector<Vec3> out;
+        for (GameObject* b : bodies)
+            out.push_back(b->Position());
+        return std::make_pair(out, Log().size());
+    };
+    const auto first = run();
+    Log().clear();
+    const auto second = run();
+    EXPECT_GT(first.second, 0u);
+    EXPECT_EQ(first.second, second.second);
+    ASSERT_EQ(first.first.size(), second.first.size());
+    for (size_t i = 0; i < first.first.size(); ++i)
+        EXPECT_EQ(first.first[i], second.first[i]) << i;
+}
+
+}  // namespace
+}  // namespace qd::test
