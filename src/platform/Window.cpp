@@ -11,10 +11,16 @@
 #include <imgui_impl_sdl.h>
 #include <stb_image_write.h>
 
+#if defined(__linux__) && !defined(__ANDROID__)
+#include <dlfcn.h>
+#include <link.h>
+#endif
+
 #include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <vector>
 
 #include "platform/Audio.h"
@@ -25,8 +31,34 @@
 #include "platform/Screen.h"
 #include "platform/World.h"
 
+#if defined(__SANITIZE_ADDRESS__)
+// Leaks inside the system's GL and EGL drivers at exit, outside the game's control (the drivers are
+// pinned below, so their frames can be named).
+extern "C" const char* __lsan_default_suppressions() {
+    return "leak:libEGL_mesa\nleak:libGLX_mesa\nleak:libgallium\nleak:_dri.so\nleak:libLLVM\nleak:libdbus\n";
+}
+#endif
+
 namespace qd {
 namespace {
+
+#if defined(__linux__) && !defined(__ANDROID__)
+// Mesa loads its driver with the first GL context and unloads it with the last; keeping it loaded
+// for the life of the process makes a reopened window cheap and keeps the driver's own leak frames
+// nameable for the sanitizers.
+int PinDriver(dl_phdr_info* info, size_t, void*) {
+    const char* name = info->dlpi_name;
+    if (name &&
+        (std::strstr(name, "_dri.so") || std::strstr(name, "libgallium") || std::strstr(name, "libEGL_mesa")))
+        dlopen(name, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
+    return 0;
+}
+void PinGlDriver() {
+    dl_iterate_phdr(PinDriver, nullptr);
+}
+#else
+void PinGlDriver() {}
+#endif
 
 // The reference layout of the UI is 1280 × 720; the scale fits it into the window, and is capped by
 // the display's density so a large desktop window does not blow the controls up past their design.
@@ -88,6 +120,7 @@ class SdlFrontend final : public Frontend {
             return false;
         }
         SDL_GL_MakeCurrent(window_, gl_);
+        PinGlDriver();
         SDL_GL_SetSwapInterval(o.offscreen ? 0 : 1);
         UpdateSize();
 
