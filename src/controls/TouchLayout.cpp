@@ -1,0 +1,139 @@
+#include "controls/TouchLayout.h"
+
+#include "controls/InstantJoystick.h"
+#include "controls/ThrottleSlider.h"
+#include "platform/Input.h"
+#include "platform/Ui.h"
+#include "platform/World.h"
+#include "player/Player3D.h"
+#include "ui/UserInterface.h"
+#include "world/Vocabulary.h"
+
+namespace qd {
+namespace {
+
+// Reference pixels (scaled by the display's density). The left half belongs to the floating
+// joystick, so everything the right thumb presses sits in the bottom-right corner; the centre,
+// where the crosshair is, stays clear.
+constexpr float kEdge = 28.0f;
+constexpr float kFireSize = 156.0f;
+constexpr Vec2 kSwitchSize{132.0f, 76.0f};
+constexpr Vec2 kSliderSize{64.0f, 300.0f};
+constexpr float kKnobSize = 84.0f;
+
+GameObject* Node(const char* name, GameObject* parent, Vec2 anchor, Vec2 pivot, Vec2 offset, Vec2 size) {
+    GameObject* o = World::Get().Create(name, parent);
+    UiRect& r = o->AddComponent<UiRect>();
+    r.anchor = anchor;
+    r.pivot = pivot;
+    r.offset = offset;
+    r.size = size;
+    return o;
+}
+
+UiButton& Button(GameObject* o, const char* label, float fontSize, Vec4 color, float rounding) {
+    UiButton& b = o->AddComponent<UiButton>();
+    b.label = label;
+    b.fontSize = fontSize;
+    b.color = color;
+    b.rounding = rounding;
+    return b;
+}
+
+}  // namespace
+
+void TouchControls::Start() {
+    Show(!Input::MousePresent());
+}
+
+void TouchControls::Update() {
+    const bool wanted = !Input::MousePresent();
+    if (shown_ != static_cast<int>(wanted)) Show(wanted);
+}
+
+void TouchControls::Show(bool shown) {
+    shown_ = shown ? 1 : 0;
+    for (const ObjectRef& c : controls) {
+        if (GameObject* o = c.Get()) o->SetActive(shown);
+    }
+}
+
+GameObject* BuildTouchControls(GameObject* ship) {
+    World& world = World::Get();
+    // The root carries no rect, so its controls are placed against the whole screen; it stays active
+    // so that the slider follows a gamepad's throttle axis and the controls notice a mouse.
+    GameObject* root = world.Create("TouchControls");
+    TouchControls& touch = root->AddComponent<TouchControls>();
+
+    // The knob of the floating joystick: placed and shown by the joystick itself while a thumb is down.
+    GameObject* knob = Node("JoystickKnob", root, {0, 0}, {0.5f, 0.5f}, {0, 0}, {kKnobSize, kKnobSize});
+    UiImage& knobImage = knob->AddComponent<UiImage>();
+    knobImage.color = Vec4(0.55f, 0.85f, 1.0f, 0.55f);
+    knobImage.round = true;
+    knob->SetActive(false);
+    if (ship) {
+        InstantJoystick* stick = ship->GetComponent<InstantJoystick>();
+        if (!stick) stick = &ship->AddComponent<InstantJoystick>();
+        stick->leftJoystickImage = knob->GetComponent<UiRect>();
+    }
+
+    // Fire, bottom right under the right thumb: held, it holds the on-screen fire button "FireBtn".
+    GameObject* fire = Node("FireBtn", root, {1, 0}, {1, 0}, {-(kEdge + kSliderSize.x + 24.0f), kEdge},
+                            {kFireSize, kFireSize});
+    Button(fire, "FIRE", 34.0f, Vec4(0.62f, 0.16f, 0.14f, 0.62f), kFireSize * 0.5f);
+    touch.controls.push_back(fire);
+
+    // Weapon switch, just above the fire button.
+    GameObject* weaponSwitch =
+        Node("WeaponSwitchButton", root, {1, 0}, {1, 0},
+             {-(kEdge + kSliderSize.x + 24.0f), kEdge + kFireSize + 20.0f}, kSwitchSize);
+    UiButton& switchButton = Button(weaponSwitch, "WEAPON", 24.0f, Vec4(0.14f, 0.28f, 0.50f, 0.62f), 18.0f);
+    Ref<Player3D> player(ship ? ship->GetComponent<Player3D>() : nullptr);
+    switchButton.onClick = [player] {
+        if (Player3D* p = player.Get()) p->SwitchWeapon();
+    };
+    touch.controls.push_back(weaponSwitch);
+
+    // Throttle, a vertical slider along the right edge, its percentage above it.
+    GameObject* throttle = Node("Throttle", root, {1, 0}, {1, 0}, {-kEdge, kEdge}, kSliderSize);
+    UiSlider& slider = throttle->AddComponent<UiSlider>();
+    slider.vertical = true;
+    slider.minValue = 0.0f;
+    slider.maxValue = 1.0f;
+    GameObject* label =
+        Node("ThrottleText", root, {1, 0}, {1, 0}, {-(kEdge - 16.0f), kEdge + kSliderSize.y + 8.0f},
+             {kSliderSize.x + 32.0f, 36.0f});
+    UiLabel& text = label->AddComponent<UiLabel>();
+    text.fontSize = 24.0f;
+    text.align = UiLabel::Align::Center;
+    ThrottleSlider& throttleSlider = root->AddComponent<ThrottleSlider>();
+    throttleSlider.throttleSlider = &slider;
+    throttleSlider.throttleText = &text;
+    throttleSlider.player = ship;
+    Ref<ThrottleSlider> throttleRef(&throttleSlider);
+    slider.onValueChanged = [throttleRef] {
+        if (ThrottleSlider* t = throttleRef.Get()) t->OnSliderChange();
+    };
+    touch.controls.push_back(throttle);
+    touch.controls.push_back(label);
+
+    // Pause, top right: the HUD's own button when it has one, otherwise one of ours.
+    GameObject* hud = world.FindWithTag(Tags::UserInterface);
+    if (!hud || !hud->FindChild("PauseButton")) {
+        GameObject* pause = Node("TouchPauseButton", root, {1, 1}, {1, 1}, {-kEdge, -kEdge}, {80, 80});
+        UiButton& pauseButton = Button(pause, "II", 32.0f, Vec4(0.14f, 0.22f, 0.36f, 0.75f), 16.0f);
+        Ref<UserInterface> ui(hud ? hud->GetComponent<UserInterface>() : nullptr);
+        pauseButton.onClick = [ui] {
+            UserInterface* u = ui.Get();
+            if (!u) return;
+            // The pause panel is up already (paused or the match is over): a second pause would turn
+            // the end screen into a pause that resumes a finished match.
+            if (GameObject* menu = u->pauseMenu.Get(); menu && menu->ActiveSelf()) return;
+            u->PauseButtonClick();
+        };
+        touch.controls.push_back(pause);
+    }
+    return root;
+}
+
+}  // namespace qd

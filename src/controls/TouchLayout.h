@@ -1,0 +1,34 @@
+// The on-screen controls of touch play in a battle: the floating joystick's knob (left half), and on
+// the right half a vertical throttle slider with its label, a fire button and a weapon-switch button,
+// with the HUD's pause button at the top right. The centre of the screen, where the crosshair is,
+// stays clear. The controls show only while no mouse is present.
+#pragma once
+
+#include <vector>
+
+#include "platform/Component.h"
+#include "platform/Object.h"
+
+namespace qd {
+
+/// Shows its object's touch controls while no mouse is present and hides them while one is.
+class TouchControls : public Component {
+  public:
+    std::vector<ObjectRef> controls;  // shown and hidden together
+
+    /// Before the first frame: shows or hides the controls for the present input devices.
+    void Start() override;
+    /// Every frame, also at time scale 0: follows a mouse being connected or removed. No allocation.
+    void Update() override;
+
+  private:
+    void Show(bool shown);
+    int shown_ = -1;  // -1 until the first update
+};
+
+/// Builds the touch controls for a battle scene around the player's ship (which carries Player3D,
+/// ConfiguredJoystick and InstantJoystick; an InstantJoystick is added if it is missing). Call after
+/// the HUD has been built: the pause button is the HUD's own when it has one. Returns the root.
+GameObject* BuildTouchControls(GameObject* ship);
+
+}  // namespace qd
