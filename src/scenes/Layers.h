@@ -14,7 +14,18 @@ inline constexpr int kPickups = 3;
 /// Puts a body or a collider on a layer.
 template <class T>
 void Set(T& physicsComponent, int layer) {
-    if constexpr (requires { physicsComponent.layer = layer; }) physicsComponent.layer = layer;
+    physicsComponent.layer = layer;
+}
+
+/// Tells the physics which layers meet: every layer meets the default one; shots, effects and
+/// pickups meet none of their own kind nor each other. Scenes call it when they are built.
+inline void Configure() {
+    constexpr int kOwn[] = {kShots, kEffects, kPickups};
+    for (int a : kOwn) {
+        Physics::SetLayersCollide(kDefault, a, true);
+        for (int b : kOwn)
+            Physics::SetLayersCollide(a, b, false);
+    }
 }
 
 }  // namespace qd::Layers

@@ -32,7 +32,9 @@ constexpr WeaponTuning kCannon{WeaponNames::Cannon, 60, 0.35f, false};
 constexpr WeaponTuning kMissile{WeaponNames::Missile, 12, 0.6f, false};
 constexpr WeaponTuning kMine{WeaponNames::Mine, 8, 1.0f, false};
 
-constexpr float kShipRadius = 2.2f;  // every muzzle sits clear of it, so the ship never shoots itself
+// Every muzzle sits clear of the hull's sphere, so the ship never shoots itself, and off the ship's
+// centre line, so the aiming ray ahead of the nose does not rest on the ship's own shots.
+constexpr float kShipRadius = 2.2f;
 
 GameObject* AddWeapon(GameObject* ship, const WeaponTuning& t, TemplateRef shot,
                       std::initializer_list<Vec3> muzzles) {
@@ -97,9 +99,9 @@ PlayerRig BuildPlayer(const Library& lib, Vec3 position, Quat rotation) {
     player.rayPoint = ray;
     player.weapons.push_back(
         AddWeapon(ship, kLaser, lib.playerLaser, {Vec3(-3.1f, 0, 2.9f), Vec3(3.1f, 0, 2.9f)}));
-    player.weapons.push_back(AddWeapon(ship, kCannon, lib.playerCannon, {Vec3(0, -0.2f, 5.0f)}));
+    player.weapons.push_back(AddWeapon(ship, kCannon, lib.playerCannon, {Vec3(0, -1.9f, 4.6f)}));
     player.weapons.push_back(
-        AddWeapon(ship, kMissile, lib.playerMissile, {Vec3(-1.6f, -0.6f, 3.8f), Vec3(1.6f, -0.6f, 3.8f)}));
+        AddWeapon(ship, kMissile, lib.playerMissile, {Vec3(-2.3f, -0.6f, 3.8f), Vec3(2.3f, -0.6f, 3.8f)}));
     player.weapons.push_back(AddWeapon(ship, kMine, lib.playerMine, {Vec3(0, 0, -6.0f)}));
 
     GameObject* camera = world.Create("MainCamera");

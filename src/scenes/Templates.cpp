@@ -58,8 +58,8 @@ constexpr ShotTuning kLaser{110.0f, 5, 3.0f, 0.9f, 2.4f, 0.35f, 0.12f, false};
 constexpr ShotTuning kPlasma{85.0f, 12, 4.5f, 1.6f, 2.0f, 1.0f, 0.25f, false};
 constexpr ShotTuning kMissile{75.0f, 25, 10.0f, 1.2f, 2.6f, 0.6f, 0.6f, true};
 constexpr ShotTuning kPlayerLaser{230.0f, 5, 2.5f, 1.0f, 3.2f, 0.35f, 0.10f, false};
-constexpr ShotTuning kPlayerCannon{170.0f, 20, 3.0f, 1.6f, 2.4f, 0.9f, 0.2f, false};
-constexpr ShotTuning kPlayerMissile{120.0f, 30, 8.0f, 1.4f, 2.6f, 0.7f, 0.7f, true};
+constexpr ShotTuning kPlayerCannon{170.0f, 20, 3.0f, 1.2f, 2.0f, 0.9f, 0.2f, false};
+constexpr ShotTuning kPlayerMissile{120.0f, 30, 8.0f, 1.2f, 2.6f, 0.7f, 0.7f, true};
 
 struct HardPointTuning {
     const char* name;
@@ -376,6 +376,7 @@ GameObject* BuildCapital(const Library& lib) {
 
 Library BuildLibrary() {
     SoundCue::UseStoredVolume();
+    Layers::Configure();
     Library lib;
     lib.explosion = Effects::AddExplosion();
     lib.explosionFlash = Effects::AddExplosionFlash();

@@ -1,0 +1,246 @@
+// The two battle scenes as a player meets them: every reference of every object and template is
+// set, the lists that units index by team are long enough, the scene has one HUD and one camera,
+// and a seeded match left to itself ends in victory or defeat within ten minutes of game time.
+#include <cstdio>
+#include <cstdlib>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "TestSupport.h"
+#include "ai/AIUnit.h"
+#include "ai/DroneBuilder.h"
+#include "ai/HardPoint.h"
+#include "controls/ConfiguredJoystick.h"
+#include "controls/InstantJoystick.h"
+#include "platform/Physics.h"
+#include "platform/Render.h"
+#include "player/Pickup.h"
+#include "player/Player3D.h"
+#include "player/Weapon.h"
+#include "projectiles/Mine.h"
+#include "projectiles/Shot.h"
+#include "scenes/Scenes.h"
+#include "ui/UserInterface.h"
+#include "world/Vocabulary.h"
+
+namespace qd {
+namespace {
+
+const TeamAssociation kTeams;
+
+bool IsDescendant(const GameObject* o, const GameObject* ancestor) {
+    for (const GameObject* p = o ? o->Parent() : nullptr; p; p = p->Parent()) {
+        if (p == ancestor) return true;
+    }
+    return false;
+}
+
+class BattleScene : public test::WorldTest, public ::testing::WithParamInterface<const char*> {
+  protected:
+    void SetUp() override {
+        test::WorldTest::SetUp();
+        RegisterScenes();
+        Input::Virtual().mousePresent = true;
+    }
+
+    /// Checks a shot template: a Shot with its effects and a body that the launchers can set.
+    void CheckShot(TemplateRef t, const std::string& where) {
+        ASSERT_NE(t, nullptr) << where;
+        const Shot* shot = t->Get<Shot>();
+        ASSERT_NE(shot, nullptr) << where << ": " << t->Name();
+        EXPECT_NE(shot->shotExplosion, nullptr) << t->Name();
+        EXPECT_NE(t->Get<RigidBody>(), nullptr) << t->Name();
+        EXPECT_NE(t->Get<Collider>(), nullptr) << t->Name();
+        EXPECT_GT(shot->shotSpeed, 0.0f) << t->Name();
+    }
+
+    /// Checks an AI unit (a scene object or a template's prototype) against the invariants its
+    /// component relies on.
+    void CheckUnit(const GameObject& o, const std::string& where) {
+        const AIUnit* unit = o.GetComponent<AIUnit>();
+        ASSERT_NE(unit, nullptr) << where;
+        const std::string name = where + " " + o.Name();
+        EXPECT_NE(o.GetComponent<RigidBody>(), nullptr) << name;
+        EXPECT_NE(o.GetComponentInChildren<Collider>(), nullptr) << name;
+        EXPECT_FALSE(unit->unitName.empty()) << name;
+        ASSERT_GE(unit->possibleShots.size(), static_cast<size_t>(kTeamCount)) << name;
+        for (TemplateRef t : unit->possibleShots)
+            CheckShot(t, name);
+        ASSERT_GE(unit->teamMaterials.size(), static_cast<size_t>(kTeamCount)) << name;
+        for (const MaterialPtr& m : unit->teamMaterials)
+            EXPECT_NE(m, nullptr) << name;
+        EXPECT_NE(unit->explosion, nullptr) << name;
+        EXPECT_NE(unit->explosionFlash, nullptr) << name;
+        EXPECT_TRUE(unit->firePoint) << name;
+        EXPECT_FALSE(unit->teamMeshes.empty()) << name;
+        for (const ObjectRef& m : unit->teamMeshes) {
+            ASSERT_TRUE(m) << name;
+            EXPECT_NE(m->GetComponent<MeshRenderer>(), nullptr) << name;
+        }
+        for (const Ref<Turret>& t : unit->turrets) {
+            ASSERT_TRUE(t) << name;
+            EXPECT_FALSE(t->firePoints.empty()) << name;
+            for (const ObjectRef& p : t->firePoints)
+                EXPECT_TRUE(p) << name;
+        }
+        for (const ObjectRef& t : unit->turretObjects)
+            EXPECT_TRUE(t) << name;
+        for (const Ref<LimitedWeaponPoint>& p : unit->limitedPoints) {
+            ASSERT_TRUE(p) << name;
+            EXPECT_TRUE(p->weaponModel) << name;
+            CheckShot(p->actualWeaponPrefab, name + " limited weapon");
+        }
+        for (TemplateRef d : unit->droppables) {
+            ASSERT_NE(d, nullptr) << name;
+            EXPECT_NE(d->Get<Pickup>(), nullptr) << name << ": " << d->Name();
+        }
+        for (const ObjectRef& h : unit->hardPoints) {
+            ASSERT_TRUE(h) << name;
+            const HardPoint* hp = h->GetComponent<HardPoint>();
+            ASSERT_NE(hp, nullptr) << name;
+            EXPECT_TRUE(IsDescendant(h.Get(), &o)) << name << ": a hard point must ride on its carrier";
+            RigidBody* body = h->GetComponent<RigidBody>();
+            ASSERT_NE(body, nullptr) << name << ": a hard point needs a body of its own";
+            EXPECT_TRUE(body->kinematic) << name;
+            EXPECT_NE(h->GetComponent<Collider>(), nullptr) << name;
+            EXPECT_TRUE(hp->firePoint) << name;
+            EXPECT_TRUE(IsDescendant(hp->firePoint.Get(), h.Get()))
+                << name << ": the muzzle turns with its battery";
+            CheckShot(hp->shot, name + " hard point");
+            EXPECT_NE(hp->explosion, nullptr) << name;
+            EXPECT_FALSE(hp->hardPointName.empty()) << name;
+        }
+    }
+};
+
+TEST_P(BattleScene, LoadsWithEveryReferenceSet) {
+    ASSERT_TRUE(world().LoadSceneNow(GetParam()));
+    EXPECT_EQ(world().FindAllWithTag(Tags::UserInterface).size(), 1u);
+    EXPECT_EQ(world().FindAllWithTag(Tags::MainCamera).size(), 1u);
+    EXPECT_NE(Camera::Main(), nullptr);
+    ASSERT_NE(world().FindWithTag(Tags::UserInterface)->GetComponent<UserInterface>(), nullptr);
+
+    int units = 0, builders = 0, players = 0, hardPoints = 0;
+    std::set<int> teamsWithBuilders;
+    std::set<const Template*> unitTemplates;
+    for (GameObject* o : world().LiveObjects()) {
+        if (o->GetComponent<AIUnit>()) {
+            ++units;
+            EXPECT_TRUE(kTeams.Contains(o->Tag())) << o->Name() << " has no team tag";
+            CheckUnit(*o, GetParam());
+        }
+        if (const DroneBuilder* b = o->GetComponent<DroneBuilder>()) {
+            ++builders;
+            ASSERT_TRUE(kTeams.Contains(o->Tag())) << "a builder without a team tag";
+            teamsWithBuilders.insert(*kTeams.Find(o->Tag()));
+            EXPECT_FALSE(b->units.empty());
+            EXPECT_TRUE(b->launchPoint);
+            ASSERT_GE(b->teamMaterials.size(), static_cast<size_t>(kTeamCount));
+            EXPECT_FALSE(b->myMaterials.empty());
+            for (const Ref<MeshRenderer>& r : b->myMaterials)
+                EXPECT_TRUE(r);
+            EXPECT_NE(o->GetComponentInChildren<Collider>(), nullptr);
+            for (TemplateRef t : b->units) {
+                ASSERT_NE(t, nullptr);
+                unitTemplates.insert(t);
+            }
+        }
+        if (o->GetComponent<HardPoint>()) ++hardPoints;
+        if (o->GetComponent<Mine>()) EXPECT_FALSE(kTeams.Contains(o->Tag())) << "mines count for no side";
+        if (o->GetComponent<Player3D>()) ++players;
+    }
+    EXPECT_GE(units, kTeamCount) << "some units of every side are out at the start";
+    EXPECT_EQ(teamsWithBuilders.size(), static_cast<size_t>(kTeamCount));
+    EXPECT_GE(builders, kTeamCount);
+    if (std::string(GetParam()) == Scenes::OrbitalPlatform) EXPECT_GT(hardPoints, 0);
+    for (const Template* t : unitTemplates)
+        CheckUnit(*t->Prototype(), std::string("template ") + t->Name());
+    // Hard points hang under their carriers' lists, never loose in the scene.
+    for (GameObject* o : world().LiveObjects()) {
+        if (!o->GetComponent<HardPoint>()) continue;
+        bool listed = false;
+        for (GameObject* a = o->Parent(); a && !listed; a = a->Parent()) {
+            if (const AIUnit* u = a->GetComponent<AIUnit>()) {
+                for (const ObjectRef& h : u->hardPoints)
+                    listed = listed || h == o;
+            }
+        }
+        EXPECT_TRUE(listed) << "a hard point outside its carrier's hardPoints";
+    }
+
+    ASSERT_EQ(players, 1);
+    GameObject* ship = nullptr;
+    for (GameObject* o : world().LiveObjects()) {
+        if (o->GetComponent<Player3D>()) ship = o;
+    }
+    EXPECT_FALSE(kTeams.Contains(ship->Tag())) << "the win check must leave the player's ship out";
+    EXPECT_NE(ship->GetComponent<RigidBody>(), nullptr);
+    EXPECT_NE(ship->GetComponent<Collider>(), nullptr);
+    EXPECT_NE(ship->GetComponent<ConfiguredJoystick>(), nullptr);
+    EXPECT_NE(ship->GetComponent<InstantJoystick>(), nullptr);
+    const Player3D* player = ship->GetComponent<Player3D>();
+    EXPECT_TRUE(player->rayPoint);
+    ASSERT_GE(player->weapons.size(), 3u);
+    bool infiniteGun = false, guided = false, mine = false;
+    std::set<std::string> names;
+    for (const ObjectRef& w : player->weapons) {
+        ASSERT_TRUE(w);
+        const Weapon* weapon = w->GetComponent<Weapon>();
+        ASSERT_NE(weapon, nullptr);
+        EXPECT_TRUE(weapon->player == ship && weapon->parent == ship);
+        EXPECT_FALSE(weapon->firePoints.empty());
+        ASSERT_NE(weapon->shot, nullptr);
+        names.insert(weapon->weaponName);
+        if (const Shot* s = weapon->shot->Get<Shot>()) {
+            infiniteGun = infiniteGun || (weapon->infiniteAmmo && !s->isGuided);
+            guided = guided || (s->isGuided && !weapon->infiniteAmmo);
+        }
+        mine = mine || weapon->shot->Get<Mine>() != nullptr;
+    }
+    EXPECT_TRUE(infiniteGun && guided && mine);
+    EXPECT_EQ(names.size(), player->weapons.size()) << "pickups refill by name: names must differ";
+    // Every ammunition pickup that units drop refills a weapon the ship carries.
+    for (const Template* t : unitTemplates) {
+        for (TemplateRef d : t->Get<AIUnit>()->droppables) {
+            const Pickup* p = d->Get<Pickup>();
+            if (!p->isHealth) EXPECT_TRUE(names.count(p->weaponAmmo)) << p->weaponAmmo;
+        }
+    }
+}
+
+/// Counts the active objects of each team tag.
+std::string TeamCounts() {
+    std::string s;
+    for (std::string_view tag : kTeamTags)
+        s += " " + std::to_string(World::Get().FindAllWithTag(tag).size());
+    return s;
+}
+
+TEST_P(BattleScene, ASeededMatchLeftToItselfEndsWithinTenMinutes) {
+    Random::Seed(7);
+    ASSERT_TRUE(world().LoadSceneNow(GetParam()));
+    const bool trace = std::getenv("QUADRANT_TRACE_MATCH") != nullptr;
+    const float dt = 1.0f / 30.0f;
+    double nextTrace = 0.0;
+    while (world().TimeScale() > 0.0f && world().TimeExact() < 600.0) {
+        world().Step(dt);
+        if (trace && world().TimeExact() >= nextTrace) {
+            std::printf("%6.0f s:%s (objects %zu)\n", world().TimeExact(), TeamCounts().c_str(),
+                        world().ObjectCount());
+            nextTrace += 20.0;
+        }
+    }
+    EXPECT_EQ(world().TimeScale(), 0.0f) << "still fighting at 10 minutes:" << TeamCounts();
+    const UserInterface* hud = world().FindWithTag(Tags::UserInterface)->GetComponent<UserInterface>();
+    ASSERT_TRUE(hud->pauseTitleText);
+    const std::string title = hud->pauseTitleText->Text();
+    EXPECT_TRUE(title == "Victory!" || title == "Game Over!") << title;
+    if (trace) std::printf("ended at %.0f s: %s\n", world().TimeExact(), title.c_str());
+}
+
+INSTANTIATE_TEST_SUITE_P(Battles, BattleScene, ::testing::Values("MainGame", "OrbitalPlatform"),
+                         [](const auto& info) { return std::string(info.param); });
+
+}  // namespace
+}  // namespace qd
