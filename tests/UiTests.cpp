@@ -260,9 +260,42 @@ TEST_F(UiOperateTest, GamepadMovesBetweenButtonsAndPresses) {
     Frames(1);
 }
 
+TEST_F(UiOperateTest, TouchModeMouseTapsButtonsLikeAFinger) {
+    Window(true);
+    auto& b = Place<UiButton>("Pause", Vec2(100, 100), Vec2(200, 90));
+    int clicks = 0;
+    b.onClick = [&] { ++clicks; };
+    Frames(2);
+    const SDL_Point p = PointIn(b);
+    PushMouseButton(true, p.x, p.y);
+    Frame();
+    EXPECT_TRUE(b.held);
+    PushMouseButton(false, p.x, p.y);
+    Frame();
+    EXPECT_EQ(clicks, 1);
+    EXPECT_FALSE(b.held);
+}
+
+TEST_F(UiOperateTest, FullScreenRequestKeepsTheWindowUsable) {
+    auto& b = Place<UiButton>("Back", Vec2(100, 100), Vec2(200, 90));
+    int clicks = 0;
+    b.onClick = [&] { ++clicks; };
+    Screen::SetResolution(kWidth, kHeight, true);
+    Frame();
+    Screen::SetResolution(kWidth, kHeight, false);
+    Frame();
+    EXPECT_FALSE(Screen::FullScreen());
+    EXPECT_EQ(Screen::Width(), kWidth);
+    const SDL_Point p = PointIn(b);
+    Click(p.x, p.y);
+    EXPECT_EQ(clicks, 1);
+}
+
 // A menu-like screen to look at: every control in its default look, written where
 // QUADRANT_UI_SHOT names (nothing is written otherwise).
 TEST_F(UiOperateTest, ShowcaseRenders) {
+    Screen::SetResolution(1280, 720, false);  // the reference layout at scale 1
+    Frame();
     auto& panel = Place<UiPanel>("Panel", Vec2(60, 40), Vec2(1160, 640));
     GameObject* root = &panel.Object();
     auto& title = Place<UiLabel>("Title", Vec2(40, 540), Vec2(1080, 80), root);
@@ -298,6 +331,8 @@ TEST_F(UiOperateTest, ShowcaseRenders) {
     const std::string path = out ? std::string(out) : dir.File("showcase.png");
     std::string error;
     EXPECT_TRUE(Window().Screenshot(path, &error)) << error;
+    Screen::SetResolution(kWidth, kHeight, false);
+    Frame();
 }
 
 }  // namespace

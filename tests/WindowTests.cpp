@@ -91,6 +91,14 @@ TEST_F(WindowTest, FrameShowsGuiTexturesAndControlsInScreenshot) {
 }
 
 TEST_F(WindowTest, ResolutionRequestResizesTheWindow) {
+    // A green patch in the top-right corner, outside the first size's area.
+    GameObject* corner = world().Create("Corner");
+    auto& rect = corner->AddComponent<UiRect>();
+    rect.anchor = rect.pivot = Vec2(1.0f);
+    rect.size = Vec2(100.0f, 60.0f);
+    auto& panel = corner->AddComponent<UiPanel>();
+    panel.color = Vec4(0, 1, 0, 1);
+    panel.rounding = 0.0f;
     Screen::SetResolution(800, 450, false);
     Frame();
     EXPECT_EQ(Screen::Width(), 800);
@@ -99,7 +107,12 @@ TEST_F(WindowTest, ResolutionRequestResizesTheWindow) {
     TempDir dir;
     std::string error;
     ASSERT_TRUE(Window().Screenshot(dir.File("big.png"), &error)) << error;
-    EXPECT_EQ(ReadPng(dir.File("big.png")).width, 800);
+    const Image img = ReadPng(dir.File("big.png"));
+    EXPECT_EQ(img.width, 800);
+    ASSERT_EQ(img.height, 450);
+    const auto green = img.At(795, 10);
+    EXPECT_LT(green[0], 40);
+    EXPECT_GT(green[1], 200);
     Screen::SetResolution(kWidth, kHeight, false);
     Frame();
     EXPECT_EQ(Screen::Width(), kWidth);

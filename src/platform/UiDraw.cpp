@@ -179,10 +179,14 @@ void EndWidgetStyle() {
 void DrawPanel(ImDrawList* dl, const UiPanel& p, const Box& b, float s) {
     const float r = p.rounding * s;
     dl->AddRectFilled(b.min, b.max, Col(p.color), r);
-    // A faint sheen over the top edge gives the glass its depth.
-    const float sheen = std::min(b.Height() * 0.5f, 40.0f * s);
-    dl->AddRectFilled(b.min, ImVec2(b.max.x, b.min.y + sheen), IM_COL32(255, 255, 255, 7), r,
-                      ImDrawFlags_RoundCornersTop);
+    // A faint sheen fading down from the top edge gives the glass its depth.
+    const float sheen = std::min(b.Height() * 0.5f, 60.0f * s);
+    const float inset = r * 0.3f;
+    if (b.Width() > 2.0f * inset && sheen > inset)
+        dl->AddRectFilledMultiColor(ImVec2(b.min.x + inset, b.min.y + inset),
+                                    ImVec2(b.max.x - inset, b.min.y + sheen), IM_COL32(255, 255, 255, 14),
+                                    IM_COL32(255, 255, 255, 14), IM_COL32(255, 255, 255, 0),
+                                    IM_COL32(255, 255, 255, 0));
     if (p.borderColor.a > 0.0f) dl->AddRect(b.min, b.max, Col(p.borderColor), r, 0, std::max(1.0f, 1.5f * s));
 }
 

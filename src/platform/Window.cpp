@@ -69,7 +69,7 @@ float ComputeUiScale(SDL_Window* window, int width, int height) {
     if (display < 0 || SDL_GetDisplayDPI(display, &ddpi, nullptr, nullptr) != 0 || !(ddpi > 0.0f))
         ddpi = 96.0f;
     const float density = std::max(1.0f, ddpi / 96.0f);
-    return std::clamp(std::min(fit, density), 0.4f, 4.0f);
+    return std::clamp(std::min(fit, density), 0.25f, 4.0f);
 }
 
 class SdlFrontend final : public Frontend {
@@ -206,6 +206,11 @@ class SdlFrontend final : public Frontend {
             io.ConfigFlags &= ~(ImGuiConfigFlags_NavEnableKeyboard | ImGuiConfigFlags_NavEnableGamepad);
         else
             io.ConfigFlags |= ImGuiConfigFlags_NavEnableKeyboard | ImGuiConfigFlags_NavEnableGamepad;
+        // While the battle runs the sticks fly the ship; only the d-pad moves between controls.
+        if (World::Get().TimeScale() > 0.0f) {
+            io.NavInputs[ImGuiNavInput_LStickLeft] = io.NavInputs[ImGuiNavInput_LStickRight] = 0.0f;
+            io.NavInputs[ImGuiNavInput_LStickUp] = io.NavInputs[ImGuiNavInput_LStickDown] = 0.0f;
+        }
         ImGui::NewFrame();
 
         Gui::BeginPass();
@@ -291,7 +296,28 @@ class SdlFrontend final : public Frontend {
         if (w <= 0 || h <= 0) SDL_GetWindowSize(window_, &w, &h);
         Screen::SetSize(w, h);
         Screen::SetUiScale(ComputeUiScale(window_, w, h));
-        Screen::SetFullScreenFlag((SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN) != 0);
+        Screen::SetFullScreenFlag(options_.offscreen
+                                      ? offscreenFullScreen_
+                                      : (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN) != 0);
+    }
+
+    // The offscreen driver draws into a surface of the size the window was made with, so a new size
+    // needs a new window; the GL context (and everything the renderer built in it) moves over.
+    bool ResizeOffscreen(int width, int height, bool fullScreen) {
+        SDL_Window* next = SDL_CreateWindow("Quadrant", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width,
+                                            height, SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE);
+        if (!next) return false;
+        if (SDL_GL_MakeCurrent(next, gl_) != 0) {
+            SDL_DestroyWindow(next);
+            SDL_GL_MakeCurrent(window_, gl_);
+            return false;
+        }
+        ImGui_ImplSDL2_Shutdown();
+        SDL_DestroyWindow(window_);
+        window_ = next;
+        ImGui_ImplSDL2_InitForOpenGL(window_, gl_);
+        offscreenFullScreen_ = fullScreen;
+        return true;
     }
 
     // Screen::SetResolution from the settings menu: a display mode for full screen, a window size
@@ -301,7 +327,9 @@ class SdlFrontend final : public Frontend {
         if (!r.pending) return;
         r.pending = false;
         if (Screen::IsPhone() || r.width <= 0 || r.height <= 0) return;
-        if (r.fullScreen) {
+        if (options_.offscreen) {
+            ResizeOffscreen(r.width, r.height, r.fullScreen);
+        } else if (r.fullScreen) {
             SDL_DisplayMode want{0, r.width, r.height, 0, nullptr}, got{};
             const int display = std::max(0, SDL_GetWindowDisplayIndex(window_));
             bool set = false;
@@ -358,6 +386,7 @@ class SdlFrontend final : public Frontend {
     SDL_GLContext gl_ = nullptr;
     bool sdlUp_ = false, imguiUp_ = false, rendererUp_ = false;
     bool pendingSwap_ = false;
+    bool offscreenFullScreen_ = false;
     bool showFrameTime_ = false;
     float fontScale_ = 1.0f;
     double lastRenderSeconds_ = 0.0;
