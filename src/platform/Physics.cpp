@@ -71,6 +71,7 @@ struct Part {
     bool dynamic = false;  // belongs to a body that moves by velocity
     bool syncChildren = false;
     bool inWorld = false;
+    bool sweep = false;  // swept this step
 };
 
 Part* PartOf(const btCollisionObject* o) {
@@ -173,6 +174,12 @@ struct State {
     std::vector<Entry> dispatching;
     std::vector<btPersistentManifold*> manifolds;
     std::vector<btCollisionObject*> solveBodies;
+    struct Candidate {
+        uint64_t key;  // mover serial, then other serial
+        const Part* mover;
+        const Part* other;
+    };
+    std::vector<Candidate> candidates;
     std::vector<GameObject*> gatherStack;
     std::vector<Collider*> gathered;
     std::vector<Collider*> solids;
@@ -204,10 +211,15 @@ btCollisionWorld& TheBulletWorld() {
         s.config = std::make_unique<btDefaultCollisionConfiguration>(info);
         s.dispatcher = std::make_unique<btCollisionDispatcher>(s.config.get());
         s.broadphase = std::make_unique<btDbvtBroadphase>();
+        // Thousands of bodies move every step: finding their new pairs in one tree-against-tree pass
+        // costs less than one tree query per moved body.
+        s.broadphase->m_deferedcollide = true;
         s.solver = std::make_unique<btSequentialImpulseConstraintSolver>();
         s.world = std::make_unique<btCollisionWorld>(s.dispatcher.get(), s.broadphase.get(), s.config.get());
         s.world->getPairCache()->setOverlapFilterCallback(&s.filter);
-        s.world->getDispatchInfo().m_useContinuous = false;
+        // A moving body's bounds cover its whole step (start to predicted end), so that the pairs found
+        // at the step's start are also the candidates for the sweeps of fast bodies.
+        s.world->getDispatchInfo().m_useContinuous = true;
         s.world->setForceUpdateAllAabbs(false);
         s.solverInfo = btContactSolverInfo();
         s.solverInfo.m_splitImpulse = true;
@@ -460,12 +472,16 @@ void BuildBody(RigidBody::Impl& b) {
     }
     if (!allTriggers && !s.triggers.empty()) {
         if (btCollisionShape* shape = BuildPartShape(b, s.triggers, b.trigger)) {
-            auto object = std::make_unique<btCollisionObject>();
-            object->setCollisionShape(shape);
-            object->setCollisionFlags(btCollisionObject::CF_KINEMATIC_OBJECT |
-                                      btCollisionObject::CF_NO_CONTACT_RESPONSE);
-            object->setWorldTransform(pose);
-            object->setInterpolationWorldTransform(pose);
+            // A rigid body too (never solved), so that its bounds cover its step like the hull's.
+            btRigidBody::btRigidBodyConstructionInfo info(b.kinematic ? 0.0f : 1.0f, nullptr, shape,
+                                                          btVector3(0, 0, 0));
+            info.m_startWorldTransform = pose;
+            auto object = std::make_unique<btRigidBody>(info);
+            object->setAngularFactor(0.0f);
+            object->setFlags(BT_DISABLE_WORLD_GRAVITY);
+            int flags = object->getCollisionFlags() | btCollisionObject::CF_NO_CONTACT_RESPONSE;
+            if (b.kinematic) flags |= btCollisionObject::CF_KINEMATIC_OBJECT;
+            object->setCollisionFlags(flags);
             b.trigger.object = std::move(object);
             b.trigger.body = &b;
             b.trigger.owner = b.owner;
@@ -619,16 +635,22 @@ void PushTransforms(float dt) {
         const Vec3 pos = o.Position();
         const Quat rot = o.Rotation();
         if (b->kinematic) b->kinematicVelocity = (pos - b->lastPosition) / dt;
-        const bool childrenMoved = SyncChildren(*b, b->main) | SyncChildren(*b, b->trigger);
+        const bool childrenMoved = (b->main.syncChildren && SyncChildren(*b, b->main)) |
+                                   (b->trigger.syncChildren && SyncChildren(*b, b->trigger));
         const bool moved = pos != b->lastPosition || rot != b->lastRotation;
         b->lastPosition = pos;
         b->lastRotation = rot;
-        if (btRigidBody* rb = b->Body(); rb && b->kinematic)
-            rb->setLinearVelocity(ToBt(b->kinematicVelocity));
-        if (!moved && !childrenMoved) continue;
+        btRigidBody* rb = b->Body();
+        if (rb && b->kinematic) rb->setLinearVelocity(ToBt(b->kinematicVelocity));
+        const bool moving = rb && !b->kinematic && !rb->getLinearVelocity().fuzzyZero();
+        if (!moved && !childrenMoved && !moving) continue;
         const btTransform t(ToBt(rot), ToBt(pos));
+        btTransform end = t;
+        if (moving) end.setOrigin(t.getOrigin() + rb->getLinearVelocity() * dt);
         for (Part* p : {&b->main, &b->trigger}) {
-            SetPose(*p, t);
+            if (!p->object) continue;
+            p->object->setWorldTransform(t);
+            p->object->setInterpolationWorldTransform(end);
             RefreshBounds(*p);
         }
     }
@@ -706,15 +728,29 @@ void Integrate(float dt) {
             b->from = t.getOrigin();
             b->to = b->from + rb->getLinearVelocity() * dt;
             t.setOrigin(b->to);
-            for (Part* p : {&b->main, &b->trigger}) {
+            // The bounds set at the step's start already cover this end (bodies whose speed the
+            // solver changed are refreshed below).
+            for (Part* p : {&b->main, &b->trigger})
                 SetPose(*p, t);
-                RefreshBounds(*p);
-            }
+            const bool sweep =
+                b->continuous && (b->to - b->from).length() >
+                                     0.5f * std::max(b->main.boundingRadius, b->trigger.boundingRadius);
+            b->main.sweep = sweep;
+            b->trigger.sweep = sweep;
         } else {
             b->from = ToBt(b->lastPosition);
             b->to = b->from + ToBt(b->velocity) * dt;
         }
     }
+    for (btCollisionObject* o : s.solveBodies) {
+        Part* p = PartOf(o);
+        RefreshBounds(*p);
+        if (p->body->trigger.object) RefreshBounds(p->body->trigger);
+    }
+}
+
+bool Live(const GameObject* o) {
+    return o && !o->IsDestroying() && o->ActiveInHierarchy();
 }
 
 bool WasKnown(uint64_t key) {
@@ -743,13 +779,6 @@ struct SweepCallback : btCollisionWorld::ConvexResultCallback {
     SweepCallback(const Part* p, const btVector3& motion) : mover(p), path(motion) {
         m_collisionFilterGroup = Group(p->layer);
         m_collisionFilterMask = Mask(p->layer);
-    }
-    bool needsCollision(btBroadphaseProxy* proxy) const override {
-        if (!ConvexResultCallback::needsCollision(proxy)) return false;
-        const Part* other = PartOf(proxy);
-        if (!other || !PairAllowed(*mover, *other) || other->owner->IsDestroying()) return false;
-        // A solid already touching still stops the body; a trigger already entered is passed through.
-        return !(mover->trigger || other->trigger) || !IsKnown(PairKey(mover->serial, other->serial));
     }
     btScalar addSingleResult(btCollisionWorld::LocalConvexResult& r, bool) override {
         const Part* other = PartOf(r.m_hitCollisionObject);
@@ -783,18 +812,33 @@ struct SweepCallback : btCollisionWorld::ConvexResultCallback {
 float SweepPart(const Part& part, const btVector3& from, const btVector3& to, const btQuaternion& rot) {
     State& s = S();
     if (!part.inWorld) return 1.0f;
+    // The candidates are the pairs found at the step's start (their bounds cover the whole step).
+    const uint64_t first = static_cast<uint64_t>(part.serial) << 32;
+    auto it = std::lower_bound(s.candidates.begin(), s.candidates.end(), first,
+                               [](const State::Candidate& c, uint64_t k) { return c.key < k; });
+    if (it == s.candidates.end() || it->mover != &part) return 1.0f;
     SweepCallback cb(&part, to - from);
     const btTransform t0(rot, from), t1(rot, to);
     btCollisionShape* shape = part.object->getCollisionShape();
-    if (shape->isConvex()) {
-        s.world->convexSweepTest(static_cast<btConvexShape*>(shape), t0, t1, cb, 0.0f);
-    } else if (shape->isCompound()) {
-        auto* compound = static_cast<btCompoundShape*>(shape);
-        for (int i = 0; i < compound->getNumChildShapes(); ++i) {
-            btCollisionShape* child = compound->getChildShape(i);
-            if (!child->isConvex()) continue;
-            const btTransform& local = compound->getChildTransform(i);
-            s.world->convexSweepTest(static_cast<btConvexShape*>(child), t0 * local, t1 * local, cb, 0.0f);
+    for (; it != s.candidates.end() && it->mover == &part; ++it) {
+        const Part& other = *it->other;
+        if (!other.inWorld || !Live(other.owner)) continue;
+        if ((part.trigger || other.trigger) && IsKnown(PairKey(part.serial, other.serial))) continue;
+        btCollisionObject* target = other.object.get();
+        auto query = [&](const btCollisionShape* cast, const btTransform& a, const btTransform& b) {
+            if (!cast->isConvex()) return;
+            btCollisionWorld::objectQuerySingle(static_cast<const btConvexShape*>(cast), a, b, target,
+                                                target->getCollisionShape(), target->getWorldTransform(), cb,
+                                                0.0f);
+        };
+        if (shape->isCompound()) {
+            auto* compound = static_cast<btCompoundShape*>(shape);
+            for (int i = 0; i < compound->getNumChildShapes(); ++i) {
+                const btTransform& local = compound->getChildTransform(i);
+                query(compound->getChildShape(i), t0 * local, t1 * local);
+            }
+        } else {
+            query(shape, t0, t1);
         }
     }
     if (cb.count == 0) return 1.0f;
@@ -815,12 +859,30 @@ float SweepPart(const Part& part, const btVector3& from, const btVector3& to, co
     return stop;
 }
 
+/// The pairs of this step that involve a swept part, ordered by mover and then other (creation
+/// order, whatever order the broadphase found them in).
+void GatherCandidates() {
+    State& s = S();
+    s.candidates.clear();
+    btBroadphasePairArray& pairs = s.world->getPairCache()->getOverlappingPairArray();
+    for (int i = 0; i < pairs.size(); ++i) {
+        const Part* a = PartOf(pairs[i].m_pProxy0);
+        const Part* b = PartOf(pairs[i].m_pProxy1);
+        if (!a || !b) continue;
+        if (a->sweep) s.candidates.push_back({(static_cast<uint64_t>(a->serial) << 32) | b->serial, a, b});
+        if (b->sweep) s.candidates.push_back({(static_cast<uint64_t>(b->serial) << 32) | a->serial, b, a});
+    }
+    std::sort(s.candidates.begin(), s.candidates.end(),
+              [](const State::Candidate& x, const State::Candidate& y) { return x.key < y.key; });
+}
+
 void SweepContinuous() {
     State& s = S();
+    GatherCandidates();
+    if (s.candidates.empty()) return;
     for (RigidBody::Impl* b : s.bodies) {
-        if (!b->continuous || b->kinematic || !b->main.inWorld || b->owner->IsDestroying()) continue;
+        if (!b->main.sweep || b->kinematic || !b->main.inWorld || b->owner->IsDestroying()) continue;
         const btVector3 path = b->to - b->from;
-        if (path.length() <= 0.5f * std::max(b->main.boundingRadius, b->trigger.boundingRadius)) continue;
         const btQuaternion rot = ToBt(b->lastRotation);
         float stop = SweepPart(b->main, b->from, b->to, rot);
         if (b->trigger.inWorld) SweepPart(b->trigger, b->from, b->from + path * stop, rot);
@@ -829,10 +891,8 @@ void SweepContinuous() {
             b->to = b->from + path * stop + path / length * std::min(kStopDepth, length * (1.0f - stop));
             btTransform t = b->main.object->getWorldTransform();
             t.setOrigin(b->to);
-            for (Part* p : {&b->main, &b->trigger}) {
+            for (Part* p : {&b->main, &b->trigger})
                 SetPose(*p, t);
-                RefreshBounds(*p);
-            }
         }
     }
 }
@@ -913,10 +973,6 @@ void FinishContacts() {
         if (s.steps - s.known[k].lastSeen < kGraceSteps) s.nextKnown.push_back(s.known[k]);
     }
     s.known.swap(s.nextKnown);
-}
-
-bool Live(const GameObject* o) {
-    return o && !o->IsDestroying() && o->ActiveInHierarchy();
 }
 
 /// Calls the components of `self` with `other`, checking both objects again before every call: a
