@@ -132,7 +132,9 @@ void Player3D::AimingRay() {
     const GameObject* origin = rayPoint.Get();
     if (!origin) return;
     RaycastHit hit;
-    if (!Physics::Raycast(origin->Position(), origin->Forward(), kRayLength, &hit) || !hit.object) return;
+    if (!Physics::Raycast(origin->Position(), origin->Forward(), kRayLength, &hit, rayLayerMask) ||
+        !hit.object)
+        return;
     GameObject& target = *hit.object;
 
     if (AIUnit* unit = target.GetComponent<AIUnit>()) {

@@ -4,6 +4,7 @@
 // The ship's object also carries a RigidBody, a ConfiguredJoystick and an InstantJoystick.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -26,6 +27,9 @@ class Player3D : public Component {
     ObjectRef rayPoint;              // origin and direction of the aiming ray
     float health = 0.0f;             // maxHealth from creation
     ObjectRef userInterface;         // the object tagged "UserInterface"
+    /// Layers the aiming ray can strike (the scene leaves out shots and effects, so the ship's own
+    /// shots flying ahead never hide the target).
+    uint32_t rayLayerMask = 0xFFFFFFFFu;
 
     static constexpr float kRayLength = 8000.0f;
 
