@@ -21,6 +21,7 @@ class PatchDrawer : public Component {
   public:
     GuiRect rect{100, 50, 40, 20};
     std::unique_ptr<Texture2D> texture;
+    // Creation: builds the 2 × 2 red texture once.
     void Start() override {
         texture = std::make_unique<Texture2D>(2, 2);
         for (int y = 0; y < 2; ++y)
