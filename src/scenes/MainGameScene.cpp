@@ -14,8 +14,9 @@ namespace {
 // The field and its sides, in one place.
 constexpr float kFieldHalf = 650.0f;  // factories sit at the corners of this square
 constexpr int kAsteroids = 150;
-constexpr float kFactoryRate = 6.0f;  // seconds between launches
-constexpr int kFactoryHealth = 12;    // shots to capture a fresh factory
+constexpr float kPatrolDistance = 260.0f;  // from the centre, where each side's first patrol waits
+constexpr float kFactoryRate = 6.0f;       // seconds between launches
+constexpr int kFactoryHealth = 30;         // shots to capture a fresh factory
 
 struct Side {
     int team;
@@ -28,11 +29,14 @@ const std::array<Side, 4> kSides = {{
     {3, Vec3(-kFieldHalf, 30.0f, kFieldHalf)},
 }};
 
+// The player starts between the blue factories and the middle, looking at the first clash.
+const Vec3 kPlayerStart(-kFieldHalf * 0.62f, 10.0f, -kFieldHalf * 0.62f);
+
 bool ClearOfBases(Vec3 p, float radius) {
     for (const Side& s : kSides) {
         if (glm::length(p - s.corner) < radius + 120.0f) return false;
     }
-    return glm::length(p - Vec3(-kFieldHalf + 140.0f, 10.0f, -kFieldHalf + 140.0f)) > radius + 60.0f;
+    return glm::length(p - kPlayerStart) > radius + 60.0f;
 }
 
 }  // namespace
@@ -62,15 +66,15 @@ void BuildMainGame() {
             const Vec3 p = s.corner + along * k;
             PlaceBuilder(lib, s.team, p, Scenery::Facing(p, centre), drones, kFactoryRate, kFactoryHealth);
         }
-        // The patrol already out: two fighters and a gunship ahead of the factories.
-        const Vec3 ahead = glm::normalize(centre - s.corner);
+        // The patrol already out, meeting the others' in the middle of the field.
+        const Vec3 patrol = centre + glm::normalize(s.corner - centre) * kPatrolDistance;
         const Quat facing = Scenery::Facing(s.corner, centre);
-        PlaceUnit(lib.fighter, s.team, s.corner + ahead * 90.0f + along * 0.3f + Vec3(0, 15, 0), facing);
-        PlaceUnit(lib.fighter, s.team, s.corner + ahead * 90.0f - along * 0.3f + Vec3(0, -10, 0), facing);
-        PlaceUnit(lib.gunship, s.team, s.corner + ahead * 130.0f + Vec3(0, 25, 0), facing);
+        PlaceUnit(lib.fighter, s.team, patrol + along * 0.3f + Vec3(0, 15, 0), facing);
+        PlaceUnit(lib.fighter, s.team, patrol - along * 0.3f + Vec3(0, -10, 0), facing);
+        PlaceUnit(lib.gunship, s.team, patrol + Vec3(0, 25, 0), facing);
     }
 
-    const Vec3 start(-kFieldHalf + 140.0f, 10.0f, -kFieldHalf + 140.0f);
+    const Vec3 start = kPlayerStart;
     BuildPlayer(lib, start, Scenery::Facing(start, Vec3(0.0f, 10.0f, 0.0f)));
 }
 

@@ -14,7 +14,7 @@ namespace {
 
 constexpr float kOrbitRadius = 620.0f;  // factories sit on this circle round the station
 constexpr float kFactoryRate = 6.0f;
-constexpr int kFactoryHealth = 12;
+constexpr int kFactoryHealth = 45;  // shots to capture a fresh factory
 constexpr int kMinesAroundBlue = 10;
 constexpr float kPlanetDiameter = 6000.0f;
 const Vec3 kPlanetCentre(0.0f, -3700.0f, 0.0f);  // the surface lies 700 below the station
@@ -28,9 +28,9 @@ Vec3 OnOrbit(int team, float radius, float height) {
 
 void BuildOrbitalPlatform() {
     const Library lib = BuildLibrary();
-    Scenery::AddSunlight(glm::normalize(Vec3(0.6f, -0.35f, 0.7f)), Vec3(1.0f, 0.94f, 0.84f), 1.2f,
+    Scenery::AddSunlight(glm::normalize(Vec3(-0.8f, -0.3f, 0.5f)), Vec3(1.0f, 0.94f, 0.84f), 1.2f,
                          Vec3(0.12f, 0.15f, 0.24f));
-    Scenery::AddSun(glm::normalize(Vec3(-0.6f, 0.35f, -0.7f)) * 16000.0f, 1400.0f);
+    Scenery::AddSun(glm::normalize(Vec3(0.8f, 0.3f, -0.5f)) * 16000.0f, 900.0f);
     Scenery::AddPlanet(kPlanetCentre, kPlanetDiameter);
     Scenery::AddStation(Vec3(0.0f));
 

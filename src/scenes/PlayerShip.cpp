@@ -4,6 +4,7 @@
 
 #include "controls/ConfiguredJoystick.h"
 #include "controls/InstantJoystick.h"
+#include "controls/TouchLayout.h"
 #include "platform/Physics.h"
 #include "platform/Render.h"
 #include "platform/World.h"
@@ -85,12 +86,12 @@ PlayerRig BuildPlayer(const Library& lib, Vec3 position, Quat rotation) {
     ship->AddComponent<InstantJoystick>();
 
     const Hulls::Parts parts = Hulls::PlayerShip();
-    Renderer(ship, "Hull", parts.hull, Palette::Station());
+    Renderer(ship, "Hull", parts.hull, Palette::Hull());
     Renderer(ship, "Paint", parts.paint, Palette::TeamPaint()[0]);
     Renderer(ship, "Canopy", parts.canopy, Palette::Canopy());
     Renderer(ship, "Lights", parts.glow, Palette::EngineGlow());
     for (float s : {-1.0f, 1.0f})
-        Effects::AddEngineGlow(ship, Vec3(s * 0.5f, 0, -3.0f), 0.9f, Vec4(0.5f, 0.8f, 1.0f, 0.9f));
+        Effects::AddEngineGlow(ship, Vec3(s * 0.5f, 0, -3.0f), 0.45f, Vec4(0.45f, 0.7f, 1.0f, 0.8f));
 
     auto& player = ship->AddComponent<Player3D>();
     player.maxHealth = 1000.0f;
@@ -103,6 +104,8 @@ PlayerRig BuildPlayer(const Library& lib, Vec3 position, Quat rotation) {
     player.weapons.push_back(
         AddWeapon(ship, kMissile, lib.playerMissile, {Vec3(-2.3f, -0.6f, 3.8f), Vec3(2.3f, -0.6f, 3.8f)}));
     player.weapons.push_back(AddWeapon(ship, kMine, lib.playerMine, {Vec3(0, 0, -6.0f)}));
+
+    BuildTouchControls(ship);
 
     GameObject* camera = world.Create("MainCamera");
     rig.camera = camera;

@@ -67,8 +67,6 @@ GameObject* AddPlanet(Vec3 center, float diameter) {
     GameObject* o = World::Get().Create("Planet");
     o->SetLocalPosition(center);
     Model(o, "Surface", Hulls::SmoothSphere(), Palette::PlanetSurface(), Vec3(0.0f), Vec3(diameter));
-    Model(o, "Atmosphere", Hulls::SmoothSphere(), Palette::PlanetAtmosphere(), Vec3(0.0f),
-          Vec3(diameter * 1.03f));
     auto& c = o->AddComponent<SphereCollider>();
     c.radius = diameter * 0.5f;
     o->AddComponent<DestroyOnCollision>();
