@@ -1,0 +1,275 @@
+#include "ui/MainMenu.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+
+#include "controls/ConfigureControls.h"
+#include "platform/Audio.h"
+#include "platform/Screen.h"
+#include "platform/Storage.h"
+#include "platform/World.h"
+#include "world/Vocabulary.h"
+
+namespace qd {
+namespace {
+
+void Show(const ObjectRef& panel, bool shown) {
+    if (GameObject* o = panel.Get()) o->SetActive(shown);
+}
+
+void SetLabel(const Ref<UiLabel>& label, std::string text) {
+    if (UiLabel* l = label.Get()) l->SetText(std::move(text));
+}
+
+// A number as the menu labels print it: the shortest text that reads back as the same value, so a
+// whole 5 shows as "5" and 7.9 as "7.9".
+std::string NumberText(float value) {
+    char buf[32];
+    const auto result = std::to_chars(buf, buf + sizeof buf, value);
+    return std::string(buf, result.ptr);
+}
+
+std::string DifficultyName(float value) {
+    if (value == 1.0f) return "Easy";
+    if (value == 2.0f) return "Normal";
+    return "Hard";
+}
+
+std::string PercentText(float value) {
+    return std::to_string(static_cast<int>(std::lround(value * 100.0f))) + "%";
+}
+
+float SliderValue(const Ref<UiSlider>& slider) {
+    return slider ? slider->Value() : 0.0f;
+}
+bool ToggleOn(const Ref<UiToggle>& toggle) {
+    return toggle && toggle->IsOn();
+}
+
+}  // namespace
+
+MainMenu::MainMenu()
+    : cheatCodes{
+          {"Clear sky now", std::string(Keys::InfiniteAmmo)},
+          {"Lantern go", std::string(Keys::Invulnerability)},
+          {"Big Comet", std::string(Keys::HighPoweredWeapons)},
+      } {}
+
+std::string MainMenu::ResolutionText(int row) {
+    const auto& r =
+        resolutions[static_cast<size_t>(std::clamp(row, 0, static_cast<int>(resolutions.size()) - 1))];
+    return std::to_string(r[0]) + " \u00d7 " + std::to_string(r[1]);
+}
+
+void MainMenu::Start() {
+    Show(mainMenu, true);
+    Show(loadingScreen, false);
+    Show(settingsMenu, false);
+    Show(cheatMenu, false);
+    Show(graphicsMenu, false);
+    Show(gamepadMenu, false);
+
+    // Filling the controls raises their change events; the flag keeps the handlers from writing.
+    slidersSettingup = true;
+    if (UiSlider* s = sensitivitySlider.Get()) s->SetValue(Settings::GetFloat(Keys::Sensitivity, 0.5f));
+    if (UiSlider* s = unitCap.Get()) s->SetValue(static_cast<float>(Settings::GetInt(Keys::UnitCap, 5)));
+    SetLabel(unitCapText, NumberText(SliderValue(unitCap)));
+    if (UiSlider* s = difficulty.Get())
+        s->SetValue(static_cast<float>(Settings::GetInt(Keys::Difficulty, 1)));
+    if (UiToggle* t = explosionToggle.Get()) t->SetIsOn(Settings::GetInt(Keys::UseExplosions, 1) == 1);
+    if (UiToggle* t = shotHitToggle.Get()) t->SetIsOn(Settings::GetInt(Keys::ShotHits, 1) == 1);
+    if (UiToggle* t = lowQualityExplosions.Get())
+        t->SetIsOn(Settings::GetInt(Keys::LowQualityExplosions, 0) == 1);
+    if (UiToggle* t = showShotTrails.Get()) t->SetIsOn(Settings::GetInt(Keys::ShowTrails, 1) == 1);
+    SetLabel(difficultyText, DifficultyName(SliderValue(difficulty)));
+    if (UiSlider* s = volumeSlider.Get()) s->SetValue(StoredFloat(Keys::Volume));
+    SetLabel(volumeText, PercentText(SliderValue(volumeSlider)));
+
+    // The window mode and resolution the player chose last time, applied again and shown.
+    windowed = Settings::GetInt(Keys::Windowed, 0) == 1;
+    if (UiToggle* t = windowedToggle.Get()) t->SetIsOn(windowed);
+    if (Settings::HasKey(Keys::Resolution)) {
+        const int row =
+            std::clamp(Settings::GetInt(Keys::Resolution, 0), 0, static_cast<int>(resolutions.size()) - 1);
+        if (UiDropdown* d = resolutionDropDown.Get()) d->SetValue(row);
+        ApplyResolution(row);
+    }
+    ShowDisplayMode();
+    slidersSettingup = false;
+
+    const int record = Settings::GetInt(Keys::HighScore, 0);
+    SetLabel(highScoreText, record >= 1 ? "High Score: " + std::to_string(record) : "High Score: ---");
+
+    // Every sound of the game follows the stored volume from now on.
+    Audio::SetVolumeSource([] { return std::clamp(StoredFloat(Keys::Volume), 0.0f, 1.0f); });
+}
+
+// --- navigation ------------------------------------------------------------------------------------------
+
+void MainMenu::SettingsMenuBtnClick() {
+    Show(mainMenu, false);
+    Show(settingsMenu, true);
+}
+
+void MainMenu::GraphicsMenuClick() {
+    Show(settingsMenu, false);
+    Show(mainMenu, false);
+    Show(graphicsMenu, true);
+}
+
+void MainMenu::MainMenuBtnClick() {
+    Show(settingsMenu, false);
+    Show(graphicsMenu, false);
+    Show(mainMenu, true);
+}
+
+void MainMenu::GamepadMenuClick() {
+    Show(mainMenu, false);
+    Show(settingsMenu, false);
+    if (auto* controls = Object().GetComponent<ConfigureControls>()) controls->SetMenuActive(true);
+    Show(gamepadMenu, true);
+}
+
+void MainMenu::MainMenuBtnClickFromGamepad() {
+    Show(settingsMenu, false);
+    Show(graphicsMenu, false);
+    if (auto* controls = Object().GetComponent<ConfigureControls>()) {
+        controls->SaveSettings();
+        controls->SetMenuActive(false);
+    }
+    Show(gamepadMenu, false);
+    Show(mainMenu, true);
+}
+
+// --- settings --------------------------------------------------------------------------------------------
+
+void MainMenu::OnSensitivityChange() {
+    if (slidersSettingup) return;
+    Settings::SetFloat(Keys::Sensitivity, SliderValue(sensitivitySlider));
+    Settings::Save();
+}
+
+void MainMenu::OnUnitCapChange() {
+    if (slidersSettingup) return;
+    Settings::SetInt(Keys::UnitCap, static_cast<int>(SliderValue(unitCap)));
+    SetLabel(unitCapText, NumberText(SliderValue(unitCap)));
+    Settings::Save();
+}
+
+void MainMenu::OnDifficultyChange() {
+    if (slidersSettingup) return;
+    Settings::SetInt(Keys::Difficulty, static_cast<int>(SliderValue(difficulty)));
+    Settings::Save();
+    SetLabel(difficultyText, DifficultyName(SliderValue(difficulty)));
+}
+
+void MainMenu::OnExplosionChange() {
+    if (slidersSettingup) return;
+    Settings::SetInt(Keys::UseExplosions, ToggleOn(explosionToggle) ? 1 : 0);
+    Settings::Save();
+}
+
+void MainMenu::OnShotHitChange() {
+    if (slidersSettingup) return;
+    Settings::SetInt(Keys::ShotHits, ToggleOn(shotHitToggle) ? 1 : 0);
+    Settings::Save();
+}
+
+void MainMenu::OnExplosionQualityChange() {
+    if (slidersSettingup) return;
+    Settings::SetInt(Keys::LowQualityExplosions, ToggleOn(lowQualityExplosions) ? 1 : 0);
+    Settings::Save();
+}
+
+void MainMenu::OnTrailShowChange() {
+    if (slidersSettingup) return;
+    Settings::SetInt(Keys::ShowTrails, ToggleOn(showShotTrails) ? 1 : 0);
+    Settings::Save();
+}
+
+void MainMenu::OnVolumeChange() {
+    if (slidersSettingup) return;
+    Settings::SetFloat(Keys::Volume, SliderValue(volumeSlider));
+    SetLabel(volumeText, PercentText(SliderValue(volumeSlider)));
+    Settings::Save();
+}
+
+void MainMenu::DropDownChanged() {
+    if (slidersSettingup) return;
+    const int row = resolutionDropDown ? resolutionDropDown->Value() : 0;
+    ApplyResolution(row);
+    Settings::SetInt(Keys::Resolution, row);
+    Settings::Save();
+}
+
+void MainMenu::CheckBoxChanged() {
+    if (slidersSettingup) return;
+    windowed = ToggleOn(windowedToggle);
+    Settings::SetInt(Keys::Windowed, windowed ? 1 : 0);
+    Settings::Save();
+    // The new mode takes effect at once: at the chosen resolution, or at the present size when the
+    // player has not chosen one.
+    if (Settings::HasKey(Keys::Resolution)) {
+        ApplyResolution(resolutionDropDown ? resolutionDropDown->Value() : 0);
+    } else if (!Screen::IsPhone()) {
+        Screen::SetResolution(Screen::Width(), Screen::Height(), !windowed);
+    }
+}
+
+void MainMenu::ApplyResolution(int row) {
+    if (Screen::IsPhone()) return;
+    row = std::clamp(row, 0, static_cast<int>(resolutions.size()) - 1);
+    const auto& r = resolutions[static_cast<size_t>(row)];
+    Screen::SetResolution(r[0], r[1], !windowed);
+}
+
+void MainMenu::ShowDisplayMode() {
+    // A phone's screen has one size and no windows.
+    if (Screen::IsPhone()) Show(displayModeRows, false);
+}
+
+// --- battles and exit ------------------------------------------------------------------------------------
+
+void MainMenu::StartBattle(std::string_view scene) {
+    Show(mainMenu, false);
+    Show(loadingScreen, true);
+    World& world = World::Get();
+    world.SetTimeScale(1.0f);
+    world.LoadScene(scene);
+}
+
+void MainMenu::SpaceMenuButtonClick() {
+    StartBattle(Scenes::OrbitalPlatform);
+}
+
+void MainMenu::GameMenuButtonClick() {
+    StartBattle(Scenes::MainGame);
+}
+
+void MainMenu::ExitButtonClick() {
+    World::Get().Quit();
+}
+
+// --- cheats ----------------------------------------------------------------------------------------------
+
+void MainMenu::EnableCheatMenu() {
+    Show(cheatMenu, true);
+}
+
+void MainMenu::EnterCheat() {
+    if (!cheatInput) return;
+    const std::string& phrase = cheatInput->Text();
+    for (const auto& [code, key] : cheatCodes) {
+        // The flag reaches the file with the next save of any setting.
+        if (phrase == code) Settings::SetInt(key, 1);
+    }
+}
+
+void MainMenu::ClearCheats() {
+    for (const auto& [code, key] : cheatCodes)
+        Settings::SetInt(key, 0);
+    Settings::Save();
+}
+
+}  // namespace qd

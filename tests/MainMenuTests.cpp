@@ -1,0 +1,498 @@
+// The main menu: panels, loading the settings controls without writing, storing every change at once,
+// the resolution table and window mode, the battle and exit buttons, the cheat phrases, and the
+// menu scene's wiring.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "TestSupport.h"
+#include "controls/ConfigureControls.h"
+#include "platform/Input.h"
+#include "platform/Render.h"
+#include "platform/Screen.h"
+#include "platform/Storage.h"
+#include "platform/Ui.h"
+#include "platform/World.h"
+#include "scenes/Scenes.h"
+#include "ui/MainMenu.h"
+#include "world/Vocabulary.h"
+
+namespace qd::test {
+namespace {
+
+// A bare menu: the controller object with MainMenu and ConfigureControls, its six panels and every
+// settings control bound to its handler, as a scene would set them up.
+struct MenuRig {
+    GameObject* object = nullptr;
+    MainMenu* menu = nullptr;
+    ConfigureControls* controls = nullptr;
+    GameObject *mainPanel, *settingsPanel, *graphicsPanel, *cheatPanel, *gamepadPanel, *loadingPanel;
+    UiSlider *sensitivity, *unitCap, *difficulty, *volume;
+    UiToggle *explosions, *shotHits, *lowQuality, *trails, *windowed;
+    UiLabel *unitCapText, *difficultyText, *highScoreText, *volumeText;
+    UiDropdown* resolution;
+    UiInputField* cheat;
+
+    MenuRig() {
+        World& w = World::Get();
+        object = w.Create("Menu");
+        menu = &object->AddComponent<MainMenu>();
+        controls = &object->AddComponent<ConfigureControls>();
+        Ref<MainMenu> m(menu);
+        auto panel = [&](const char* name, ObjectRef& field) {
+            GameObject* p = w.Create(name);
+            field = p;
+            return p;
+        };
+        mainPanel = panel("Main", menu->mainMenu);
+        settingsPanel = panel("Settings", menu->settingsMenu);
+        graphicsPanel = panel("Graphics", menu->graphicsMenu);
+        cheatPanel = panel("Cheats", menu->cheatMenu);
+        gamepadPanel = panel("Gamepad", menu->gamepadMenu);
+        loadingPanel = panel("Loading", menu->loadingScreen);
+
+        auto slider = [&](float lo, float hi, bool whole, void (MainMenu::*handler)()) {
+            auto& s = w.Create("Slider", settingsPanel)->AddComponent<UiSlider>();
+            s.minValue = lo;
+            s.maxValue = hi;
+            s.wholeNumbers = whole;
+            s.onValueChanged = [m, handler] {
+                if (MainMenu* mm = m.Get()) (mm->*handler)();
+            };
+            return &s;
+        };
+        auto toggle = [&](void (MainMenu::*handler)()) {
+            auto& t = w.Create("Toggle", settingsPanel)->AddComponent<UiToggle>();
+            t.onValueChanged = [m, handler] {
+                if (MainMenu* mm = m.Get()) (mm->*handler)();
+            };
+            return &t;
+        };
+        auto label = [&] { return &w.Create("Label", settingsPanel)->AddComponent<UiLabel>(); };
+
+        sensitivity = slider(0.1f, 2.0f, false, &MainMenu::OnSensitivityChange);
+        unitCap = slider(1.0f, 20.0f, false, &MainMenu::OnUnitCapChange);
+        difficulty = slider(0.0f, 5.0f, true, &MainMenu::OnDifficultyChange);
+        volume = slider(0.0f, 1.0f, false, &MainMenu::OnVolumeChange);
+        explosions = toggle(&MainMenu::OnExplosionChange);
+        shotHits = toggle(&MainMenu::OnShotHitChange);
+        lowQuality = toggle(&MainMenu::OnExplosionQualityChange);
+        trails = toggle(&MainMenu::OnTrailShowChange);
+        windowed = toggle(&MainMenu::CheckBoxChanged);
+        unitCapText = label();
+        difficultyText = label();
+        highScoreText = label();
+        volumeText = label();
+        resolution = &w.Create("Resolution", graphicsPanel)->AddComponent<UiDropdown>();
+        for (int i = 0; i < 7; ++i)
+            resolution->options.push_back(MainMenu::ResolutionText(i));
+        resolution->onValueChanged = [m] {
+            if (MainMenu* mm = m.Get()) mm->DropDownChanged();
+        };
+        cheat = &w.Create("CheatInput", cheatPanel)->AddComponent<UiInputField>();
+
+        menu->sensitivitySlider = sensitivity;
+        menu->unitCap = unitCap;
+        menu->difficulty = difficulty;
+        menu->volumeSlider = volume;
+        menu->explosionToggle = explosions;
+        menu->shotHitToggle = shotHits;
+        menu->lowQualityExplosions = lowQuality;
+        menu->showShotTrails = trails;
+        menu->windowedToggle = windowed;
+        menu->unitCapText = unitCapText;
+        menu->difficultyText = difficultyText;
+        menu->highScoreText = highScoreText;
+        menu->volumeText = volumeText;
+        menu->resolutionDropDown = resolution;
+        menu->cheatInput = cheat;
+    }
+};
+
+class MenuTest : public WorldTest {
+  protected:
+    void SetUp() override {
+        WorldTest::SetUp();
+        Screen::LastRequest() = {};
+        DataFolder::SetPath(dir.Path());
+        World::RegisterScene(std::string(Scenes::MainGame), [] { World::Get().Create("MainGameWorld"); });
+        World::RegisterScene(std::string(Scenes::OrbitalPlatform),
+                             [] { World::Get().Create("OrbitalWorld"); });
+    }
+    // Builds the rig and runs its creation step.
+    MenuRig& Open() {
+        rig = std::make_unique<MenuRig>();
+        world().FlushLoads();
+        Frames(1);
+        return *rig;
+    }
+    std::vector<bool> Panels() {
+        return {rig->mainPanel->ActiveSelf(),     rig->settingsPanel->ActiveSelf(),
+                rig->graphicsPanel->ActiveSelf(), rig->cheatPanel->ActiveSelf(),
+                rig->gamepadPanel->ActiveSelf(),  rig->loadingPanel->ActiveSelf()};
+    }
+    TempDir dir;
+    std::unique_ptr<MenuRig> rig;
+};
+
+// Panels in the order main, settings, graphics, cheats, gamepad, loading.
+using Shown = std::vector<bool>;
+
+// --- loading -------------------------------------------------------------------------------------------
+
+TEST_F(MenuTest, EmptyStoreShowsTheDefaultsAndWritesNothing) {
+    const int saves = Settings::SaveCount();
+    MenuRig& r = Open();
+    EXPECT_EQ(Panels(), Shown({true, false, false, false, false, false}));
+    EXPECT_FLOAT_EQ(r.sensitivity->Value(), 0.5f);
+    EXPECT_EQ(r.unitCap->Value(), 5.0f);
+    EXPECT_EQ(r.unitCapText->Text(), "5");
+    EXPECT_EQ(r.difficulty->Value(), 1.0f);
+    EXPECT_EQ(r.difficultyText->Text(), "Easy");
+    EXPECT_TRUE(r.explosions->IsOn());
+    EXPECT_TRUE(r.shotHits->IsOn());
+    EXPECT_FALSE(r.lowQuality->IsOn());
+    EXPECT_TRUE(r.trails->IsOn());
+    EXPECT_FALSE(r.windowed->IsOn());
+    EXPECT_FLOAT_EQ(r.volume->Value(), 0.8f);
+    EXPECT_EQ(r.volumeText->Text(), "80%");
+    EXPECT_EQ(r.highScoreText->Text(), "High Score: ---");
+    EXPECT_FALSE(r.menu->SettingUp());
+
+    EXPECT_EQ(Settings::SaveCount(), saves);
+    for (const SettingKey& k : kSettingKeys)
+        EXPECT_FALSE(Settings::HasKey(k.key)) << k.key;
+    EXPECT_FALSE(Screen::LastRequest().pending) << "no resolution chosen yet, none applied";
+}
+
+TEST_F(MenuTest, OddStoredValuesShowAndStayAsTheyAre) {
+    struct Case {
+        int useExplosions, difficulty, highScore;
+        bool explosionsOn;
+        const char* difficultyName;
+        const char* highScoreLabel;
+    };
+    const Case cases[] = {
+        {1, 2, 1, true, "Normal", "High Score: 1"},
+        {2, 3, 0, false, "Hard", "High Score: ---"},
+        {0, 0, -5, false, "Hard", "High Score: ---"},
+        {-1, 5, 4500, false, "Hard", "High Score: 4500"},
+    };
+    for (const Case& c : cases) {
+        world().Reset();
+        Settings::Clear();
+        Settings::SetInt(Keys::UseExplosions, c.useExplosions);
+        Settings::SetInt(Keys::Difficulty, c.difficulty);
+        Settings::SetInt(Keys::HighScore, c.highScore);
+        Settings::SetInt(Keys::ShotHits, 7);
+        Settings::SetFloat(Keys::Sensitivity, 1.25f);
+        const int saves = Settings::SaveCount();
+        MenuRig& r = Open();
+        SCOPED_TRACE(c.highScoreLabel);
+        EXPECT_EQ(r.explosions->IsOn(), c.explosionsOn);
+        EXPECT_FALSE(r.shotHits->IsOn());
+        EXPECT_EQ(r.difficultyText->Text(), c.difficultyName);
+        EXPECT_EQ(r.highScoreText->Text(), c.highScoreLabel);
+        EXPECT_FLOAT_EQ(r.sensitivity->Value(), 1.25f);
+        // Loading changed the controls but wrote nothing back.
+        EXPECT_EQ(Settings::SaveCount(), saves);
+        EXPECT_EQ(Settings::GetInt(Keys::UseExplosions, -99), c.useExplosions);
+        EXPECT_EQ(Settings::GetInt(Keys::ShotHits, -99), 7);
+        EXPECT_EQ(Settings::GetInt(Keys::Difficulty, -99), c.difficulty);
+    }
+}
+
+TEST_F(MenuTest, OddToggleValueIsReplacedOnlyWhenTheToggleIsOperated) {
+    Settings::SetInt(Keys::UseExplosions, 2);
+    MenuRig& r = Open();
+    EXPECT_EQ(Settings::GetInt(Keys::UseExplosions, 0), 2);
+    r.explosions->SetIsOn(true);
+    EXPECT_EQ(Settings::GetInt(Keys::UseExplosions, 0), 1);
+    r.explosions->SetIsOn(false);
+    EXPECT_EQ(Settings::GetInt(Keys::UseExplosions, 0), 0);
+}
+
+// --- settings handlers ---------------------------------------------------------------------------------
+
+TEST_F(MenuTest, EveryToggleStoresOneOrZeroAndSaves) {
+    MenuRig& r = Open();
+    struct Case {
+        UiToggle* toggle;
+        std::string_view key;
+    };
+    const Case cases[] = {
+        {r.explosions, Keys::UseExplosions},
+        {r.shotHits, Keys::ShotHits},
+        {r.lowQuality, Keys::LowQualityExplosions},
+        {r.trails, Keys::ShowTrails},
+    };
+    for (const Case& c : cases) {
+        for (int flip = 0; flip < 2; ++flip) {
+            const int saves = Settings::SaveCount();
+            c.toggle->SetIsOn(!c.toggle->IsOn());
+            EXPECT_EQ(Settings::GetInt(c.key, -1), c.toggle->IsOn() ? 1 : 0) << c.key;
+            EXPECT_EQ(Settings::SaveCount(), saves + 1) << c.key;
+        }
+    }
+}
+
+TEST_F(MenuTest, SlidersStoreTheirValueAndSave) {
+    MenuRig& r = Open();
+    int saves = Settings::SaveCount();
+    r.sensitivity->SetValue(1.3f);
+    EXPECT_FLOAT_EQ(Settings::GetFloat(Keys::Sensitivity, 0.0f), 1.3f);
+    EXPECT_EQ(Settings::SaveCount(), ++saves);
+
+    r.difficulty->SetValue(2.0f);
+    EXPECT_EQ(Settings::GetInt(Keys::Difficulty, 0), 2);
+    EXPECT_EQ(r.difficultyText->Text(), "Normal");
+    EXPECT_EQ(Settings::SaveCount(), ++saves);
+    r.difficulty->SetValue(3.0f);
+    EXPECT_EQ(r.difficultyText->Text(), "Hard");
+
+    r.volume->SetValue(0.35f);
+    EXPECT_FLOAT_EQ(Settings::GetFloat(Keys::Volume, 0.0f), 0.35f);
+    EXPECT_EQ(r.volumeText->Text(), "35%");
+}
+
+TEST_F(MenuTest, UnitCapStoresTheWholePartAndLabelsTheValue) {
+    MenuRig& r = Open();
+    struct Case {
+        float value;
+        int stored;
+        const char* label;
+    };
+    const Case cases[] = {{7.9f, 7, "7.9"}, {7.0f, 7, "7"}, {12.0f, 12, "12"}, {1.5f, 1, "1.5"}};
+    for (const Case& c : cases) {
+        const int saves = Settings::SaveCount();
+        r.unitCap->SetValue(c.value);
+        EXPECT_EQ(Settings::GetInt(Keys::UnitCap, 0), c.stored) << c.label;
+        EXPECT_EQ(r.unitCapText->Text(), c.label);
+        EXPECT_EQ(Settings::SaveCount(), saves + 1);
+    }
+}
+
+// --- resolution and window mode --------------------------------------------------------------------------
+
+TEST_F(MenuTest, ResolutionRowsAreInTableOrder) {
+    const char* texts[] = {"640 × 480",  "800 × 600",   "1280 × 720", "1024 × 768",
+                           "1600 × 900", "1920 × 1028", "1440 × 900"};
+    for (int i = 0; i < 7; ++i)
+        EXPECT_EQ(MainMenu::ResolutionText(i), texts[i]);
+}
+
+TEST_F(MenuTest, ChoosingARowRequestsItsSizeFullScreenAndStoresIt) {
+    MenuRig& r = Open();
+    struct Case {
+        int row, width, height;
+    };
+    const Case cases[] = {{5, 1920, 1028}, {3, 1024, 768}, {6, 1440, 900}, {0, 640, 480}};
+    for (const Case& c : cases) {
+        const int saves = Settings::SaveCount();
+        r.resolution->SetValue(c.row);
+        const Screen::ResolutionRequest req = Screen::LastRequest();
+        EXPECT_TRUE(req.pending);
+        EXPECT_EQ(req.width, c.width);
+        EXPECT_EQ(req.height, c.height);
+        EXPECT_TRUE(req.fullScreen);
+        EXPECT_EQ(Settings::GetInt(Keys::Resolution, -1), c.row);
+        EXPECT_EQ(Settings::SaveCount(), saves + 1);
+    }
+}
+
+TEST_F(MenuTest, WindowedToggleSelectsWindowedMode) {
+    MenuRig& r = Open();
+    r.resolution->SetValue(2);
+    EXPECT_TRUE(Screen::LastRequest().fullScreen);
+
+    const int saves = Settings::SaveCount();
+    r.windowed->SetIsOn(true);
+    EXPECT_EQ(Settings::GetInt(Keys::Windowed, -1), 1);
+    EXPECT_EQ(Settings::SaveCount(), saves + 1);
+    EXPECT_TRUE(r.menu->Windowed());
+    // The chosen size again, now in a window.
+    EXPECT_EQ(Screen::LastRequest().width, 1280);
+    EXPECT_FALSE(Screen::LastRequest().fullScreen);
+
+    r.resolution->SetValue(4);
+    EXPECT_EQ(Screen::LastRequest().width, 1600);
+    EXPECT_FALSE(Screen::LastRequest().fullScreen);
+
+    r.windowed->SetIsOn(false);
+    EXPECT_EQ(Settings::GetInt(Keys::Windowed, -1), 0);
+    EXPECT_TRUE(Screen::LastRequest().fullScreen);
+}
+
+TEST_F(MenuTest, WindowedToggleWithoutAChosenResolutionKeepsTheSize) {
+    MenuRig& r = Open();
+    Screen::SetSize(1100, 700);
+    r.windowed->SetIsOn(true);
+    EXPECT_EQ(Screen::LastRequest().width, 1100);
+    EXPECT_EQ(Screen::LastRequest().height, 700);
+    EXPECT_FALSE(Screen::LastRequest().fullScreen);
+    EXPECT_FALSE(Settings::HasKey(Keys::Resolution));
+    Screen::SetSize(1280, 720);
+}
+
+TEST_F(MenuTest, StoredResolutionIsRestoredWithoutWriting) {
+    struct Case {
+        int stored, windowed, row, width;
+        bool fullScreen;
+    };
+    const Case cases[] = {
+        {2, 1, 2, 1280, false}, {5, 0, 5, 1920, true}, {9, 0, 6, 1440, true}, {-3, 1, 0, 640, false}};
+    for (const Case& c : cases) {
+        world().Reset();
+        Settings::Clear();
+        Screen::LastRequest() = {};
+        Settings::SetInt(Keys::Resolution, c.stored);
+        Settings::SetInt(Keys::Windowed, c.windowed);
+        const int saves = Settings::SaveCount();
+        MenuRig& r = Open();
+        SCOPED_TRACE(c.stored);
+        EXPECT_EQ(r.resolution->Value(), c.row);
+        EXPECT_EQ(r.windowed->IsOn(), c.windowed == 1);
+        EXPECT_TRUE(Screen::LastRequest().pending);
+        EXPECT_EQ(Screen::LastRequest().width, c.width);
+        EXPECT_EQ(Screen::LastRequest().fullScreen, c.fullScreen);
+        EXPECT_EQ(Settings::SaveCount(), saves);
+        EXPECT_EQ(Settings::GetInt(Keys::Resolution, -99), c.stored);
+    }
+}
+
+// --- navigation ------------------------------------------------------------------------------------------
+
+TEST_F(MenuTest, NavigationChangesOnlyItsOwnPanels) {
+    MenuRig& r = Open();
+    r.menu->SettingsMenuBtnClick();
+    EXPECT_EQ(Panels(), Shown({false, true, false, false, false, false}));
+    r.menu->GraphicsMenuClick();
+    EXPECT_EQ(Panels(), Shown({false, false, true, false, false, false}));
+    r.menu->MainMenuBtnClick();
+    EXPECT_EQ(Panels(), Shown({true, false, false, false, false, false}));
+
+    r.menu->EnableCheatMenu();
+    EXPECT_EQ(Panels(), Shown({true, false, false, true, false, false}));
+    r.menu->SettingsMenuBtnClick();
+    r.menu->MainMenuBtnClick();
+    r.menu->GamepadMenuClick();
+    EXPECT_EQ(Panels(), Shown({false, false, false, true, true, false})) << "the cheat panel stays";
+    r.menu->MainMenuBtnClickFromGamepad();
+    EXPECT_EQ(Panels(), Shown({true, false, false, true, false, false}));
+}
+
+TEST_F(MenuTest, GamepadPanelSwitchesTheConfigurationScreen) {
+    MenuRig& r = Open();
+    EXPECT_FALSE(r.controls->menuActive());
+    r.menu->GamepadMenuClick();
+    EXPECT_TRUE(r.controls->menuActive());
+    r.menu->MainMenuBtnClickFromGamepad();
+    EXPECT_FALSE(r.controls->menuActive());
+    // No controller attached: leaving the panel writes no file.
+    EXPECT_TRUE(std::filesystem::is_empty(dir.Path()));
+}
+
+TEST_F(MenuTest, LeavingTheGamepadPanelSavesTheAttachedControllersBindings) {
+    Input::Virtual().joystickNames = {"Test Pad 2"};
+    MenuRig& r = Open();
+    r.menu->GamepadMenuClick();
+    r.menu->MainMenuBtnClickFromGamepad();
+    EXPECT_FALSE(r.controls->menuActive());
+    ASSERT_FALSE(r.controls->joystickFilename.empty());
+    EXPECT_TRUE(DataFolder::Exists(r.controls->joystickFilename));
+    EXPECT_EQ(DataFolder::ReadAllLines(r.controls->joystickFilename).size(), 7u);
+}
+
+// --- battles, exit ---------------------------------------------------------------------------------------
+
+TEST_F(MenuTest, BattleButtonsStartTheirSceneAtNormalSpeed) {
+    struct Case {
+        void (MainMenu::*click)();
+        std::string_view scene;
+    };
+    const Case cases[] = {{&MainMenu::GameMenuButtonClick, Scenes::MainGame},
+                          {&MainMenu::SpaceMenuButtonClick, Scenes::OrbitalPlatform}};
+    for (const Case& c : cases) {
+        world().Reset();
+        MenuRig& r = Open();
+        world().SetTimeScale(0.0f);
+        (r.menu->*c.click)();
+        EXPECT_EQ(world().TimeScale(), 1.0f);
+        EXPECT_FALSE(r.mainPanel->ActiveSelf());
+        EXPECT_TRUE(r.loadingPanel->ActiveSelf());
+        Frames(1);
+        EXPECT_EQ(world().ActiveScene(), c.scene);
+    }
+}
+
+TEST_F(MenuTest, ExitQuits) {
+    MenuRig& r = Open();
+    EXPECT_FALSE(world().QuitRequested());
+    r.menu->ExitButtonClick();
+    EXPECT_TRUE(world().QuitRequested());
+}
+
+// --- cheats ----------------------------------------------------------------------------------------------
+
+TEST_F(MenuTest, CheatPhrasesMatchExactlyAndAreNotSaved) {
+    MenuRig& r = Open();
+    struct Case {
+        const char* phrase;
+        std::string_view key;  // empty: nothing switched on
+    };
+    const Case cases[] = {
+        {"Clear sky now", Keys::InfiniteAmmo},
+        {"Lantern go", Keys::Invulnerability},
+        {"Big Comet", Keys::HighPoweredWeapons},
+        {"clear sky now", ""},
+        {"Lantern go ", ""},
+        {" Big Comet", ""},
+        {"BIG COMET", ""},
+        {"", ""},
+    };
+    for (const Case& c : cases) {
+        Settings::Clear();
+        const int saves = Settings::SaveCount();
+        r.cheat->SetText(c.phrase);
+        r.menu->EnterCheat();
+        for (std::string_view key : {Keys::InfiniteAmmo, Keys::Invulnerability, Keys::HighPoweredWeapons}) {
+            EXPECT_EQ(Settings::GetInt(key, 0), key == c.key ? 1 : 0) << '"' << c.phrase << "\" " << key;
+        }
+        EXPECT_EQ(Settings::SaveCount(), saves);
+        EXPECT_EQ(r.cheat->Text(), c.phrase) << "the field keeps its text";
+    }
+}
+
+TEST_F(MenuTest, ClearCheatsStoresZeroForAllAndSaves) {
+    MenuRig& r = Open();
+    for (bool anyOn : {true, false}) {
+        Settings::Clear();
+        if (anyOn) {
+            r.cheat->SetText("Lantern go");
+            r.menu->EnterCheat();
+        }
+        const int saves = Settings::SaveCount();
+        r.menu->ClearCheats();
+        for (std::string_view key : {Keys::InfiniteAmmo, Keys::Invulnerability, Keys::HighPoweredWeapons}) {
+            EXPECT_TRUE(Settings::HasKey(key)) << key;
+            EXPECT_EQ(Settings::GetInt(key, -1), 0) << key;
+        }
+        EXPECT_EQ(Settings::SaveCount(), saves + 1);
+    }
+}
+
+TEST_F(MenuTest, AnEnteredCheatReachesTheFileWithTheNextSave) {
+    Settings::Open(dir.File("settings.txt"));
+    MenuRig& r = Open();
+    r.cheat->SetText("Clear sky now");
+    r.menu->EnterCheat();
+    r.sensitivity->SetValue(0.9f);  // any settings change saves the whole store
+    Settings::Clear();
+    Settings::Open(dir.File("settings.txt"));
+    EXPECT_EQ(Settings::GetInt(Keys::InfiniteAmmo, 0), 1);
+}
+
+}  // namespace
+}  // namespace qd::test
