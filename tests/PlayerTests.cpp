@@ -308,23 +308,27 @@ TEST_F(Ship, RollAxisRollsAndKeepsItsLastStep) {
 
 // --- pause and switching -----------------------------------------------------------------------
 
-TEST_F(Ship, EscapePausesOnceAndNothingMovesWhilePaused) {
-    Build();
+TEST_F(Ship, EscapePausesAndNothingMovesWhilePaused) {
+    Build({"Laser", "Missile"});
     Input::Virtual().vertical = 1.0f;
     Frame();
-    const Vec3 position = ship->Object().Position();
-    const Quat rotation = ship->Object().LocalRotation();
     Input::Virtual().escape = true;
     Frame();
     EXPECT_EQ(world().TimeScale(), 0.0f);
     EXPECT_TRUE(hud->userPause);
-    hud->ResumeButtonClick();  // resume does not re-pause on the held key's account, frame after frame
-    world().SetTimeScale(0.0f);
+    const Vec3 position = ship->Object().Position();
+    const Quat rotation = ship->Object().LocalRotation();
+    // Paused: no turning, no moving, no switching, and the held key does not pause again.
+    hud->userPause = false;
     Input::Virtual().mouseX = 5.0f;
-    for (int i = 0; i < 10; ++i)
+    for (int i = 0; i < 10; ++i) {
+        Input::Virtual().rightMouseDown = true;
         Frame();
+    }
     EXPECT_EQ(ship->Object().LocalRotation(), rotation);
-    EXPECT_NEAR(glm::length(ship->Object().Position() - position), 0.0f, 1.0f);
+    EXPECT_EQ(ship->Object().Position(), position);
+    EXPECT_EQ(ship->SelectedWeapon(), 0);
+    EXPECT_FALSE(hud->userPause);
 }
 
 TEST_F(Ship, GamepadButtonsSwitchWeaponsAndPause) {
