@@ -19,13 +19,17 @@ ImFont* fonts[std::size(kFontSizes)] = {};
 bool BuildFonts(float uiScale, std::string* error) {
     ImGuiIO& io = ImGui::GetIO();
     io.Fonts->Clear();
-    // Past twice the reference size the glyphs are drawn scaled up instead: the atlas stays within
-    // what every GL ES 3 device can hold.
+    // Past twice the reference size the glyphs are drawn scaled up instead.
     const float atlasScale = std::clamp(uiScale, 0.5f, 2.0f);
     const std::string path = std::string(QUADRANT_FONT_DIR) + "/DejaVuSans.ttf";
+    // Every GL ES 3 device takes a 2048-pixel texture; past 100 pixels a size is left out and drawn
+    // from the next smaller one, scaled up.
+    io.Fonts->TexDesiredWidth = 2048;
     for (size_t i = 0; i < std::size(kFontSizes); ++i) {
+        fonts[i] = nullptr;
+        if (i > 0 && kFontSizes[i] * atlasScale > 100.0f) continue;
         ImFontConfig config;
-        config.OversampleH = 2;
+        config.OversampleH = kFontSizes[i] * atlasScale < 30.0f ? 2 : 1;  // large glyphs need no oversampling
         config.OversampleV = 1;
         fonts[i] = io.Fonts->AddFontFromFileTTF(path.c_str(), kFontSizes[i] * atlasScale, &config,
                                                 io.Fonts->GetGlyphRangesDefault());
