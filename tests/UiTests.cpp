@@ -153,22 +153,27 @@ TEST_F(UiOperateTest, FireButtonHeldByOneThumbWhileAnotherFlies) {
 }
 
 TEST_F(UiOperateTest, DraggingSliderSetsValueThroughHandler) {
-    auto& s = Place<UiSlider>("Sensitivity", Vec2(100, 300), Vec2(600, 60));
-    std::vector<float> seen;
-    s.onValueChanged = [&] { seen.push_back(s.Value()); };
-    Frame();
-    const SDL_Point a = PointIn(s, 0.5f);
-    PushFinger(SDL_FINGERDOWN, 9, a.x, a.y);
-    Frames(2);
-    EXPECT_NEAR(s.Value(), 0.5f, 0.05f);
-    const SDL_Point end = PointIn(s, 1.0f);
-    PushFinger(SDL_FINGERMOTION, 9, end.x + 40, end.y);
-    Frames(2);
-    PushFinger(SDL_FINGERUP, 9, end.x + 40, end.y);
-    Frames(2);
-    EXPECT_FLOAT_EQ(s.Value(), 1.0f);
-    ASSERT_FALSE(seen.empty());
-    EXPECT_FLOAT_EQ(seen.back(), 1.0f);
+    // A thick slider and one thinner than its font: both follow the thumb across their length.
+    for (float height : {60.0f, 10.0f}) {
+        auto& s = Place<UiSlider>("Sensitivity", Vec2(100, 300), Vec2(600, height));
+        std::vector<float> seen;
+        s.onValueChanged = [&] { seen.push_back(s.Value()); };
+        Frame();
+        const SDL_Point a = PointIn(s, 0.5f);
+        PushFinger(SDL_FINGERDOWN, 9, a.x, a.y);
+        Frames(2);
+        EXPECT_NEAR(s.Value(), 0.5f, 0.05f) << height;
+        const SDL_Point end = PointIn(s, 1.0f);
+        PushFinger(SDL_FINGERMOTION, 9, end.x + 40, end.y);
+        Frames(2);
+        PushFinger(SDL_FINGERUP, 9, end.x + 40, end.y);
+        Frames(2);
+        EXPECT_FLOAT_EQ(s.Value(), 1.0f) << height;
+        ASSERT_FALSE(seen.empty());
+        EXPECT_FLOAT_EQ(seen.back(), 1.0f);
+        world().Destroy(&s.Object());
+        Frame();
+    }
 }
 
 TEST_F(UiOperateTest, ClickingToggleFlipsItAndRaisesEvent) {

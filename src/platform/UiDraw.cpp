@@ -245,6 +245,10 @@ void DrawSlider(ImDrawList* dl, UiSlider& slider, const Box& b, float s) {
     float v = slider.Value();
     // ImGui works the slider (drag, tap, gamepad tweak); its own frame and grab are hidden so the
     // track below is what shows.
+    // The frame must be exactly the box: a font no taller than the box, padding for the rest.
+    ImFont* font = FontFor(0.0f);
+    ImGui::PushFont(font);
+    ImGui::SetWindowFontScale(std::min(1.0f, std::max(1.0f, b.Height()) / font->FontSize));
     ImGui::PushStyleVar(ImGuiStyleVar_GrabMinSize, grab);
     ImGui::PushStyleVar(ImGuiStyleVar_FramePadding,
                         ImVec2(0.0f, std::max(0.0f, (b.Height() - ImGui::GetFontSize()) * 0.5f)));
@@ -270,6 +274,8 @@ void DrawSlider(ImDrawList* dl, UiSlider& slider, const Box& b, float s) {
     const bool focused = NavHighlighted();
     ImGui::PopStyleColor(7);
     ImGui::PopStyleVar(2);
+    ImGui::SetWindowFontScale(1.0f);
+    ImGui::PopFont();
     if (changed) Queue(Action::Slider, slider, v);
 
     // ImGui places the grab's centre at pad + grab/2 + t × (length − 2 pad − grab), pad 2.
