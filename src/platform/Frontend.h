@@ -19,9 +19,12 @@ struct FrontendOptions {
 class Frontend {
 public:
     virtual ~Frontend() = default;
-    /// Reads this frame's events into the input state. Returns false when the window was closed.
+    /// Shows the frame drawn last, then reads this frame's events into the input state (and runs
+    /// the clicks of buttons tapped by touch). Returns false when the window was closed.
     virtual bool PumpEvents() = 0;
-    /// Draws the 3D view from the main camera, then runs the World's GUI pass and the UI controls.
+    /// Draws the 3D view from the main camera, then runs the World's GUI pass and the UI controls
+    /// (handlers of controls operated this frame run at its end). The frame stays in the back buffer
+    /// until the next PumpEvents, so Screenshot sees it.
     virtual void Render() = 0;
     /// Writes the last rendered frame as a PNG. False (with a message) on failure.
     virtual bool Screenshot(const std::string& path, std::string* error) = 0;
