@@ -419,9 +419,11 @@ TEST_F(RenderTest, EmitterStreamsBehindAMovingShip) {
 /// An offscreen GL ES 3 context through SDL's offscreen video driver, shared by the drawing tests.
 class GlContext {
   public:
+    // Kept to the end of the process: unloading the GL driver mid-exit would leave its own
+    // allocations unnamed for the leak checker.
     static GlContext& Get() {
-        static GlContext c;
-        return c;
+        static GlContext* c = new GlContext();
+        return *c;
     }
     bool Ok() const { return context_ != nullptr && rendererReady_; }
     const std::string& Error() const { return error_; }
@@ -449,11 +451,6 @@ class GlContext {
         }
         SDL_GL_MakeCurrent(window_, context_);
         rendererReady_ = Renderer::Init(&error_);
-    }
-    ~GlContext() {
-        if (rendererReady_) Renderer::Shutdown();
-        if (context_) SDL_GL_DeleteContext(context_);
-        if (window_) SDL_DestroyWindow(window_);
     }
     SDL_Window* window_ = nullptr;
     SDL_GLContext context_ = nullptr;

@@ -410,6 +410,7 @@ struct View {
     Mat4 view, proj, viewProj;
     Vec3 position, right, up, forward;
     float tanHalfX, tanHalfY;
+    float pixelSpread;  // world size of one pixel at distance 1
     Frustum frustum;
 };
 
@@ -531,6 +532,13 @@ void DrawMeshPass(const View& v, uint32_t pass) {
 void AddParticle(const View& v, Vec3 position, float size, Vec4 color, Vec3 velocity = Vec3(0.0f)) {
     if (size <= 0.0f || color.a <= 0.004f) return;
     if (!v.frustum.Sees(position, size * 3.0f)) return;
+    // Far sparks keep a size of about two pixels and fade instead, so they do not flicker.
+    const float least = 2.0f * v.pixelSpread * glm::dot(position - v.position, v.forward);
+    if (size < least) {
+        color.a *= (size / least) * (size / least);
+        size = least;
+        if (color.a <= 0.004f) return;
+    }
     ParticleInstance p;
     p.center = Vec4(position, size);
     p.velocity = velocity;
@@ -613,9 +621,16 @@ void DrawTrails(const View& v) {
             const float len = glm::length(side);
             side = len > 1e-8f ? side / len : v.right;
             const float f = std::clamp(pts[i].age / t->time, 0.0f, 1.0f);
-            const float half = glm::mix(t->widthStart, t->widthEnd, f) * 0.5f;
+            float half = glm::mix(t->widthStart, t->widthEnd, f) * 0.5f;
+            Vec4 color = glm::mix(t->colorStart, t->colorEnd, f);
+            // A ribbon thinner than a pixel would break into dashes: keep it a pixel wide and fainter.
+            const float least = 0.75f * v.pixelSpread * std::max(glm::dot(p - v.position, v.forward), 0.0f);
+            if (half < least) {
+                color.a *= half / least;
+                half = least;
+            }
             TrailVertex tv;
-            PackColor(tv.color, glm::mix(t->colorStart, t->colorEnd, f));
+            PackColor(tv.color, color);
             tv.position = Vec4(p + side * half, 1.0f);
             s.trailVertices.push_back(tv);
             tv.position = Vec4(p - side * half, -1.0f);
@@ -854,6 +869,7 @@ void DrawScene(int width, int height) {
     v.forward = r * kForward;
     v.tanHalfY = std::tan(glm::radians(cam->fieldOfView) * 0.5f);
     v.tanHalfX = v.tanHalfY * aspect;
+    v.pixelSpread = 2.0f * v.tanHalfY / static_cast<float>(height);
     v.frustum = FrustumOf(v.viewProj);
 
     if (s.bloom) {
