@@ -27,6 +27,7 @@
 #include "platform/Frontend.h"
 #include "platform/GuiBackend.h"
 #include "platform/Input.h"
+#include "platform/Log.h"
 #include "platform/Renderer.h"
 #include "platform/Screen.h"
 #include "platform/World.h"
@@ -86,12 +87,15 @@ class SdlFrontend final : public Frontend {
         SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
         SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");
         SDL_SetHint(SDL_HINT_ORIENTATIONS, "LandscapeLeft LandscapeRight");  // phones play sideways
-        if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_JOYSTICK | SDL_INIT_GAMECONTROLLER | SDL_INIT_EVENTS) != 0) {
+        if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
             *error = std::string("no display (SDL video: ") + SDL_GetError() + ")";
             SDL_Quit();
             return false;
         }
         sdlUp_ = true;
+        // Without controller support the game still plays by touch, mouse and keyboard.
+        if (SDL_InitSubSystem(SDL_INIT_JOYSTICK | SDL_INIT_GAMECONTROLLER) != 0)
+            Log::Warning(std::string("No controller support: ") + SDL_GetError());
         // SDL falls back to a driver without a screen when there is no display; only --offscreen
         // asks for one.
         const char* driver = SDL_GetCurrentVideoDriver();
