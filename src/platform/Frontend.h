@@ -17,7 +17,7 @@ struct FrontendOptions {
 };
 
 class Frontend {
-public:
+  public:
     virtual ~Frontend() = default;
     /// Shows the frame drawn last, then reads this frame's events into the input state (and runs
     /// the clicks of buttons tapped by touch). Returns false when the window was closed.
