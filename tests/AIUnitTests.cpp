@@ -698,6 +698,7 @@ class AIUnitDamageTest : public AIUnitTest {
 
 TEST_F(AIUnitDamageTest, TwoPlayerShotsKillADefaultUnitAndScoreItsStartingHealth) {
     GameObject* o = MakeVictim();
+    const ObjectRef ref = o;
     AIUnit& u = Unit(o);
     Step();
     u.OnTriggerEnter(*MakeShot(0, 5, player));
@@ -711,7 +712,7 @@ TEST_F(AIUnitDamageTest, TwoPlayerShotsKillADefaultUnitAndScoreItsStartingHealth
     EXPECT_EQ(CountNamed("Spark"), 2);  // a hit effect per shot
     EXPECT_EQ(CountNamed("LiveShot"), 0);
     Step();
-    EXPECT_FALSE(ObjectRef(o));
+    EXPECT_FALSE(ref);
 }
 
 TEST_F(AIUnitDamageTest, HitEffectAppearsAtTheShot) {

@@ -416,6 +416,7 @@ class HardPointDamageTest : public HardPointTest {
 
 TEST_F(HardPointDamageTest, TwoPlayerShotsDestroyItAndScoreItsStartingHealth) {
     GameObject* o = MakeHardPoint();
+    const ObjectRef ref = o;
     Step();
     H(o).Setup(carrier, 1);
     GameObject* first = MakeShot(0, 5, player);
@@ -429,8 +430,8 @@ TEST_F(HardPointDamageTest, TwoPlayerShotsDestroyItAndScoreItsStartingHealth) {
     EXPECT_EQ(Count("Spark"), 2);
     EXPECT_EQ(Count("Boom"), 1);
     Step();
-    EXPECT_FALSE(ObjectRef(o));
-    EXPECT_TRUE(ObjectRef(carrier));  // the carrier fights on
+    EXPECT_FALSE(ref);
+    EXPECT_TRUE(carrier->Ref());  // the carrier fights on
 }
 
 TEST_F(HardPointDamageTest, AShotOfItsOwnTeamShowsItsHitAndDoesNoDamage) {
