@@ -304,8 +304,9 @@ TEST_F(MenuTest, ChoosingARowRequestsItsSizeFullScreenAndStoresIt) {
 
 TEST_F(MenuTest, WindowedToggleSelectsWindowedMode) {
     MenuRig& r = Open();
-    r.resolution->SetValue(2);
+    r.resolution->SetValue(1);
     EXPECT_TRUE(Screen::LastRequest().fullScreen);
+    r.resolution->SetValue(2);
 
     const int saves = Settings::SaveCount();
     r.windowed->SetIsOn(true);
@@ -332,6 +333,15 @@ TEST_F(MenuTest, WindowedToggleWithoutAChosenResolutionKeepsTheSize) {
     EXPECT_EQ(Screen::LastRequest().width, 1100);
     EXPECT_EQ(Screen::LastRequest().height, 700);
     EXPECT_FALSE(Screen::LastRequest().fullScreen);
+    EXPECT_FALSE(Settings::HasKey(Keys::Resolution));
+    Screen::SetSize(1280, 720);
+}
+
+TEST_F(MenuTest, WithNothingStoredTheDropDownShowsThePresentSize) {
+    Screen::SetSize(1600, 900);
+    MenuRig& r = Open();
+    EXPECT_EQ(r.resolution->Value(), 4);
+    EXPECT_FALSE(Screen::LastRequest().pending);
     EXPECT_FALSE(Settings::HasKey(Keys::Resolution));
     Screen::SetSize(1280, 720);
 }

@@ -1,5 +1,414 @@
+// "MainMenu": the menu panels over a slow view of the orbital station, a planet below and a patrol
+// circling it. The controller object carries MainMenu and ConfigureControls; every control is bound
+// to its handler here.
+//
+// Sections: building blocks | backdrop | main panel | settings | graphics | gamepad | cheats and
+// loading | the scene
+//
+// Layout: reference pixels on a canvas of at least 1280 × 720 (the UI scale fits that canvas into
+// any window or landscape phone). Every panel shares one frame, centred a little above the middle,
+// so the cheat strip, once opened, sits below it without covering anything. Buttons are at least
+// 64 reference pixels tall, about a thumb on a phone.
+#include <array>
+#include <cstdio>
+#include <string>
+
+#include "controls/ConfigureControls.h"
+#include "platform/Render.h"
+#include "platform/Ui.h"
 #include "platform/World.h"
+#include "scenes/Hulls.h"
+#include "scenes/Palette.h"
+#include "scenes/Props.h"
+#include "scenes/Scenery.h"
+#include "ui/MainMenu.h"
+#include "world/Vocabulary.h"
 
 namespace qd {
-void BuildMainMenu() { World::Get().Create("MenuController"); }
+namespace {
+
+// --- building blocks -------------------------------------------------------------------------------------
+
+constexpr Vec2 kFrameSize{1040.0f, 540.0f};
+constexpr Vec2 kFrameOffset{0.0f, 50.0f};
+constexpr float kRowHeight = 56.0f;
+const Vec4 kTitleColor{0.62f, 0.86f, 1.0f, 1.0f};
+const Vec4 kDimText{0.72f, 0.80f, 0.90f, 1.0f};
+const Vec4 kBattleColor{0.16f, 0.42f, 0.34f, 0.95f};
+const Vec4 kBackColor{0.22f, 0.26f, 0.34f, 0.95f};
+const Vec4 kExitColor{0.42f, 0.16f, 0.16f, 0.95f};
+
+GameObject* Node(const char* name, GameObject* parent, Vec2 anchor, Vec2 pivot, Vec2 offset, Vec2 size) {
+    GameObject* o = World::Get().Create(name, parent);
+    auto& r = o->AddComponent<UiRect>();
+    r.anchor = anchor;
+    r.pivot = pivot;
+    r.offset = offset;
+    r.size = size;
+    return o;
+}
+
+// A child placed by its centre, relative to the centre of its parent.
+GameObject* At(const char* name, GameObject* parent, Vec2 centre, Vec2 size) {
+    return Node(name, parent, {0.5f, 0.5f}, {0.5f, 0.5f}, centre, size);
+}
+
+UiLabel& Label(GameObject* o, std::string text, float fontSize, UiLabel::Align align = UiLabel::Align::Center,
+               Vec4 color = Vec4(1.0f)) {
+    auto& l = o->AddComponent<UiLabel>();
+    l.text = std::move(text);
+    l.fontSize = fontSize;
+    l.align = align;
+    l.color = color;
+    return l;
+}
+
+// Calls a handler of the menu's component for as long as it lives.
+template <class T>
+std::function<void()> Call(T* component, void (T::*handler)()) {
+    Ref<T> ref(component);
+    return [ref, handler] {
+        if (T* c = ref.Get()) (c->*handler)();
+    };
+}
+
+const Vec4 kButtonColor{0.14f, 0.28f, 0.50f, 0.95f};
+
+UiButton& MakeButton(GameObject* o, const char* label, std::function<void()> onClick, Vec4 color,
+                     float fontSize) {
+    auto& b = o->AddComponent<UiButton>();
+    b.label = label;
+    b.fontSize = fontSize;
+    b.color = color;
+    b.onClick = std::move(onClick);
+    return b;
+}
+
+UiButton& Button(GameObject* parent, const char* name, const char* label, Vec2 centre, Vec2 size,
+                 std::function<void()> onClick, Vec4 color = kButtonColor, float fontSize = 30.0f) {
+    return MakeButton(At(name, parent, centre, size), label, std::move(onClick), color, fontSize);
+}
+
+UiToggle& Toggle(GameObject* parent, const char* name, const char* label, Vec2 centre, Vec2 size,
+                 std::function<void()> onChange) {
+    auto& t = At(name, parent, centre, size)->AddComponent<UiToggle>();
+    t.label = label;
+    t.fontSize = 26.0f;
+    t.onValueChanged = std::move(onChange);
+    return t;
+}
+
+UiSlider& Slider(GameObject* parent, const char* name, Vec2 centre, float width, float lo, float hi,
+                 bool whole, std::function<void()> onChange) {
+    auto& s = At(name, parent, centre, {width, kRowHeight - 8.0f})->AddComponent<UiSlider>();
+    s.minValue = lo;
+    s.maxValue = hi;
+    s.wholeNumbers = whole;
+    s.onValueChanged = std::move(onChange);
+    return s;
+}
+
+// A panel in the shared frame, with its title across the top.
+GameObject* Panel(const char* name, GameObject* root, const char* title) {
+    GameObject* p = Node(name, root, {0.5f, 0.5f}, {0.5f, 0.5f}, kFrameOffset, kFrameSize);
+    p->AddComponent<UiPanel>();
+    if (title) {
+        Label(Node("Title", p, {0.5f, 1.0f}, {0.5f, 1.0f}, {0, -18}, {kFrameSize.x - 80.0f, 64}), title,
+              46.0f, UiLabel::Align::Center, kTitleColor);
+    }
+    return p;
+}
+
+// --- backdrop --------------------------------------------------------------------------------------------
+
+constexpr float kPlanetDiameter = 6000.0f;
+const Vec3 kPlanetCentre(0.0f, -3300.0f, 0.0f);  // the surface 300 below the station
+
+GameObject* ModelPart(GameObject* parent, const char* name, const MeshPtr& mesh,
+                      const MaterialPtr& material) {
+    if (!mesh) return nullptr;
+    GameObject* o = World::Get().Create(name, parent);
+    auto& r = o->AddComponent<MeshRenderer>();
+    r.mesh = mesh;
+    r.material = material;
+    return o;
+}
+
+void MenuShip(GameObject* parent, const Hulls::Parts& parts, int team, Vec3 position, float scale) {
+    GameObject* ship = World::Get().Create("PatrolShip", parent);
+    ship->SetLocalPosition(position);
+    ship->SetLocalScale(Vec3(scale));
+    // Bow along the circle the patrol's pivot turns it round (a negative turn about up).
+    ship->SetLocalRotation(LookRotation(glm::normalize(glm::cross(position, kWorldUp))));
+    ModelPart(ship, "Hull", parts.hull, Palette::Hull());
+    ModelPart(ship, "Paint", parts.paint, Palette::TeamPaint()[static_cast<size_t>(team)]);
+    ModelPart(ship, "Canopy", parts.canopy, Palette::Canopy());
+    ModelPart(ship, "Glow", parts.glow, Palette::TeamGlow()[static_cast<size_t>(team)]);
+    GameObject* engine = World::Get().Create("Engine", ship);
+    engine->SetLocalPosition(Vec3(0.0f, 0.0f, -2.6f));
+    auto& glow = engine->AddComponent<ParticleEmitter>();
+    glow.rate = 30.0f;
+    glow.life = 0.5f;
+    const Vec3 c = Palette::TeamColor(team);
+    glow.colorStart = Vec4(c * 0.6f + Vec3(0.4f), 0.8f);
+    glow.colorEnd = Vec4(c, 0.0f);
+}
+
+void BuildBackdrop() {
+    World& world = World::Get();
+    Scenery::AddSunlight(glm::normalize(Vec3(-0.7f, -0.35f, 0.6f)), Vec3(1.0f, 0.94f, 0.84f), 1.2f,
+                         Vec3(0.12f, 0.15f, 0.24f));
+    Scenery::AddSun(glm::normalize(Vec3(0.7f, 0.35f, -0.6f)) * 16000.0f, 900.0f);
+    Scenery::AddPlanet(kPlanetCentre, kPlanetDiameter);
+    Scenery::AddStation(Vec3(0.0f));
+
+    // A patrol circling the station: a blue flight close in, an orange one further out.
+    GameObject* patrol = world.Create("Patrol");
+    auto& circle = patrol->AddComponent<Spin>();
+    circle.degreesPerSecond = -4.0f;
+    const Hulls::Parts fighter = Hulls::Fighter();
+    const Hulls::Parts gunship = Hulls::Gunship();
+    MenuShip(patrol, fighter, 0, Vec3(0.0f, 30.0f, 160.0f), 1.0f);
+    MenuShip(patrol, fighter, 0, Vec3(9.0f, 27.0f, 168.0f), 1.0f);
+    MenuShip(patrol, fighter, 0, Vec3(-9.0f, 26.0f, 170.0f), 1.0f);
+    MenuShip(patrol, gunship, 3, Vec3(-190.0f, -20.0f, -60.0f), 1.0f);
+    MenuShip(patrol, fighter, 3, Vec3(-200.0f, -12.0f, -48.0f), 1.0f);
+
+    // The camera drifts slowly round the station, looking past it at the planet's rim.
+    GameObject* orbit = world.Create("CameraOrbit");
+    auto& drift = orbit->AddComponent<Spin>();
+    drift.degreesPerSecond = 1.5f;
+    GameObject* camera = world.Create("MainCamera", orbit);
+    camera->SetTag(Tags::MainCamera);
+    const Vec3 eye(40.0f, 70.0f, -330.0f);
+    camera->SetLocalPosition(eye);
+    camera->SetLocalRotation(LookRotation(glm::normalize(Vec3(-30.0f, -10.0f, 0.0f) - eye)));
+    auto& cam = camera->AddComponent<Camera>();
+    cam.fieldOfView = 55.0f;
+    cam.farClip = 30000.0f;
+}
+
+// --- main panel ------------------------------------------------------------------------------------------
+
+void BuildMainPanel(GameObject* root, MainMenu& menu) {
+    GameObject* p = Panel("MainPanel", root, nullptr);
+    menu.mainMenu = p;
+    Label(Node("Title", p, {0.5f, 1.0f}, {0.5f, 1.0f}, {0, -14}, {900, 84}), "QUADRANT", 72.0f,
+          UiLabel::Align::Center, kTitleColor);
+    Label(Node("Subtitle", p, {0.5f, 1.0f}, {0.5f, 1.0f}, {0, -94}, {900, 34}), "Four fleets. One sky.",
+          24.0f, UiLabel::Align::Center, kDimText);
+    menu.highScoreText = &Label(Node("HighScoreText", p, {0.5f, 1.0f}, {0.5f, 1.0f}, {0, -130}, {600, 40}),
+                                "High Score: ---", 28.0f);
+
+    // Battles on the left, big; everything else on the right.
+    Button(p, "AsteroidFieldButton", "ASTEROID FIELD", {-250, 30}, {440, 110},
+           Call(&menu, &MainMenu::GameMenuButtonClick), kBattleColor, 36.0f);
+    Label(At("AsteroidFieldText", p, {-250, -45}, {440, 30}), "Four factories fight over a rock field", 20.0f,
+          UiLabel::Align::Center, kDimText);
+    Button(p, "OrbitalPlatformButton", "ORBITAL PLATFORM", {-250, -125}, {440, 110},
+           Call(&menu, &MainMenu::SpaceMenuButtonClick), kBattleColor, 36.0f);
+    Label(At("OrbitalPlatformText", p, {-250, -200}, {440, 30}), "Capital ships round a station in orbit",
+          20.0f, UiLabel::Align::Center, kDimText);
+
+    Button(p, "SettingsButton", "Settings", {270, 60}, {340, 68},
+           Call(&menu, &MainMenu::SettingsMenuBtnClick));
+    Button(p, "GamepadButton", "Gamepad", {270, -20}, {340, 68}, Call(&menu, &MainMenu::GamepadMenuClick));
+    Button(p, "CheatsButton", "Cheats", {270, -100}, {340, 68}, Call(&menu, &MainMenu::EnableCheatMenu));
+    Button(p, "ExitButton", "Exit", {270, -180}, {340, 68}, Call(&menu, &MainMenu::ExitButtonClick),
+           kExitColor);
+}
+
+// --- settings --------------------------------------------------------------------------------------------
+
+void BuildSettingsPanel(GameObject* root, MainMenu& menu) {
+    GameObject* p = Panel("SettingsPanel", root, "Settings");
+    menu.settingsMenu = p;
+    constexpr float kNameX = -300.0f, kSliderX = 70.0f, kValueX = 350.0f, kSliderWidth = 420.0f;
+    auto rowName = [&](const char* name, float y) {
+        Label(At(name, p, {kNameX, y}, {300, kRowHeight}), name, 28.0f, UiLabel::Align::Left);
+    };
+    auto rowValue = [&](float y) -> UiLabel& {
+        return Label(At("Value", p, {kValueX, y}, {140, kRowHeight}), "", 28.0f);
+    };
+
+    rowName("Look sensitivity", 120);
+    UiLabel& sensitivityValue = rowValue(120);
+    Ref<MainMenu> ref(&menu);
+    Ref<UiLabel> sensitivityRef(&sensitivityValue);
+    UiSlider& sensitivity =
+        Slider(p, "SensitivitySlider", {kSliderX, 120}, kSliderWidth, 0.1f, 1.5f, false, {});
+    Ref<UiSlider> sensitivitySlider(&sensitivity);
+    sensitivity.onValueChanged = [ref, sensitivityRef, sensitivitySlider] {
+        if (UiLabel* l = sensitivityRef.Get(); l && sensitivitySlider) {
+            char buf[16];
+            std::snprintf(buf, sizeof buf, "%.2f", static_cast<double>(sensitivitySlider->Value()));
+            l->text = buf;
+        }
+        if (MainMenu* m = ref.Get()) m->OnSensitivityChange();
+    };
+    menu.sensitivitySlider = &sensitivity;
+
+    rowName("Unit cap", 40);
+    menu.unitCap = &Slider(p, "UnitCapSlider", {kSliderX, 40}, kSliderWidth, 1.0f, 15.0f, true,
+                           Call(&menu, &MainMenu::OnUnitCapChange));
+    menu.unitCapText = &rowValue(40);
+
+    rowName("Difficulty", -40);
+    menu.difficulty = &Slider(p, "DifficultySlider", {kSliderX, -40}, kSliderWidth, 1.0f, 3.0f, true,
+                              Call(&menu, &MainMenu::OnDifficultyChange));
+    menu.difficultyText = &rowValue(-40);
+
+    rowName("Volume", -120);
+    menu.volumeSlider = &Slider(p, "VolumeSlider", {kSliderX, -120}, kSliderWidth, 0.0f, 1.0f, false,
+                                Call(&menu, &MainMenu::OnVolumeChange));
+    menu.volumeText = &rowValue(-120);
+
+    Button(p, "GraphicsButton", "Graphics", {-170, -210}, {300, 68},
+           Call(&menu, &MainMenu::GraphicsMenuClick));
+    Button(p, "BackButton", "Back", {170, -210}, {300, 68}, Call(&menu, &MainMenu::MainMenuBtnClick),
+           kBackColor);
+}
+
+// --- graphics --------------------------------------------------------------------------------------------
+
+void BuildGraphicsPanel(GameObject* root, MainMenu& menu) {
+    GameObject* p = Panel("GraphicsPanel", root, "Graphics");
+    menu.graphicsMenu = p;
+    constexpr Vec2 kToggleSize{440.0f, kRowHeight};
+    menu.explosionToggle = &Toggle(p, "ExplosionToggle", "Explosions", {-250, 120}, kToggleSize,
+                                   Call(&menu, &MainMenu::OnExplosionChange));
+    menu.lowQualityExplosions = &Toggle(p, "LowQualityToggle", "Low-quality explosions", {-250, 50},
+                                        kToggleSize, Call(&menu, &MainMenu::OnExplosionQualityChange));
+    menu.shotHitToggle = &Toggle(p, "ShotHitToggle", "Full shot hits", {-250, -20}, kToggleSize,
+                                 Call(&menu, &MainMenu::OnShotHitChange));
+    menu.showShotTrails = &Toggle(p, "TrailToggle", "Shot trails", {-250, -90}, kToggleSize,
+                                  Call(&menu, &MainMenu::OnTrailShowChange));
+
+    // Resolution and window mode, which a phone does not have: one group so it can be hidden.
+    GameObject* mode = At("DisplayMode", p, {260, 50}, {420, 220});
+    menu.displayModeRows = mode;
+    Label(Node("ResolutionLabel", mode, {0.5f, 1.0f}, {0.5f, 1.0f}, {0, 0}, {400, 50}), "Resolution", 28.0f,
+          UiLabel::Align::Left);
+    auto& drop = At("ResolutionDropDown", mode, {0, 30}, {400, 60})->AddComponent<UiDropdown>();
+    for (int row = 0; row < static_cast<int>(MainMenu::resolutions.size()); ++row)
+        drop.options.push_back(MainMenu::ResolutionText(row));
+    drop.fontSize = 28.0f;
+    drop.onValueChanged = Call(&menu, &MainMenu::DropDownChanged);
+    menu.resolutionDropDown = &drop;
+    menu.windowedToggle = &Toggle(mode, "WindowedToggle", "Windowed", {0, -60}, {400, kRowHeight},
+                                  Call(&menu, &MainMenu::CheckBoxChanged));
+
+    Button(p, "BackButton", "Back", {0, -210}, {300, 68}, Call(&menu, &MainMenu::MainMenuBtnClick),
+           kBackColor);
+}
+
+// --- gamepad ---------------------------------------------------------------------------------------------
+
+void BuildGamepadPanel(GameObject* root, MainMenu& menu, ConfigureControls& controls) {
+    GameObject* p = Node("GamepadPanel", root, {0.5f, 0.5f}, {0.5f, 0.5f}, kFrameOffset, kFrameSize);
+    p->AddComponent<UiPanel>();
+    menu.gamepadMenu = p;
+    Label(Node("Title", p, {0, 1}, {0, 1}, {30, -16}, {260, 60}), "Gamepad", 46.0f, UiLabel::Align::Left,
+          kTitleColor);
+    controls.controllerText = &Label(Node("ControllerText", p, {0, 1}, {0, 1}, {300, -20}, {460, 52}),
+                                     ConfigureControls::kNoController, 26.0f, UiLabel::Align::Left);
+    MakeButton(Node("BackButton", p, {1, 1}, {1, 1}, {-20, -18}, {220, 64}), "Save & Back",
+               Call(&menu, &MainMenu::MainMenuBtnClickFromGamepad), kBackColor, 28.0f);
+    Label(Node("Hint", p, {0, 1}, {0, 1}, {30, -84}, {980, 32}),
+          "Tick a control, then press a button or flick a stick to bind it.", 22.0f, UiLabel::Align::Left,
+          kDimText);
+
+    // Seven rows: the control's select toggle and what it is bound to.
+    constexpr std::array<const char*, 7> kNames = {"Pitch",          "Yaw",  "Roll", "Throttle", "Fire",
+                                                   "Switch weapons", "Pause"};
+    constexpr float kTop = 150.0f, kStep = 52.0f;
+    Ref<ConfigureControls> ref(&controls);
+    for (int i = 0; i < 7; ++i) {
+        const float y = kTop - kStep * static_cast<float>(i);
+        UiToggle& t =
+            Toggle(p, "SelectToggle", kNames[static_cast<size_t>(i)], {-340, y}, {280, kStep - 6}, {});
+        t.onValueChanged = [ref, i] {
+            if (ConfigureControls* c = ref.Get()) c->ToggleSelected(i);
+        };
+        controls.selectToggles.push_back(&t);
+        controls.selectTexts.push_back(&Label(At("SelectText", p, {-90, y}, {200, kStep - 6}), "-", 26.0f,
+                                              UiLabel::Align::Left, kTitleColor));
+    }
+
+    // On the right: invert toggles for the four axes, then the three scaler sliders.
+    const std::array<std::pair<const char*, void (ConfigureControls::*)()>, 4> inverts = {{
+        {"Invert pitch", &ConfigureControls::PitchInvertSelect},
+        {"Invert yaw", &ConfigureControls::YawInvertSelect},
+        {"Invert roll", &ConfigureControls::RollInvertSelect},
+        {"Invert throttle", &ConfigureControls::ThrottleInvertSelect},
+    }};
+    for (int i = 0; i < 4; ++i) {
+        const auto& [label, handler] = inverts[static_cast<size_t>(i)];
+        controls.invertToggles.push_back(&Toggle(p, "InvertToggle", label,
+                                                 {260, kTop - kStep * static_cast<float>(i)},
+                                                 {420, kStep - 6}, Call(&controls, handler)));
+    }
+    const std::array<std::pair<const char*, void (ConfigureControls::*)()>, 3> scalers = {{
+        {"Pitch", &ConfigureControls::OnPitchScalerChange},
+        {"Yaw", &ConfigureControls::OnYawScalerChange},
+        {"Roll", &ConfigureControls::OnRollScalerChange},
+    }};
+    for (int i = 0; i < 3; ++i) {
+        const float y = kTop - kStep * static_cast<float>(4 + i);
+        const auto& [label, handler] = scalers[static_cast<size_t>(i)];
+        Label(At("ScalerName", p, {110, y}, {120, kStep - 6}), label, 26.0f, UiLabel::Align::Left);
+        UiSlider& s = Slider(p, "ScalerSlider", {290, y}, 220, 0.1f, 2.0f, false, Call(&controls, handler));
+        controls.axisSliders.push_back(&s);
+        controls.axisTextValues.push_back(
+            &Label(At("ScalerValue", p, {460, y}, {100, kStep - 6}), "100%", 26.0f));
+    }
+}
+
+// --- cheats and loading ----------------------------------------------------------------------------------
+
+void BuildCheatPanel(GameObject* root, MainMenu& menu) {
+    GameObject* p = Node("CheatPanel", root, {0.5f, 0.0f}, {0.5f, 0.0f}, {0, 20}, {kFrameSize.x, 96});
+    p->AddComponent<UiPanel>();
+    menu.cheatMenu = p;
+    Label(At("CheatLabel", p, {-410, 0}, {180, 64}), "Cheat code", 26.0f, UiLabel::Align::Left);
+    auto& input = At("CheatInput", p, {-90, 0}, {420, 64})->AddComponent<UiInputField>();
+    input.placeholder = "Type a phrase";
+    input.fontSize = 28.0f;
+    input.onSubmit = Call(&menu, &MainMenu::EnterCheat);
+    menu.cheatInput = &input;
+    Button(p, "EnterCheatButton", "Enter", {210, 0}, {150, 64}, Call(&menu, &MainMenu::EnterCheat));
+    Button(p, "ClearCheatsButton", "Clear cheats", {405, 0}, {210, 64}, Call(&menu, &MainMenu::ClearCheats),
+           kExitColor, 26.0f);
+}
+
+void BuildLoadingScreen(GameObject* root, MainMenu& menu) {
+    GameObject* p = Node("LoadingScreen", root, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {520, 160});
+    p->AddComponent<UiPanel>();
+    menu.loadingScreen = p;
+    Label(At("LoadingText", p, {0, 0}, {480, 80}), "Loading battle...", 40.0f, UiLabel::Align::Center,
+          kTitleColor);
+}
+
+}  // namespace
+
+// --- the scene ---------------------------------------------------------------------------------------------
+
+void BuildMainMenu() {
+    World& world = World::Get();
+    BuildBackdrop();
+
+    // The menu's controller: the menu itself and the gamepad configuration screen side by side. Its
+    // root carries no rect, so the panels are placed against the whole screen.
+    GameObject* controller = world.Create("MenuController");
+    MainMenu& menu = controller->AddComponent<MainMenu>();
+    ConfigureControls& controls = controller->AddComponent<ConfigureControls>();
+
+    BuildMainPanel(controller, menu);
+    BuildSettingsPanel(controller, menu);
+    BuildGraphicsPanel(controller, menu);
+    BuildGamepadPanel(controller, menu, controls);
+    BuildCheatPanel(controller, menu);
+    BuildLoadingScreen(controller, menu);
+}
+
 }  // namespace qd

@@ -94,6 +94,12 @@ void MainMenu::Start() {
             std::clamp(Settings::GetInt(Keys::Resolution, 0), 0, static_cast<int>(resolutions.size()) - 1);
         if (UiDropdown* d = resolutionDropDown.Get()) d->SetValue(row);
         ApplyResolution(row);
+    } else if (UiDropdown* d = resolutionDropDown.Get()) {
+        // Nothing chosen yet: show the row of the present size, if the table has it.
+        for (size_t row = 0; row < resolutions.size(); ++row) {
+            if (resolutions[row][0] == Screen::Width() && resolutions[row][1] == Screen::Height())
+                d->SetValue(static_cast<int>(row));
+        }
     }
     ShowDisplayMode();
     slidersSettingup = false;
