@@ -383,6 +383,39 @@ TEST_F(PhysicsTest, RaycastFollowsBodiesAndHonoursItsLayerMask) {
     EXPECT_TRUE(Physics::Raycast({0.0f, 6.0f, 0.0f}, {0.0f, 0.0f, 1.0f}, 100.0f, &hit, 1u << 4));
 }
 
+TEST_F(PhysicsTest, ScenerySpunByCodeStaysInSync) {
+    GameObject* bar = world().Create("bar");
+    auto& box = bar->AddComponent<BoxCollider>();
+    box.size = {10.0f, 1.0f, 1.0f};
+    box.center = {0.0f, 0.0f, 0.0f};
+    Frames(1);
+    RaycastHit hit;
+    EXPECT_FALSE(Physics::Raycast({-20.0f, 0.0f, 4.0f}, {1.0f, 0.0f, 0.0f}, 40.0f, &hit));
+    bar->Rotate({0.0f, 90.0f, 0.0f});  // now along z
+    Frames(1);
+    ASSERT_TRUE(Physics::Raycast({-20.0f, 0.0f, 4.0f}, {1.0f, 0.0f, 0.0f}, 40.0f, &hit));
+    EXPECT_EQ(hit.object, bar);
+    EXPECT_NEAR(hit.point.x, -0.5f, 1e-3f);
+    bar->SetPosition({0.0f, 50.0f, 0.0f});
+    Frames(1);
+    EXPECT_FALSE(Physics::Raycast({-20.0f, 0.0f, 4.0f}, {1.0f, 0.0f, 0.0f}, 40.0f, &hit));
+}
+
+TEST_F(PhysicsTest, ColliderCentreAndScaleShapeTheBody) {
+    GameObject* o = world().Create("scaled");
+    o->SetLocalScale(Vec3(2.0f));
+    o->AddComponent<RigidBody>();
+    auto& c = o->AddComponent<SphereCollider>();
+    c.center = {0.0f, 0.0f, 3.0f};  // 6 units ahead once scaled
+    c.radius = 1.0f;                // radius 2 once scaled
+    world().FlushLoads();
+    RaycastHit hit;
+    ASSERT_TRUE(Physics::Raycast({0.0f, 20.0f, 6.0f}, {0.0f, -1.0f, 0.0f}, 40.0f, &hit));
+    EXPECT_EQ(hit.object, o);
+    EXPECT_NEAR(hit.distance, 18.0f, 1e-3f);
+    EXPECT_FALSE(Physics::Raycast({0.0f, 20.0f, 0.0f}, {0.0f, -1.0f, 0.0f}, 40.0f, &hit));
+}
+
 // --- layers ------------------------------------------------------------------------------------------
 
 TEST_F(PhysicsTest, LayersThatDoNotCollideNeverTouch) {
