@@ -265,6 +265,26 @@ TEST_F(UiOperateTest, GamepadMovesBetweenButtonsAndPresses) {
     Frames(1);
 }
 
+TEST_F(UiOperateTest, KeyboardMovesBetweenButtonsAndPresses) {
+    auto& first = Place<UiButton>("First", Vec2(100, 500), Vec2(300, 80));
+    auto& second = Place<UiButton>("Second", Vec2(100, 300), Vec2(300, 80));
+    int firstClicks = 0, secondClicks = 0;
+    first.onClick = [&] { ++firstClicks; };
+    second.onClick = [&] { ++secondClicks; };
+    Frame();
+    auto press = [&](SDL_Scancode key) {
+        PushKey(true, key);
+        Frames(2);
+        PushKey(false, key);
+        Frames(2);
+    };
+    press(SDL_SCANCODE_DOWN);  // the first press lands on the first control
+    press(SDL_SCANCODE_DOWN);
+    press(SDL_SCANCODE_SPACE);
+    EXPECT_EQ(firstClicks, 0);
+    EXPECT_EQ(secondClicks, 1);
+}
+
 TEST_F(UiOperateTest, TouchModeMouseTapsButtonsLikeAFinger) {
     Window(true);
     auto& b = Place<UiButton>("Pause", Vec2(100, 100), Vec2(200, 90));
