@@ -4,6 +4,7 @@
 #include <clocale>
 #include <filesystem>
 #include <fstream>
+#include <locale>
 #include <sstream>
 
 #include "TestSupport.h"
@@ -259,20 +260,32 @@ TEST_F(Bindings, MissingFileChangesNothing) {
     EXPECT_EQ(map.Find("Roll")->joystickAxis, "7thAxis");
 }
 
+/// A number format with a decimal comma, as many European locales have.
+struct CommaDecimal : std::numpunct<char> {
+    char do_decimal_point() const override { return ','; }
+    char do_thousands_sep() const override { return '.'; }
+    std::string do_grouping() const override { return "\3"; }
+};
+
 TEST_F(Bindings, NumbersIgnoreTheLocale) {
-    // A locale with a decimal comma must neither change what is written nor what is read.
-    const char* previous = std::setlocale(LC_NUMERIC, nullptr);
-    const std::string saved = previous ? previous : "C";
+    // A locale with a decimal comma must change neither what is written nor what is read.
+    const std::locale previous = std::locale::global(std::locale(std::locale::classic(), new CommaDecimal));
+    const char* cPrevious = std::setlocale(LC_NUMERIC, nullptr);
+    const std::string cSaved = cPrevious ? cPrevious : "C";
     const bool haveCommaLocale =
         std::setlocale(LC_NUMERIC, "de_DE.UTF-8") || std::setlocale(LC_NUMERIC, "fr_FR.UTF-8");
     ControlsMap map;
     map.Find("Pitch")->scaler = 0.75f;
-    EXPECT_EQ(BindingsFileText(map).substr(0, 25), "Pitch=-1,,False,0.75\nYaw=");
-    ApplyBindingsLines({"Yaw=-1,JoystickX,False,1.25"}, map);
+    map.Find("Fire")->buttonKeyCode = 1234567;
+    const std::string text = BindingsFileText(map);
+    ApplyBindingsLines({"Yaw=-1,JoystickX,False,1.25", "Roll=1000,JoystickY,False,0,5"}, map);
+    std::setlocale(LC_NUMERIC, cSaved.c_str());
+    std::locale::global(previous);
+    EXPECT_EQ(text.substr(0, 21), "Pitch=-1,,False,0.75\n");
+    EXPECT_NE(text.find("Fire=1234567,,False,1\n"), std::string::npos);
     EXPECT_FLOAT_EQ(map.Find("Yaw")->scaler, 1.25f);
-    std::setlocale(LC_NUMERIC, saved.c_str());
-    if (!haveCommaLocale)
-        GTEST_LOG_(INFO) << "no decimal-comma locale installed; checked in the C locale only";
+    EXPECT_EQ(map.Find("Roll")->buttonKeyCode, -1);  // a comma decimal is a fifth value: skipped
+    if (!haveCommaLocale) GTEST_LOG_(INFO) << "no decimal-comma C locale installed; checked the C++ one";
 }
 
 // --- association file ---------------------------------------------------------------------------
