@@ -570,6 +570,65 @@ TEST_F(RenderFrame, OnlyWhatTheCameraSeesIsDrawn) {
     EXPECT_EQ(Renderer::LastStats().meshInstances, 2);
 }
 
+TEST_F(RenderFrame, OneDrawPerMeshAndMaterial) {
+    MakeCamera(Vec3(0));
+    const MaterialPtr red = MakeMaterial(Vec4(1, 0, 0, 1));
+    MakeBox(Vec3(0, 0, 20), red);
+    Draw();
+    const int single = Renderer::LastStats().drawCalls;
+
+    // Two hundred more boxes in two colours and forty spheres: three more draws, not two hundred.
+    const MaterialPtr blue = MakeMaterial(Vec4(0, 0, 1, 1));
+    for (int i = 0; i < 200; ++i) {
+        MakeBox(Vec3(static_cast<float>(i % 20) - 10.0f, static_cast<float>(i / 20) - 5.0f, 30.0f),
+                i % 2 ? red : blue, 0.5f);
+    }
+    for (int i = 0; i < 40; ++i) {
+        MakeBox(Vec3(static_cast<float>(i % 8) - 4.0f, static_cast<float>(i / 8) - 2.0f, 25.0f), red, 0.4f)
+            .mesh = Meshes::Sphere();
+    }
+    Draw();
+    EXPECT_EQ(Renderer::LastStats().meshInstances, 241);
+    EXPECT_EQ(Renderer::LastStats().drawCalls, single + 2);
+}
+
+TEST_F(RenderFrame, BloomSpreadsLightAroundBrightThingsAndSwitchesOff) {
+    MakeCamera(Vec3(0));
+    MakeBox(Vec3(0, 0, 20), MakeMaterial(Vec4(1), Vec3(1), true), 0.8f);
+    const int x = kW / 2 + 9, y = kH / 2;  // a few pixels clear of the box's edge
+    Renderer::SetBloom(false);
+    Draw();
+    const float plain = Pixel(x, y).g;
+    Renderer::SetBloom(true);
+    Draw();
+    const float glowing = Pixel(x, y).g;
+    EXPECT_TRUE(Renderer::Bloom());
+    EXPECT_GT(glowing, plain + 0.05f);
+}
+
+TEST_F(RenderFrame, LeavesTheStateReadyForTheGuiPass) {
+    MakeCamera(Vec3(0));
+    MakeBox(Vec3(0, 0, 10), MakeMaterial(Vec4(1)));
+    for (bool bloom : {true, false}) {
+        SCOPED_TRACE(bloom ? "bloom" : "no bloom");
+        Renderer::SetBloom(bloom);
+        Draw();
+        GLint fbo = -1, program = -1, vao = -1, viewport[4] = {};
+        glGetIntegerv(GL_FRAMEBUFFER_BINDING, &fbo);
+        glGetIntegerv(GL_CURRENT_PROGRAM, &program);
+        glGetIntegerv(GL_VERTEX_ARRAY_BINDING, &vao);
+        glGetIntegerv(GL_VIEWPORT, viewport);
+        EXPECT_EQ(fbo, 0);
+        EXPECT_EQ(program, 0);
+        EXPECT_EQ(vao, 0);
+        EXPECT_EQ(viewport[2], kW);
+        EXPECT_EQ(viewport[3], kH);
+        EXPECT_FALSE(glIsEnabled(GL_DEPTH_TEST));
+        EXPECT_FALSE(glIsEnabled(GL_CULL_FACE));
+        EXPECT_FALSE(glIsEnabled(GL_SCISSOR_TEST));
+    }
+}
+
 TEST_F(RenderFrame, EffectsGlowOverTheBackground) {
     MakeCamera(Vec3(0));
     ParticleBurst& b = MakeBurst(Vec3(0, 0, 20), 1.0f, 6.0f);
