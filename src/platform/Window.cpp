@@ -63,8 +63,10 @@ void PinGlDriver() {}
 
 // The reference layout of the UI is 1280 × 720; the scale fits it into the window, and is capped by
 // the display's density so a large desktop window does not blow the controls up past their design.
-float ComputeUiScale(SDL_Window* window, int width, int height) {
+// A phone (and touch mode, which plays one) always fills its screen.
+float ComputeUiScale(SDL_Window* window, int width, int height, bool phone) {
     const float fit = std::min(width / 1280.0f, height / 720.0f);
+    if (phone) return std::clamp(fit, 0.25f, 4.0f);
     float ddpi = 0.0f;
     const int display = SDL_GetWindowDisplayIndex(window);
     if (display < 0 || SDL_GetDisplayDPI(display, &ddpi, nullptr, nullptr) != 0 || !(ddpi > 0.0f))
@@ -300,7 +302,7 @@ class SdlFrontend final : public Frontend {
         SDL_GL_GetDrawableSize(window_, &w, &h);
         if (w <= 0 || h <= 0) SDL_GetWindowSize(window_, &w, &h);
         Screen::SetSize(w, h);
-        Screen::SetUiScale(ComputeUiScale(window_, w, h));
+        Screen::SetUiScale(ComputeUiScale(window_, w, h, options_.touch || Screen::IsPhone()));
         Screen::SetFullScreenFlag(options_.offscreen
                                       ? offscreenFullScreen_
                                       : (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN) != 0);
