@@ -425,14 +425,13 @@ TEST_F(AIUnitTest, WithoutShotTemplatesItNeverFiresAndAimsWithoutLead) {
 TEST_F(AIUnitTest, LeadsAMovingTargetFromItsMuzzle) {
     GameObject* o = MakeUnit("Team1", Vec3(0.0f));
     AIUnit& u = Unit(o);
-    u.speed = 0.0f;
     GameObject* t = MakeTarget("Team2", Vec3(0, 0, 100), true);
     Body(t).SetVelocity(Vec3(10, 0, 0));
     Step();
     RunUntilTarget(u);
-    // Shot speed 30 + 0 from the muzzle at (0, 0, 1); the target at rest in z.
+    // At the first refresh the unit stands still; its shots fly at 30 + its speed 10, from the muzzle.
     const Vec3 rel = t->Position() - Vec3(0, 0, 1);
-    const float tt = Helper::FirstOrderInterceptTime(30.0f, rel, Vec3(10, 0, 0));
+    const float tt = Helper::FirstOrderInterceptTime(40.0f, rel, Vec3(10, 0, 0));
     ASSERT_GT(tt, 0.0f);
     ExpectNear(u.TargetPoint(), t->Position() + Vec3(10, 0, 0) * tt, 1e-2f);
 }

@@ -291,6 +291,14 @@ TEST_F(DroneBuilderTest, MaximumHealthGrowsByTenUpTo1005) {
     EXPECT_EQ(maxima[100], 1005);
     EXPECT_EQ(maxima[102], 1005);
     EXPECT_EQ(B(b).Health(), 1005);
+    // A maximum that lands on 1000 stays there.
+    GameObject* other = MakeBuilder("Team3");
+    B(other).maxHealth = 980;
+    Frames(1, kDt);
+    for (int expected : {990, 1000, 1000}) {
+        Hit(other, 0, B(other).Health());
+        EXPECT_EQ(B(other).maxHealth, expected);
+    }
 }
 
 TEST_F(DroneBuilderTest, OldUnitsKeepTheirTeamAndStillCountAfterACapture) {
