@@ -214,6 +214,8 @@ btCollisionWorld& TheBulletWorld() {
         // Thousands of bodies move every step: finding their new pairs in one tree-against-tree pass
         // costs less than one tree query per moved body.
         s.broadphase->m_deferedcollide = true;
+        // Tree leaves are stretched ahead of a moving body, so that most steps do not rebuild them.
+        s.broadphase->m_prediction = 1.0f;
         s.solver = std::make_unique<btSequentialImpulseConstraintSolver>();
         s.world = std::make_unique<btCollisionWorld>(s.dispatcher.get(), s.broadphase.get(), s.config.get());
         s.world->getPairCache()->setOverlapFilterCallback(&s.filter);
