@@ -91,6 +91,34 @@ TEST_F(WindowTest, FrameShowsGuiTexturesAndControlsInScreenshot) {
     EXPECT_GT(green[1], 200);
 }
 
+TEST_F(WindowTest, RootsDrawInCreationOrderAfterBeingHiddenAndShown) {
+    // Two full-screen panels: red made first, green over it.
+    auto panel = [&](const char* name, Vec4 color) {
+        GameObject* o = world().Create(name);
+        auto& r = o->AddComponent<UiRect>();
+        r.size = Vec2(1280.0f, 720.0f);
+        auto& p = o->AddComponent<UiPanel>();
+        p.color = color;
+        p.borderColor = Vec4(0.0f);
+        return o;
+    };
+    GameObject* red = panel("Red", Vec4(1, 0, 0, 1));
+    panel("Green", Vec4(0, 1, 0, 1));
+    Frame();
+    red->SetActive(false);
+    Frame();
+    red->SetActive(true);
+    Frame();
+    TempDir dir;
+    std::string error;
+    ASSERT_TRUE(Window().Screenshot(dir.File("order.png"), &error)) << error;
+    const auto c = ReadPng(dir.File("order.png")).At(kWidth / 2, kHeight / 2);
+    EXPECT_LT(c[0], 40);
+    EXPECT_GT(c[1], 200);
+    world().Reset();
+    EXPECT_TRUE(UiRect::Active().empty());
+}
+
 TEST_F(WindowTest, ResolutionRequestResizesTheWindow) {
     // A green patch in the top-right corner, outside the first size's area.
     GameObject* corner = world().Create("Corner");

@@ -29,7 +29,29 @@ void UiRect::SetScreenPosition(Vec2 p) {
         if (auto* pr = par->GetComponent<UiRect>()) parent = pr->ScreenBox();
     }
     const float s = Screen::UiScale();
-    offset = Vec2((p.x - parent.x - parent.width * anchor.x) / s, (p.y - parent.y - parent.height * anchor.y) / s);
+    offset =
+        Vec2((p.x - parent.x - parent.width * anchor.x) / s, (p.y - parent.y - parent.height * anchor.y) / s);
+}
+
+namespace {
+std::vector<UiRect*> activeRects;
+uint64_t nextOrder = 1;
+}  // namespace
+
+void UiRect::OnEnable() {
+    if (order_ == 0) order_ = nextOrder++;
+    auto at = std::lower_bound(activeRects.begin(), activeRects.end(), order_,
+                               [](const UiRect* r, uint64_t order) { return r->order_ < order; });
+    if (at == activeRects.end() || *at != this) activeRects.insert(at, this);
+}
+
+void UiRect::OnDisable() {
+    auto at = std::find(activeRects.begin(), activeRects.end(), this);
+    if (at != activeRects.end()) activeRects.erase(at);
+}
+
+const std::vector<UiRect*>& UiRect::Active() {
+    return activeRects;
 }
 
 void UiButton::Click() {

@@ -15,6 +15,7 @@
 // the same Click/SetValue/SetIsOn/SetText that code calls, so the bound handler runs.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
@@ -40,6 +41,17 @@ class UiRect : public Component {
     Box ScreenBox() const;
     /// Moves the rect so its pivot sits at a screen point (pixels from the bottom left).
     void SetScreenPosition(Vec2 screenPoint);
+
+    /// Platform steps: a rect active in the hierarchy is listed for drawing; must not be called by
+    /// game code.
+    void OnEnable() override;
+    void OnDisable() override;
+    /// The rects active now, in the order they were first enabled (their objects' creation order for
+    /// anything a scene builds), so the window draws the UI without walking the whole scene.
+    static const std::vector<UiRect*>& Active();
+
+  private:
+    uint64_t order_ = 0;  // when first enabled; 0 before
 };
 
 /// A filled background for a group of controls.

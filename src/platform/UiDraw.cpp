@@ -4,6 +4,9 @@
 // (invisible buttons, sliders with hidden frames), in one look: dark glass panels, blue buttons,
 // cyan accents, white text with a soft shadow.
 //
+// Roots are the active rects whose parent has no rect, taken in creation order from UiRect's list of
+// active rects (so the cost follows the UI, not the size of the battle).
+//
 // Sections: helpers | text | controls | the walk
 #include <imgui.h>
 #include <imgui_internal.h>
@@ -18,7 +21,6 @@
 #include "platform/Input.h"
 #include "platform/Screen.h"
 #include "platform/Ui.h"
-#include "platform/World.h"
 
 namespace qd::GuiBackend {
 namespace {
@@ -508,9 +510,9 @@ void DrawUiControls() {
     if (!ImGui::IsWindowFocused(ImGuiFocusedFlags_AnyWindow)) ImGui::SetWindowFocus();
     ImDrawList* dl = ImGui::GetWindowDrawList();
 
-    for (GameObject* obj : World::Get().LiveObjects()) {
-        if (!obj || !obj->ActiveInHierarchy() || obj->IsDestroying() || obj->IsPrototype()) continue;
-        if (!obj->GetComponent<UiRect>()) continue;
+    for (const UiRect* rect : UiRect::Active()) {
+        GameObject* obj = &rect->Object();
+        if (!obj->ActiveInHierarchy() || obj->IsDestroying() || obj->IsPrototype()) continue;
         GameObject* parent = obj->Parent();
         if (parent && parent->GetComponent<UiRect>()) continue;  // drawn with its root
         DrawObject(dl, *obj, s);
