@@ -218,9 +218,10 @@ std::string TeamCounts() {
 }
 
 TEST_P(BattleScene, ASeededMatchLeftToItselfEndsWithinTenMinutes) {
-    Random::Seed(7);
+    // QUADRANT_TRACE_MATCH=seed prints the sides' object counts as the match goes, for tuning.
+    const char* trace = std::getenv("QUADRANT_TRACE_MATCH");
+    Random::Seed(trace ? std::strtoull(trace, nullptr, 10) : 7);
     ASSERT_TRUE(world().LoadSceneNow(GetParam()));
-    const bool trace = std::getenv("QUADRANT_TRACE_MATCH") != nullptr;
     const float dt = 1.0f / 30.0f;
     double nextTrace = 0.0;
     while (world().TimeScale() > 0.0f && world().TimeExact() < 600.0) {

@@ -16,7 +16,7 @@ constexpr float kFieldHalf = 650.0f;  // factories sit at the corners of this sq
 constexpr int kAsteroids = 150;
 constexpr float kPatrolDistance = 260.0f;  // from the centre, where each side's first patrol waits
 constexpr float kFactoryRate = 6.0f;       // seconds between launches
-constexpr int kFactoryHealth = 30;         // shots to capture a fresh factory
+constexpr int kFactoryHealth = 100;        // shots to capture a fresh factory
 
 struct Side {
     int team;
@@ -43,6 +43,7 @@ bool ClearOfBases(Vec3 p, float radius) {
 
 void BuildMainGame() {
     const Library lib = BuildLibrary();
+    const int difficulty = StoredInt(Keys::Difficulty);
     Scenery::AddSunlight(glm::normalize(Vec3(-0.5f, -0.45f, 0.75f)), Vec3(1.0f, 0.95f, 0.86f), 1.15f,
                          Vec3(0.13f, 0.15f, 0.22f));
     Scenery::AddSun(glm::normalize(Vec3(0.5f, 0.45f, -0.75f)) * 14000.0f, 1600.0f);
@@ -72,6 +73,10 @@ void BuildMainGame() {
         PlaceUnit(lib.fighter, s.team, patrol + along * 0.3f + Vec3(0, 15, 0), facing);
         PlaceUnit(lib.fighter, s.team, patrol - along * 0.3f + Vec3(0, -10, 0), facing);
         PlaceUnit(lib.gunship, s.team, patrol + Vec3(0, 25, 0), facing);
+        // The difficulty also weighs the opening: on Easy the blue side has a bomber more, on Hard
+        // every other side has one.
+        if ((s.team == 0) == (difficulty == 1) && difficulty != 2)
+            PlaceUnit(lib.bomber, s.team, patrol - Vec3(0, 25, 0), facing);
     }
 
     const Vec3 start = kPlayerStart;

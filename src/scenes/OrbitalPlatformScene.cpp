@@ -14,7 +14,7 @@ namespace {
 
 constexpr float kOrbitRadius = 620.0f;  // factories sit on this circle round the station
 constexpr float kFactoryRate = 6.0f;
-constexpr int kFactoryHealth = 45;  // shots to capture a fresh factory
+constexpr int kFactoryHealth = 140;  // shots to capture a fresh factory
 constexpr int kMinesAroundBlue = 10;
 constexpr float kPlanetDiameter = 6000.0f;
 const Vec3 kPlanetCentre(0.0f, -3700.0f, 0.0f);  // the surface lies 700 below the station
@@ -28,6 +28,7 @@ Vec3 OnOrbit(int team, float radius, float height) {
 
 void BuildOrbitalPlatform() {
     const Library lib = BuildLibrary();
+    const int difficulty = StoredInt(Keys::Difficulty);
     Scenery::AddSunlight(glm::normalize(Vec3(-0.8f, -0.3f, 0.5f)), Vec3(1.0f, 0.94f, 0.84f), 1.2f,
                          Vec3(0.12f, 0.15f, 0.24f));
     Scenery::AddSun(glm::normalize(Vec3(0.8f, 0.3f, -0.5f)) * 16000.0f, 900.0f);
@@ -57,6 +58,10 @@ void BuildOrbitalPlatform() {
         const Vec3 escort = OnOrbit(team, kOrbitRadius * 0.8f, 90.0f) + OnOrbit(team + 1, 120.0f, 0.0f);
         PlaceUnit(lib.capital, team, escort, Scenery::Facing(escort, Vec3(0.0f)));
         PlaceUnit(lib.fighter, team, base * 0.85f + Vec3(0, 30, 0), Scenery::Facing(base, Vec3(0.0f)));
+        // The difficulty also weighs the opening: on Easy the blue side has a gunship more, on Hard
+        // every other side has one.
+        if ((team == 0) == (difficulty == 1) && difficulty != 2)
+            PlaceUnit(lib.gunship, team, base * 0.8f + Vec3(0, -20, 0), Scenery::Facing(base, Vec3(0.0f)));
     }
 
     // The blue factory's minefield, a loose ring in front of it.
