@@ -19,6 +19,10 @@
 #include "ui/MainMenu.h"
 #include "world/Vocabulary.h"
 
+namespace qd {
+void BuildMainMenu();
+}
+
 namespace qd::test {
 namespace {
 
@@ -502,6 +506,156 @@ TEST_F(MenuTest, AnEnteredCheatReachesTheFileWithTheNextSave) {
     Settings::Clear();
     Settings::Open(dir.File("settings.txt"));
     EXPECT_EQ(Settings::GetInt(Keys::InfiniteAmmo, 0), 1);
+}
+
+// --- the menu scene --------------------------------------------------------------------------------------
+
+class MenuSceneTest : public MenuTest {
+  protected:
+    MainMenu* LoadMenuScene() {
+        World::RegisterScene(std::string(Scenes::MainMenu), BuildMainMenu);
+        EXPECT_TRUE(world().LoadSceneNow(Scenes::MainMenu));
+        Frames(1);
+        for (GameObject* o : world().LiveObjects()) {
+            if (auto* m = o->GetComponent<MainMenu>()) return m;
+        }
+        return nullptr;
+    }
+    // Every object under `root` with a component of type T.
+    template <class T>
+    static std::vector<T*> All(GameObject* root) {
+        std::vector<T*> found;
+        std::vector<GameObject*> stack{root};
+        while (!stack.empty()) {
+            GameObject* o = stack.back();
+            stack.pop_back();
+            if (T* t = o->GetComponent<T>()) found.push_back(t);
+            for (GameObject* c : o->Children())
+                stack.push_back(c);
+        }
+        return found;
+    }
+    static UiButton* ButtonNamed(GameObject* panel, const char* name) {
+        GameObject* o = panel->FindChild(name);
+        return o ? o->GetComponent<UiButton>() : nullptr;
+    }
+};
+
+TEST_F(MenuSceneTest, EveryReferenceIsSetAndLoadingWritesNothing) {
+    const int saves = Settings::SaveCount();
+    MainMenu* m = LoadMenuScene();
+    ASSERT_NE(m, nullptr);
+    EXPECT_TRUE(m->mainMenu && m->settingsMenu && m->graphicsMenu && m->cheatMenu && m->gamepadMenu &&
+                m->loadingScreen);
+    EXPECT_TRUE(m->sensitivitySlider && m->unitCap && m->difficulty && m->volumeSlider);
+    EXPECT_TRUE(m->difficultyText && m->unitCapText && m->highScoreText && m->volumeText);
+    EXPECT_TRUE(m->explosionToggle && m->shotHitToggle && m->lowQualityExplosions && m->showShotTrails &&
+                m->windowedToggle);
+    EXPECT_TRUE(m->resolutionDropDown && m->cheatInput && m->displayModeRows);
+    EXPECT_TRUE(m->mainMenu->ActiveSelf());
+    EXPECT_FALSE(m->settingsMenu->ActiveSelf() || m->graphicsMenu->ActiveSelf() ||
+                 m->cheatMenu->ActiveSelf() || m->gamepadMenu->ActiveSelf() ||
+                 m->loadingScreen->ActiveSelf());
+    EXPECT_EQ(m->unitCapText->Text(), "5");
+    EXPECT_EQ(m->difficultyText->Text(), "Easy");
+    EXPECT_EQ(Settings::SaveCount(), saves);
+
+    ASSERT_EQ(m->resolutionDropDown->options.size(), 7u);
+    for (int i = 0; i < 7; ++i)
+        EXPECT_EQ(m->resolutionDropDown->options[static_cast<size_t>(i)], MainMenu::ResolutionText(i));
+
+    ConfigureControls* c = m->Object().GetComponent<ConfigureControls>();
+    ASSERT_NE(c, nullptr);
+    EXPECT_EQ(c->selectTexts.size(), 7u);
+    EXPECT_EQ(c->selectToggles.size(), 7u);
+    EXPECT_EQ(c->invertToggles.size(), 4u);
+    EXPECT_EQ(c->axisSliders.size(), 3u);
+    EXPECT_EQ(c->axisTextValues.size(), 3u);
+    ASSERT_TRUE(c->controllerText);
+    EXPECT_EQ(c->controllerText->Text(), ConfigureControls::kNoController);
+
+    GameObject* camera = world().FindWithTag(Tags::MainCamera);
+    ASSERT_NE(camera, nullptr);
+    EXPECT_NE(camera->GetComponent<Camera>(), nullptr);
+}
+
+TEST_F(MenuSceneTest, EveryControlIsBound) {
+    MainMenu* m = LoadMenuScene();
+    ASSERT_NE(m, nullptr);
+    GameObject* root = &m->Object();
+    for (UiButton* b : All<UiButton>(root))
+        EXPECT_TRUE(b->onClick) << b->Object().Name();
+    for (UiSlider* s : All<UiSlider>(root))
+        EXPECT_TRUE(s->onValueChanged) << s->Object().Name();
+    for (UiToggle* t : All<UiToggle>(root))
+        EXPECT_TRUE(t->onValueChanged) << t->Object().Name();
+    for (UiDropdown* d : All<UiDropdown>(root))
+        EXPECT_TRUE(d->onValueChanged) << d->Object().Name();
+    EXPECT_TRUE(m->cheatInput->onSubmit);
+}
+
+TEST_F(MenuSceneTest, ButtonsDriveTheMenu) {
+    MainMenu* m = LoadMenuScene();
+    ASSERT_NE(m, nullptr);
+    ButtonNamed(m->mainMenu.Get(), "SettingsButton")->Click();
+    EXPECT_TRUE(m->settingsMenu->ActiveSelf());
+    ButtonNamed(m->settingsMenu.Get(), "GraphicsButton")->Click();
+    EXPECT_TRUE(m->graphicsMenu->ActiveSelf());
+    ButtonNamed(m->graphicsMenu.Get(), "BackButton")->Click();
+    EXPECT_TRUE(m->mainMenu->ActiveSelf());
+    ButtonNamed(m->mainMenu.Get(), "CheatsButton")->Click();
+    EXPECT_TRUE(m->cheatMenu->ActiveSelf());
+
+    // A typed phrase confirmed with the keyboard's Enter switches its cheat on.
+    m->cheatInput->SetText("Lantern go");
+    m->cheatInput->onSubmit();
+    EXPECT_EQ(Settings::GetInt(Keys::Invulnerability, 0), 1);
+    ButtonNamed(m->cheatMenu.Get(), "ClearCheatsButton")->Click();
+    EXPECT_EQ(Settings::GetInt(Keys::Invulnerability, 1), 0);
+
+    ButtonNamed(m->mainMenu.Get(), "GamepadButton")->Click();
+    ConfigureControls* c = m->Object().GetComponent<ConfigureControls>();
+    EXPECT_TRUE(c->menuActive());
+    ButtonNamed(m->gamepadMenu.Get(), "BackButton")->Click();
+    EXPECT_FALSE(c->menuActive());
+    EXPECT_TRUE(m->mainMenu->ActiveSelf());
+
+    m->unitCap->SetValue(9.0f);
+    EXPECT_EQ(Settings::GetInt(Keys::UnitCap, 0), 9);
+    EXPECT_EQ(m->unitCapText->Text(), "9");
+
+    ButtonNamed(m->mainMenu.Get(), "OrbitalPlatformButton")->Click();
+    EXPECT_TRUE(m->loadingScreen->ActiveSelf());
+    Frames(1);
+    EXPECT_EQ(world().ActiveScene(), Scenes::OrbitalPlatform);
+}
+
+TEST_F(MenuSceneTest, PanelsFitTheReferenceCanvas) {
+    // The UI scale fits a 1280 × 720 canvas into every window and phone, so fitting it fits them all.
+    MainMenu* m = LoadMenuScene();
+    ASSERT_NE(m, nullptr);
+    for (const ObjectRef& panel :
+         {m->mainMenu, m->settingsMenu, m->graphicsMenu, m->cheatMenu, m->gamepadMenu, m->loadingScreen}) {
+        for (UiRect* r : All<UiRect>(panel.Get())) {
+            const UiRect::Box b = r->ScreenBox();
+            EXPECT_GE(b.x, 0.0f) << r->Object().Name();
+            EXPECT_GE(b.y, 0.0f) << r->Object().Name();
+            EXPECT_LE(b.x + b.width, 1280.0f) << r->Object().Name();
+            EXPECT_LE(b.y + b.height, 720.0f) << r->Object().Name();
+        }
+    }
+    // The cheat strip and the panel frame above it do not overlap.
+    const UiRect::Box strip = m->cheatMenu->GetComponent<UiRect>()->ScreenBox();
+    const UiRect::Box frame = m->settingsMenu->GetComponent<UiRect>()->ScreenBox();
+    EXPECT_LE(strip.y + strip.height, frame.y);
+}
+
+TEST_F(MenuSceneTest, BackdropKeepsMovingBehindTheMenu) {
+    LoadMenuScene();
+    GameObject* camera = world().FindWithTag(Tags::MainCamera);
+    const Vec3 before = camera->Position();
+    Frames(120);
+    EXPECT_GT(glm::length(camera->Position() - before), 1.0f);
 }
 
 }  // namespace

@@ -321,7 +321,7 @@ void BuildGamepadPanel(GameObject* root, MainMenu& menu, ConfigureControls& cont
     // Seven rows: the control's select toggle and what it is bound to.
     constexpr std::array<const char*, 7> kNames = {"Pitch",          "Yaw",  "Roll", "Throttle", "Fire",
                                                    "Switch weapons", "Pause"};
-    constexpr float kTop = 150.0f, kStep = 52.0f;
+    constexpr float kTop = 110.0f, kStep = 50.0f;
     Ref<ConfigureControls> ref(&controls);
     for (int i = 0; i < 7; ++i) {
         const float y = kTop - kStep * static_cast<float>(i);
@@ -331,7 +331,7 @@ void BuildGamepadPanel(GameObject* root, MainMenu& menu, ConfigureControls& cont
             if (ConfigureControls* c = ref.Get()) c->ToggleSelected(i);
         };
         controls.selectToggles.push_back(&t);
-        controls.selectTexts.push_back(&Label(At("SelectText", p, {-90, y}, {200, kStep - 6}), "-", 26.0f,
+        controls.selectTexts.push_back(&Label(At("SelectText", p, {-110, y}, {200, kStep - 6}), "-", 26.0f,
                                               UiLabel::Align::Left, kTitleColor));
     }
 
@@ -357,7 +357,10 @@ void BuildGamepadPanel(GameObject* root, MainMenu& menu, ConfigureControls& cont
         const float y = kTop - kStep * static_cast<float>(4 + i);
         const auto& [label, handler] = scalers[static_cast<size_t>(i)];
         Label(At("ScalerName", p, {110, y}, {120, kStep - 6}), label, 26.0f, UiLabel::Align::Left);
-        UiSlider& s = Slider(p, "ScalerSlider", {290, y}, 220, 0.1f, 2.0f, false, Call(&controls, handler));
+        // At the default scaler before the handler is bound; a bindings file moves it later.
+        UiSlider& s = Slider(p, "ScalerSlider", {290, y}, 220, 0.1f, 2.0f, false, {});
+        s.SetValue(1.0f);
+        s.onValueChanged = Call(&controls, handler);
         controls.axisSliders.push_back(&s);
         controls.axisTextValues.push_back(
             &Label(At("ScalerValue", p, {460, y}, {100, kStep - 6}), "100%", 26.0f));

@@ -103,7 +103,7 @@ GameObject* BuildHud() {
     GameObject* healthFill = Node("HealthBar", healthFrame, {0, 0.5f}, {0, 0.5f}, {4, 0}, {360, 18});
     Image(healthFill, kHealth, 4.0f);
     ui.healthBar = healthFill->GetComponent<UiRect>();
-    ui.weaponText = &Label(Node("WeaponText", hud, {0.5f, 0}, {0.5f, 0}, {0, kEdge + 34}, {520, 40}), "",
+    ui.weaponText = &Label(Node("WeaponText", hud, {0.5f, 0}, {0.5f, 0}, {0, kEdge + 34}, {360, 40}), "",
                            28.0f, UiLabel::Align::Center, kAccent);
 
     // The crosshair at the centre, the target read-out just under it, messages above it.
@@ -133,7 +133,8 @@ GameObject* BuildHud() {
 
     // The pause and end panel, centred.
     GameObject* panel = Node("PauseMenu", hud, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {580, 470});
-    panel->AddComponent<UiPanel>();
+    // Nearly opaque: the battle's labels behind it must not show through the score lines.
+    panel->AddComponent<UiPanel>().color.a = 0.96f;
     ui.pauseMenu = panel;
     ui.pauseTitleText = &Label(Node("PauseTitle", panel, {0.5f, 1}, {0.5f, 1}, {0, -24}, {520, 64}), "Paused",
                                48.0f, UiLabel::Align::Center, kAccent);
