@@ -569,7 +569,7 @@ TEST_F(AIUnitTest, LimitedWeaponsLaunchOnceEachInListOrderTenToTwentySecondsApar
     Template* missile = MakeShotTemplate("Missile", 12.0f, false);
     GameObject* o = MakeUnit("Team3", Vec3(0.0f));
     AIUnit& u = Unit(o);
-    u.speed = 0.0f;
+    u.speed = 10.0f;  // its target is within 80 units, so it stands; the speed must not reach the shots
     u.possibleShots.clear();  // no regular fire in the way
     std::vector<ObjectRef> models;
     for (int i = 0; i < 3; ++i) {
