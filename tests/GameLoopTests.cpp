@@ -1,0 +1,465 @@
+// The whole game as a player goes through it, headless and frame by frame the way the window runs it:
+// the main menu, a battle flown with mouse and keyboard, a gamepad or touch, the pause and the end of
+// the match, "New Game" and the way back to the menu, with the settings and the high score kept in a
+// data folder. The UI is operated through its controls (a click on a button, a slider moved), and the
+// devices through the input state the window fills each frame.
+#include <algorithm>
+#include <array>
+#include <cstdio>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "TestSupport.h"
+#include "ai/AIUnit.h"
+#include "controls/Bindings.h"
+#include "controls/ConfigureControls.h"
+#include "controls/ConfiguredJoystick.h"
+#include "controls/ThrottleSlider.h"
+#include "platform/Gui.h"
+#include "platform/Physics.h"
+#include "platform/Screen.h"
+#include "platform/Ui.h"
+#include "player/Player3D.h"
+#include "player/Weapon.h"
+#include "projectiles/Shot.h"
+#include "scenes/Scenes.h"
+#include "ui/MainMenu.h"
+#include "ui/UserInterface.h"
+#include "world/Vocabulary.h"
+
+namespace qd::test {
+namespace {
+
+constexpr float kDt = 1.0f / 30.0f;
+constexpr const char* kPadName = "Test Pad 1";
+constexpr const char* kPadFile = "TestPad1.ini";  // the controller name: its letters and digits
+
+// Controller axes and buttons as the input layer numbers them.
+constexpr int kStickX = 0, kStickY = 1, kRollAxis = 2, kThrottleAxis = 3;
+constexpr int kFireButton = 0, kSwitchButton = 1, kPauseButton = 7;
+
+enum class Device { MouseKeyboard, Gamepad, Touch };
+
+const char* DeviceName(Device d) {
+    switch (d) {
+        case Device::MouseKeyboard:
+            return "MouseKeyboard";
+        case Device::Gamepad:
+            return "Gamepad";
+        case Device::Touch:
+            return "Touch";
+    }
+    return "?";
+}
+
+/// What the player does with the device during one frame.
+struct Controls {
+    bool forward = false;
+    bool turn = false;  // right and nose up together
+    bool fire = false;
+    bool switchWeapon = false;
+    bool pause = false;
+};
+
+class GameLoop : public WorldTest {
+  protected:
+    void SetUp() override {
+        WorldTest::SetUp();
+        RegisterScenes();
+        Screen::SetSize(1280, 720);
+        DataFolder::SetPath(dir_.Path());
+        Settings::Open(SettingsPath());
+    }
+    void TearDown() override {
+        WorldTest::TearDown();
+        Input::ResetAll();
+    }
+
+    std::string SettingsPath() const { return dir_.File("settings.txt"); }
+
+    /// One frame as the application runs it: input edges cleared, this frame's input written, the
+    /// world stepped, then the GUI pass.
+    void Play(int frames) {
+        for (int i = 0; i < frames; ++i) {
+            Input::BeginFrame();
+            if (input_) input_();
+            world().Step(kDt);
+            Gui::BeginPass();
+            world().GuiPass();
+        }
+    }
+    /// Plays until `done` holds, at most `limit` frames; true when it held.
+    bool PlayUntil(const std::function<bool()>& done, int limit) {
+        for (int i = 0; i < limit; ++i) {
+            if (done()) return true;
+            Play(1);
+        }
+        return done();
+    }
+
+    // --- finding what the player sees ---------------------------------------------------------------
+
+    template <class T>
+    T* Find() const {
+        for (GameObject* o : World::Get().LiveObjects()) {
+            if (o->IsPrototype() || !o->ActiveInHierarchy()) continue;
+            if (T* t = o->GetComponent<T>()) return t;
+        }
+        return nullptr;
+    }
+    /// A button on screen with this caption.
+    UiButton* ButtonLabelled(std::string_view label) const {
+        for (GameObject* o : World::Get().LiveObjects()) {
+            if (o->IsPrototype() || !o->ActiveInHierarchy()) continue;
+            if (UiButton* b = o->GetComponent<UiButton>(); b && b->label == label) return b;
+        }
+        return nullptr;
+    }
+    /// A button on screen on the object of this name (buttons whose caption is a label of their own).
+    UiButton* ButtonNamed(std::string_view name) const {
+        for (GameObject* o : World::Get().LiveObjects()) {
+            if (o->IsPrototype() || !o->ActiveInHierarchy() || o->Name() != name) continue;
+            if (UiButton* b = o->GetComponent<UiButton>()) return b;
+        }
+        return nullptr;
+    }
+    UiToggle* ToggleLabelled(std::string_view label) const {
+        for (GameObject* o : World::Get().LiveObjects()) {
+            if (o->IsPrototype() || !o->ActiveInHierarchy()) continue;
+            if (UiToggle* t = o->GetComponent<UiToggle>(); t && t->label == label) return t;
+        }
+        return nullptr;
+    }
+    /// Clicks the button with this caption; fails the test when it is not on screen.
+    void Click(std::string_view label) {
+        UiButton* b = ButtonLabelled(label);
+        ASSERT_NE(b, nullptr) << "no button \"" << label << "\" on screen in " << world().ActiveScene();
+        b->Click();
+    }
+    UserInterface* Hud() const {
+        GameObject* o = World::Get().FindWithTag(Tags::UserInterface);
+        return o ? o->GetComponent<UserInterface>() : nullptr;
+    }
+    Player3D* Ship() const { return Find<Player3D>(); }
+    MainMenu* Menu() const { return Find<MainMenu>(); }
+    bool PauseMenuShown() const {
+        const UserInterface* hud = Hud();
+        return hud && hud->pauseMenu && hud->pauseMenu->ActiveSelf();
+    }
+    std::string Text(const Ref<UiLabel>& label) const { return label ? label->Text() : "<no label>"; }
+
+    /// Shots of the player's ship in flight.
+    int PlayerShots() const {
+        const Player3D* ship = Ship();
+        int n = 0;
+        for (GameObject* o : World::Get().LiveObjects()) {
+            if (o->IsPrototype() || o->IsDestroying()) continue;
+            if (const Shot* s = o->GetComponent<Shot>(); s && ship && s->parent == &ship->Object()) ++n;
+        }
+        return n;
+    }
+
+    // --- the menu -------------------------------------------------------------------------------------
+
+    void OpenMenu() {
+        ASSERT_TRUE(world().LoadSceneNow(Scenes::MainMenu));
+        Play(1);
+        ASSERT_NE(Menu(), nullptr);
+    }
+    /// Clicks a battle button of the main menu and plays until the battle's first frame has run.
+    void StartBattle(std::string_view label, std::string_view scene) {
+        const uint64_t loads = world().SceneLoadCount();
+        Click(label);
+        Play(2);
+        ASSERT_EQ(world().SceneLoadCount(), loads + 1);
+        ASSERT_EQ(world().ActiveScene(), scene);
+        ASSERT_NE(Ship(), nullptr);
+        ASSERT_NE(Hud(), nullptr);
+    }
+
+    /// Binds the seven controls on the gamepad panel the way a player does: tick a control's row,
+    /// then push a stick toward its end or press a button; "Save & Back" writes the file.
+    void BindGamepadThroughTheMenu() {
+        Click("Gamepad");
+        ConfigureControls* panel = Find<ConfigureControls>();
+        ASSERT_NE(panel, nullptr);
+        ASSERT_TRUE(panel->menuActive());
+        ASSERT_EQ(Text(panel->controllerText), kPadName);
+
+        auto select = [&](const char* row) {
+            UiToggle* t = ToggleLabelled(row);
+            ASSERT_NE(t, nullptr) << row;
+            t->SetIsOn(true);
+        };
+        auto flick = [&](int axis) {
+            input_ = [axis] { Input::Virtual().joystickAxes[axis] = -1.0f; };
+            Play(1);
+            input_ = [axis] { Input::Virtual().joystickAxes[axis] = 0.0f; };
+            Play(1);
+            input_ = nullptr;
+        };
+        auto press = [&](int button) {
+            input_ = [button] {
+                Input::Virtual().joystickButtons[button] = true;
+                Input::Virtual().joystickButtonsDown[button] = true;
+            };
+            Play(1);
+            input_ = [button] { Input::Virtual().joystickButtons[button] = false; };
+            Play(1);
+            input_ = nullptr;
+        };
+        select("Pitch");
+        flick(kStickY);
+        select("Yaw");
+        flick(kStickX);
+        select("Roll");
+        flick(kRollAxis);
+        select("Throttle");
+        flick(kThrottleAxis);
+        select("Fire");
+        press(kFireButton);
+        select("Switch weapons");
+        press(kSwitchButton);
+        select("Pause");
+        press(kPauseButton);
+
+        ASSERT_NE(ButtonLabelled("Save & Back"), nullptr);
+        Click("Save & Back");
+        EXPECT_FALSE(panel->menuActive());
+        EXPECT_TRUE(Menu()->mainMenu->ActiveSelf());
+        const std::vector<std::string> lines = DataFolder::ReadAllLines(dir_.File(kPadFile));
+        const std::vector<std::string> expected = {
+            "Pitch=-1,JoystickY,False,1",  "Yaw=-1,JoystickX,False,1", "Roll=-1,3rdAxis,False,1",
+            "Throttle=-1,4thAxis,False,1", "Fire=330,,False,1",        "SwitchWeapons=331,,False,1",
+            "Pause=337,,False,1",
+        };
+        EXPECT_EQ(lines, expected);
+    }
+
+    // --- the devices ----------------------------------------------------------------------------------
+
+    /// Makes the devices of a kind present before the menu opens.
+    void Connect(Device d) {
+        Input::Virtual().mousePresent = d != Device::Touch;
+        if (d == Device::Gamepad) Input::Virtual().joystickNames = {kPadName};
+    }
+
+    /// Holds `c` on the device from the next frame on (until changed).
+    void Hold(Device d, Controls c) {
+        touchFrames_ = 0;
+        input_ = [this, d, c] {
+            Input::State& s = Input::Virtual();
+            switch (d) {
+                case Device::MouseKeyboard:
+                    s.vertical = c.forward ? 1.0f : 0.0f;
+                    s.mouseX = c.turn ? 1.0f : 0.0f;  // motion of this frame
+                    s.mouseY = c.turn ? 1.0f : 0.0f;
+                    s.fire1 = c.fire;
+                    s.rightMouseDown = c.switchWeapon;
+                    s.escape = c.pause;
+                    s.escapeDown = c.pause;
+                    break;
+                case Device::Gamepad:
+                    s.joystickAxes[kThrottleAxis] = c.forward ? 1.0f : 0.0f;
+                    s.joystickAxes[kStickX] = c.turn ? 1.0f : 0.0f;   // right
+                    s.joystickAxes[kStickY] = c.turn ? -1.0f : 0.0f;  // pushed up: nose up
+                    s.joystickButtons[kFireButton] = c.fire;
+                    s.joystickButtons[kSwitchButton] = s.joystickButtonsDown[kSwitchButton] = c.switchWeapon;
+                    s.joystickButtons[kPauseButton] = s.joystickButtonsDown[kPauseButton] = c.pause;
+                    break;
+                case Device::Touch:
+                    // The left thumb lands at (300, 300) and then drags up and right to full deflection.
+                    s.touches.clear();
+                    if (c.turn) {
+                        const float reach = touchFrames_++ == 0 ? 0.0f : 80.0f;
+                        s.touches.push_back({1, Vec2(300.0f + reach, 300.0f + reach)});
+                    }
+                    s.fireBtn = c.fire;  // the window holds "FireBtn" while a finger is on the FIRE button
+                    break;
+            }
+        };
+        // The touch screen's buttons and slider are operated once, as a tap or a drag does.
+        if (d == Device::Touch) {
+            if (c.forward) TouchThrottle(1.0f);
+            if (c.switchWeapon) {
+                UiButton* b = ButtonLabelled("WEAPON");
+                ASSERT_NE(b, nullptr);
+                b->Click();
+            }
+            if (c.pause) {
+                UiButton* b = ButtonLabelled("II");
+                ASSERT_NE(b, nullptr);
+                b->Click();
+            }
+        }
+    }
+    /// Lets go of everything; the devices stay connected and the pointer as the game left it.
+    void Release() {
+        const Input::State kept = Input::Virtual();
+        Input::ResetAll();
+        Input::State& s = Input::Virtual();
+        s.joystickNames = kept.joystickNames;
+        s.cursorLocked = kept.cursorLocked;
+        s.cursorVisible = kept.cursorVisible;
+        input_ = nullptr;
+    }
+    void TouchThrottle(float value) {
+        const ThrottleSlider* throttle = Find<ThrottleSlider>();
+        ASSERT_NE(throttle, nullptr);
+        ASSERT_TRUE(throttle->throttleSlider);
+        ASSERT_TRUE(throttle->throttleSlider->Object().ActiveInHierarchy())
+            << "the slider shows in touch play";
+        throttle->throttleSlider->SetValue(value);
+    }
+
+    TempDir dir_;
+    std::function<void()> input_;
+    Device device_ = Device::MouseKeyboard;
+    int touchFrames_ = 0;
+};
+
+// --- menu to battle ----------------------------------------------------------------------------------
+
+TEST_F(GameLoop, BothBattleButtonsStartTheirBattleAtNormalSpeed) {
+    struct Case {
+        const char* button;
+        std::string_view scene;
+    };
+    for (const Case& c :
+         {Case{"ASTEROID FIELD", Scenes::MainGame}, Case{"ORBITAL PLATFORM", Scenes::OrbitalPlatform}}) {
+        SCOPED_TRACE(c.button);
+        OpenMenu();
+        world().SetTimeScale(0.0f);  // as a match left from its end screen might have left it
+        StartBattle(c.button, c.scene);
+        EXPECT_EQ(world().TimeScale(), 1.0f);
+        EXPECT_GT(world().DeltaTime(), 0.0f) << "game time runs in the battle's first frames";
+        const UserInterface* hud = Hud();
+        EXPECT_EQ(hud->playerScore, 0);
+        EXPECT_EQ(Text(hud->scoreText), "Score: --\nHigh Score: --\n");
+        EXPECT_FALSE(PauseMenuShown());
+        EXPECT_EQ(Text(hud->weaponText), "Laser: 9999");
+        EXPECT_TRUE(Input::CursorLocked()) << "the ship takes the mouse pointer";
+        EXPECT_FALSE(Input::CursorVisible());
+        EXPECT_FALSE(world().FindAllWithTag("Team2").empty());
+    }
+}
+
+// --- flying by each kind of input ---------------------------------------------------------------------
+
+class FlyingByDevice : public GameLoop, public ::testing::WithParamInterface<Device> {};
+
+TEST_P(FlyingByDevice, MovesTurnsFiresSwitchesPausesAndResumes) {
+    device_ = GetParam();
+    Connect(device_);
+    OpenMenu();
+    if (device_ == Device::Gamepad) {
+        BindGamepadThroughTheMenu();
+        if (HasFatalFailure()) return;
+    }
+    StartBattle("ASTEROID FIELD", Scenes::MainGame);
+    Player3D* ship = Ship();
+    GameObject& body = ship->Object();
+    if (device_ == Device::Gamepad) {
+        const ConfiguredJoystick* pad = body.GetComponent<ConfiguredJoystick>();
+        ASSERT_TRUE(pad->joystickConnected());
+        EXPECT_TRUE(pad->AxisValid("Pitch") && pad->AxisValid("Yaw") && pad->AxisValid("Throttle"));
+        EXPECT_TRUE(pad->ButtonValid("Fire") && pad->ButtonValid("Pause"));
+        EXPECT_TRUE(Hud()->gamepadIcon->ActiveSelf()) << "the HUD shows the controller icon";
+    }
+    if (device_ == Device::Touch) {
+        EXPECT_NE(ButtonLabelled("FIRE"), nullptr) << "touch play shows the on-screen controls";
+        Play(10);
+        EXPECT_LT(glm::length(body.GetComponent<RigidBody>()->Velocity()), 0.01f)
+            << "a touch player starts at rest until the throttle is moved";
+    }
+
+    // Forward at full input: 50 units a second along the nose.
+    const Vec3 start = body.Position();
+    const Vec3 forward0 = body.Forward(), right0 = body.Right(), up0 = body.Up();
+    Hold(device_, {.forward = true});
+    Play(30);
+    const Vec3 moved = body.Position() - start;
+    EXPECT_GT(glm::dot(moved, forward0), 35.0f) << "one second at full forward input";
+    EXPECT_LT(glm::length(moved - forward0 * glm::dot(moved, forward0)), 2.0f) << "straight ahead";
+    EXPECT_NEAR(glm::length(body.GetComponent<RigidBody>()->Velocity()), 50.0f, 0.5f);
+
+    // Turning: right and nose up.
+    Hold(device_, {.turn = true});
+    Play(12);
+    EXPECT_GT(glm::dot(body.Forward(), right0), 0.05f) << "turned right";
+    EXPECT_GT(glm::dot(body.Forward(), up0), 0.05f) << "nose up";
+    Release();
+    Play(1);
+    const Quat settled = body.LocalRotation();
+    Play(5);
+    EXPECT_GT(glm::dot(settled, body.LocalRotation()), 0.99999f) << "no input, no turning";
+
+    // Fire: the laser launches shots from the ship.
+    const Weapon* laser = ship->weapons[0]->GetComponent<Weapon>();
+    int launched = 0, inFlight = 0;
+    Hold(device_, {.fire = true});
+    for (int i = 0; i < 15; ++i) {
+        const float nextFire = laser->NextFireTime();
+        Play(1);
+        if (laser->NextFireTime() != nextFire) ++launched;
+        inFlight = std::max(inFlight, PlayerShots());
+    }
+    Release();
+    EXPECT_GE(launched, 4) << "half a second of laser fire at one shot every 0.11 s";
+    EXPECT_GE(inFlight, 2) << "the shots fly from the ship";
+
+    // Weapon switch: the next weapon is selected and its label shown.
+    Hold(device_, {.switchWeapon = true});
+    Play(1);
+    Release();
+    Play(1);
+    EXPECT_EQ(ship->SelectedWeapon(), 1);
+    EXPECT_EQ(Text(Hud()->weaponText), "Cannon: 60");
+
+    // Pause: time stops, the pause menu shows, the ship holds still whatever is held.
+    if (device_ == Device::Touch) TouchThrottle(1.0f);
+    Hold(device_, {.pause = true});
+    Play(1);
+    EXPECT_EQ(world().TimeScale(), 0.0f);
+    EXPECT_TRUE(PauseMenuShown());
+    EXPECT_TRUE(Hud()->userPause);
+    if (device_ != Device::Touch) {
+        EXPECT_FALSE(Input::CursorLocked()) << "the pause frees the pointer for the menu";
+        EXPECT_TRUE(Input::CursorVisible());
+    }
+    Hold(device_, {.forward = true, .turn = true, .fire = true});
+    const Vec3 pausedAt = body.Position();
+    const Quat pausedRot = body.LocalRotation();
+    const int shotsPaused = PlayerShots();
+    Play(20);
+    EXPECT_LT(glm::length(body.Position() - pausedAt), 0.001f);
+    EXPECT_GT(glm::dot(pausedRot, body.LocalRotation()), 0.99999f);
+    EXPECT_LE(PlayerShots(), shotsPaused);
+    Release();
+
+    // Resume: the pause button of the panel puts the match back in play.
+    UiButton* resume = ButtonNamed("ResumeButton");
+    ASSERT_NE(resume, nullptr);
+    EXPECT_EQ(Text(Hud()->resumeButtonText), "Resume");
+    resume->Click();
+    EXPECT_EQ(world().TimeScale(), 1.0f);
+    EXPECT_FALSE(PauseMenuShown());
+    EXPECT_FALSE(Hud()->userPause);
+    Hold(device_, {.forward = true});
+    const Vec3 resumedAt = body.Position();
+    Play(15);
+    EXPECT_GT(glm::dot(body.Position() - resumedAt, body.Forward()), 15.0f) << "flying again";
+    EXPECT_EQ(world().ActiveScene(), Scenes::MainGame);
+}
+
+INSTANTIATE_TEST_SUITE_P(Devices, FlyingByDevice,
+                         ::testing::Values(Device::MouseKeyboard, Device::Gamepad, Device::Touch),
+                         [](const ::testing::TestParamInfo<Device>& p) {
+                             return std::string(DeviceName(p.param));
+                         });
+
+}  // namespace
+}  // namespace qd::test
