@@ -231,7 +231,7 @@ Context& Gl() {
     return c;
 }
 
-void RunBattle(benchmark::State& state, bool bloom) {
+void RunBattle(benchmark::State& state, bool bloom, int samples = 4) {
     if (!Gl().ok) {
         state.SkipWithError("no offscreen GL ES 3 context");
         return;
@@ -239,6 +239,7 @@ void RunBattle(benchmark::State& state, bool bloom) {
     Screen::SetSize(kWidth, kHeight);
     BuildBattle();
     Renderer::SetBloom(bloom);
+    Renderer::SetAntialiasing(samples);
     for (auto _ : state) {
         World::Get().Step(1.0f / 60.0f);
         Renderer::DrawScene(kWidth, kHeight);
@@ -249,16 +250,21 @@ void RunBattle(benchmark::State& state, bool bloom) {
     state.counters["meshes"] = s.meshInstances;
     state.counters["particles"] = s.particles;
     Renderer::SetBloom(true);
+    Renderer::SetAntialiasing(4);
     World::Get().Reset();
 }
 
 void BM_BattleFrame(benchmark::State& state) {
     RunBattle(state, true);
 }
+void BM_BattleFrameNoAntialiasing(benchmark::State& state) {
+    RunBattle(state, true, 0);
+}
 void BM_BattleFrameNoBloom(benchmark::State& state) {
     RunBattle(state, false);
 }
 BENCHMARK(BM_BattleFrame)->Unit(benchmark::kMillisecond)->MinTime(3.0);
+BENCHMARK(BM_BattleFrameNoAntialiasing)->Unit(benchmark::kMillisecond)->MinTime(3.0);
 BENCHMARK(BM_BattleFrameNoBloom)->Unit(benchmark::kMillisecond)->MinTime(3.0);
 
 bool Screenshot(const std::string& path, bool closeup) {

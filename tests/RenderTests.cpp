@@ -469,6 +469,7 @@ class RenderFrame : public RenderTest {
     }
     void TearDown() override {
         Renderer::SetBloom(true);
+        Renderer::SetAntialiasing(4);
         RenderTest::TearDown();
     }
     MeshRenderer& MakeBox(Vec3 at, MaterialPtr material, float size = 1.0f) {
@@ -517,9 +518,14 @@ TEST_F(RenderFrame, BoxAppearsWhereTheCameraProjectsIt) {
     const Vec3 s = cam.WorldToScreenPoint(at);
     ASSERT_GT(s.x, kW * 0.55f);
     ASSERT_GT(s.y, kH * 0.55f);
-    for (bool bloom : {false, true}) {
-        SCOPED_TRACE(bloom ? "bloom" : "no bloom");
-        Renderer::SetBloom(bloom);
+    struct Mode {
+        bool bloom;
+        int samples;
+    };
+    for (const Mode mode : {Mode{false, 4}, Mode{true, 4}, Mode{true, 0}}) {
+        SCOPED_TRACE(testing::Message() << "bloom " << mode.bloom << ", samples " << mode.samples);
+        Renderer::SetBloom(mode.bloom);
+        Renderer::SetAntialiasing(mode.samples);
         Draw();
         const Vec3 c = Pixel(static_cast<int>(s.x), static_cast<int>(s.y));
         EXPECT_GT(c.r, 0.7f);

@@ -922,6 +922,12 @@ void SetBloom(bool on) {
 bool Bloom() {
     return S().bloom;
 }
+void SetAntialiasing(int samples) {
+    S().samplesWanted = std::clamp(samples, 0, 16);
+}
+int Antialiasing() {
+    return S().samplesWanted;
+}
 Stats LastStats() {
     return S().stats;
 }
