@@ -72,6 +72,13 @@ TEST_F(InputTest, KeysDriveAxesFireAndEscape) {
     Frame();
     EXPECT_FALSE(Input::GetButton("Fire1"));
     EXPECT_FALSE(Input::GetKey(KeyCode::Escape));
+    // A phone's back key is Escape.
+    PushKey(true, SDL_SCANCODE_AC_BACK);
+    Frame();
+    EXPECT_TRUE(Input::GetKeyDown(KeyCode::Escape));
+    PushKey(false, SDL_SCANCODE_AC_BACK);
+    Frame();
+    EXPECT_FALSE(Input::GetKey(KeyCode::Escape));
 }
 
 TEST_F(InputTest, MouseMotionButtonsAndPresence) {

@@ -1,8 +1,8 @@
 // SDL events into the game's input state (Input::Virtual()) and into the UI pointer.
 //
 // Keyboard: A/D, W/S and the arrows give "Horizontal"/"Vertical"; left Ctrl and the left mouse button
-// are "Fire1"; Escape is held and went-down. The mouse's relative motion is "Mouse X"/"Mouse Y",
-// 0.1 per pixel, y up. Joysticks: every connected one is opened; the names are listed in device
+// are "Fire1"; Escape (and a phone's back key) is held and went-down. The mouse's relative motion is "Mouse
+// X"/"Mouse Y", 0.1 per pixel, y up. Joysticks: every connected one is opened; the names are listed in device
 // order, axes 0..7 read the stick with the largest deflection among them, buttons 0..19 are key codes
 // 330..349. Touches are kept in the order they landed, in pixels from the bottom left.
 //
@@ -171,6 +171,7 @@ void SetKey(SDL_Scancode code, bool down) {
             keys.ctrl = down;
             break;
         case SDL_SCANCODE_ESCAPE:
+        case SDL_SCANCODE_AC_BACK:  // a phone's back key pauses like Escape
             keys.escape = down;
             break;
         default:
@@ -228,7 +229,9 @@ void HandleEvent(const SDL_Event& e, int width, int height) {
         case SDL_KEYDOWN:
         case SDL_KEYUP: {
             const bool down = e.type == SDL_KEYDOWN;
-            if (down && !e.key.repeat && e.key.keysym.scancode == SDL_SCANCODE_ESCAPE) s.escapeDown = true;
+            const SDL_Scancode code = e.key.keysym.scancode;
+            if (down && !e.key.repeat && (code == SDL_SCANCODE_ESCAPE || code == SDL_SCANCODE_AC_BACK))
+                s.escapeDown = true;
             SetKey(e.key.keysym.scancode, down);
             break;
         }
