@@ -463,25 +463,34 @@ TEST_F(HudTest, LayoutButtonsReachTheHandlers) {
     EXPECT_EQ(world().ActiveScene(), Scenes::MainMenu);
 }
 
-TEST_F(HudTest, LayoutKeepsTheHudOnAPhoneScreen) {
-    // A landscape phone at a dense scale: every HUD control stays fully on screen.
+TEST_F(HudTest, LayoutKeepsTheHudOnScreen) {
+    // The UI scale fits a 1280 x 720 canvas into the window: a desktop window, a landscape phone and
+    // a small window all keep every HUD control fully on screen.
     StartBattle();
-    Screen::SetSize(2340, 1080);
-    Screen::SetUiScale(2.2f);
+    struct Case {
+        int width, height;
+        float scale;
+    };
+    const Case cases[] = {{1280, 720, 1.0f}, {2340, 1080, 1.5f}, {640, 480, 0.5f}};
     GameObject* hud = world().FindWithTag(Tags::UserInterface);
-    std::vector<GameObject*> stack(hud->Children().begin(), hud->Children().end());
-    while (!stack.empty()) {
-        GameObject* o = stack.back();
-        stack.pop_back();
-        for (GameObject* c : o->Children())
-            stack.push_back(c);
-        const UiRect* r = o->GetComponent<UiRect>();
-        if (!r) continue;
-        const UiRect::Box b = r->ScreenBox();
-        EXPECT_GE(b.x, 0.0f) << o->Name();
-        EXPECT_GE(b.y, 0.0f) << o->Name();
-        EXPECT_LE(b.x + b.width, 2340.0f) << o->Name();
-        EXPECT_LE(b.y + b.height, 1080.0f) << o->Name();
+    for (const Case& c : cases) {
+        Screen::SetSize(c.width, c.height);
+        Screen::SetUiScale(c.scale);
+        std::vector<GameObject*> stack(hud->Children().begin(), hud->Children().end());
+        while (!stack.empty()) {
+            GameObject* o = stack.back();
+            stack.pop_back();
+            for (GameObject* child : o->Children())
+                stack.push_back(child);
+            const UiRect* r = o->GetComponent<UiRect>();
+            if (!r) continue;
+            const UiRect::Box b = r->ScreenBox();
+            SCOPED_TRACE(o->Name() + " at " + std::to_string(c.width));
+            EXPECT_GE(b.x, 0.0f);
+            EXPECT_GE(b.y, 0.0f);
+            EXPECT_LE(b.x + b.width, static_cast<float>(c.width));
+            EXPECT_LE(b.y + b.height, static_cast<float>(c.height));
+        }
     }
     Screen::SetSize(1280, 720);
     Screen::SetUiScale(1.0f);
