@@ -316,6 +316,24 @@ TEST_F(PhysicsTest, DeactivatedCompoundChildLeavesItsBody) {
     EXPECT_FALSE(Physics::Raycast({5.0f, 10.0f, 0.0f}, {0.0f, -1.0f, 0.0f}, 20.0f, &hit));
 }
 
+TEST_F(PhysicsTest, SceneryGivenABodyLaterMovesWithIt) {
+    GameObject* rock = Sphere("rock", {.body = false});
+    Frames(1);
+    rock->AddComponent<RigidBody>().SetVelocity({0.0f, 0.0f, 60.0f});
+    Frames(10);  // the collider joined the new body: it moved 10 units
+    RaycastHit hit;
+    EXPECT_FALSE(Physics::Raycast({0.0f, 10.0f, 0.0f}, {0.0f, -1.0f, 0.0f}, 20.0f, &hit));
+    ASSERT_TRUE(Physics::Raycast({0.0f, 10.0f, 10.0f}, {0.0f, -1.0f, 0.0f}, 20.0f, &hit));
+    EXPECT_EQ(hit.object, rock);
+    // A collider added to a flying body joins its compound.
+    GameObject* fin = world().Create("fin", rock);
+    fin->SetLocalPosition({5.0f, 0.0f, 0.0f});
+    fin->AddComponent<SphereCollider>();
+    Frames(1);
+    ASSERT_TRUE(Physics::Raycast({5.0f, 10.0f, rock->Position().z}, {0.0f, -1.0f, 0.0f}, 20.0f, &hit));
+    EXPECT_EQ(hit.object, rock);
+}
+
 // --- ray cast ----------------------------------------------------------------------------------------
 
 TEST_F(PhysicsTest, RaycastReportsBodyOwnersAndStaticCollidersThemselves) {
