@@ -315,6 +315,86 @@ class GameLoop : public WorldTest {
         throttle->throttleSlider->SetValue(value);
     }
 
+    // --- ending a match -------------------------------------------------------------------------------
+
+    /// Shoots down an enemy fighter with the laser: the fighter is held 40 units ahead of the nose
+    /// while the player holds the left mouse button. Returns the fighter's starting health (its
+    /// score), or 0 when none was shot down.
+    int ShootDownAFighter() {
+        Ref<AIUnit> fighter;
+        for (GameObject* o : world().LiveObjects()) {
+            AIUnit* u = o->IsPrototype() || !o->ActiveInHierarchy() ? nullptr : o->GetComponent<AIUnit>();
+            if (u && u->myTeam != 0 && u->unitName == "Dart fighter" && !u->inactive) {
+                fighter = u;
+                break;
+            }
+        }
+        if (!fighter) return 0;
+        const int score = static_cast<int>(fighter->StartHealth());
+        Ref<Player3D> ship(Ship());
+        input_ = [fighter, ship] {
+            Input::Virtual().fire1 = true;
+            AIUnit* u = fighter.Get();
+            Player3D* p = ship.Get();
+            if (!u || !p) return;
+            u->Object().SetPosition(p->Object().Position() + p->Object().Forward() * 40.0f);
+            if (RigidBody* b = u->Object().GetComponent<RigidBody>()) b->SetVelocity(Vec3(0.0f));
+        };
+        const bool down = PlayUntil([&] { return !fighter || fighter->inactive; }, 150);
+        Release();
+        return down ? score : 0;
+    }
+
+    /// Takes every object of the three other sides out of the battle.
+    void RemoveTheOtherSides() {
+        std::vector<GameObject*> doomed;
+        for (std::string_view tag : {"Team2", "Team3", "Team4"}) {
+            for (GameObject* o : world().FindAllWithTag(tag))
+                doomed.push_back(o);
+        }
+        for (GameObject* o : doomed)
+            world().Destroy(o);
+    }
+
+    /// Fires enemy laser bolts at the ship from 15 units ahead until the match ends.
+    bool TakeHitsUntilTheMatchEnds() {
+        TemplateRef bolt = nullptr;
+        ObjectRef shooter;
+        for (GameObject* o : world().LiveObjects()) {
+            const AIUnit* u = o->IsPrototype() ? nullptr : o->GetComponent<AIUnit>();
+            if (u && u->myTeam == 1 && u->possibleShots.size() > 1) {
+                bolt = u->possibleShots[1];
+                shooter = o;
+                break;
+            }
+        }
+        if (!bolt) return false;
+        Ref<Player3D> ship(Ship());
+        int frame = 0;
+        input_ = [&, ship] {
+            Player3D* p = ship.Get();
+            if (!p || frame++ % 3 != 0) return;
+            const GameObject& s = p->Object();
+            GameObject* shot = world().Instantiate(bolt, s.Position() + s.Forward() * 15.0f,
+                                                   LookRotation(-s.Forward(), s.Up()));
+            if (Shot* sh = shot->GetComponent<Shot>()) {
+                sh->team = 1;
+                sh->parent = shooter;
+                shot->GetComponent<RigidBody>()->SetVelocity(-s.Forward() * sh->shotSpeed);
+            }
+        };
+        const bool ended = PlayUntil([&] { return world().TimeScale() == 0.0f; }, 300);
+        Release();
+        return ended;
+    }
+
+    bool SettingsFileHas(const std::string& line) const {
+        for (const std::string& l : DataFolder::ReadAllLines(SettingsPath())) {
+            if (l == line) return true;
+        }
+        return false;
+    }
+
     TempDir dir_;
     std::function<void()> input_;
     Device device_ = Device::MouseKeyboard;
@@ -460,6 +540,223 @@ INSTANTIATE_TEST_SUITE_P(Devices, FlyingByDevice,
                          [](const ::testing::TestParamInfo<Device>& p) {
                              return std::string(DeviceName(p.param));
                          });
+
+// --- the end of a match ------------------------------------------------------------------------------
+
+TEST_F(GameLoop, AVictorysScoreIsKeptAsTheHighScoreShownOnTheMenu) {
+    OpenMenu();
+    Click("Settings");
+    MainMenu* menu = Menu();
+    ASSERT_TRUE(menu->settingsMenu->ActiveSelf());
+    menu->unitCap->SetValue(1.0f);  // a small battle
+    Click("Back");
+    EXPECT_TRUE(SettingsFileHas("int UnitCap=1"));
+    EXPECT_EQ(Text(menu->highScoreText), "High Score: ---");
+    StartBattle("ASTEROID FIELD", Scenes::MainGame);
+
+    const int kill = ShootDownAFighter();
+    ASSERT_GT(kill, 0) << "the laser shot down the fighter ahead";
+    UserInterface* hud = Hud();
+    EXPECT_EQ(hud->playerScore, kill);
+    EXPECT_EQ(Text(hud->scoreText),
+              "Score: " + std::to_string(kill) + "\nHigh Score: " + std::to_string(kill) + "\n");
+    EXPECT_TRUE(SettingsFileHas("int HighScore=" + std::to_string(kill))) << "saved at once";
+
+    RemoveTheOtherSides();
+    ASSERT_TRUE(PlayUntil([&] { return world().TimeScale() == 0.0f; }, 200))
+        << "the win check ends the match";
+    EXPECT_TRUE(PauseMenuShown());
+    EXPECT_EQ(Text(hud->pauseTitleText), "Victory!");
+    EXPECT_EQ(Text(hud->resumeButtonText), "New Game");
+    const std::string k = std::to_string(kill);
+    EXPECT_EQ(Text(hud->pauseSubText),
+              "High Score: " + k + "\nYour Score: " + k + "\nYou got a new high score!");
+    EXPECT_FALSE(Input::CursorLocked());
+    EXPECT_TRUE(Input::CursorVisible());
+    Play(10);
+    EXPECT_EQ(world().TimeScale(), 0.0f) << "the end screen holds the battle still";
+
+    const uint64_t loads = world().SceneLoadCount();
+    Click("Main Menu");
+    Play(2);
+    EXPECT_EQ(world().SceneLoadCount(), loads + 1);
+    EXPECT_EQ(world().ActiveScene(), Scenes::MainMenu);
+    EXPECT_EQ(world().TimeScale(), 1.0f);
+    menu = Menu();
+    ASSERT_NE(menu, nullptr);
+    EXPECT_EQ(Text(menu->highScoreText), "High Score: " + k);
+    EXPECT_TRUE(menu->mainMenu->ActiveSelf());
+    EXPECT_FALSE(menu->loadingScreen->ActiveSelf());
+    EXPECT_TRUE(Input::CursorVisible());
+
+    // The record outlives the run: a fresh start reads it from the data folder.
+    Settings::Open(SettingsPath());
+    EXPECT_EQ(Settings::GetInt(Keys::HighScore, 0), kill);
+    EXPECT_EQ(Settings::GetInt(Keys::UnitCap, 0), 1);
+}
+
+TEST_F(GameLoop, ADefeatAfterAPauseOffersANewMatchInTheSameBattle) {
+    Settings::SetInt(Keys::HighScore, 25);  // an earlier run's record
+    Settings::Save();
+    OpenMenu();
+    EXPECT_EQ(Text(Menu()->highScoreText), "High Score: 25");
+    StartBattle("ORBITAL PLATFORM", Scenes::OrbitalPlatform);
+    EXPECT_EQ(Text(Hud()->scoreText), "Score: --\nHigh Score: 25\n");
+
+    // Paused with Escape and resumed earlier in the match.
+    input_ = [] { Input::Virtual().escape = Input::Virtual().escapeDown = true; };
+    Play(1);
+    Release();
+    ASSERT_TRUE(PauseMenuShown());
+    EXPECT_EQ(Text(Hud()->pauseSubText), "High Score: 25\nScore: 0\n");
+    ButtonNamed("ResumeButton")->Click();
+    Play(5);
+    ASSERT_EQ(world().TimeScale(), 1.0f);
+
+    // Hit until the ship's health falls below zero (it starts low to keep this short).
+    Player3D* ship = Ship();
+    ship->health = 12.0f;
+    ASSERT_TRUE(TakeHitsUntilTheMatchEnds());
+    UserInterface* hud = Hud();
+    EXPECT_LE(ship->health, 0.0f);
+    EXPECT_TRUE(PauseMenuShown());
+    EXPECT_EQ(Text(hud->pauseTitleText), "Game Over!");
+    EXPECT_EQ(Text(hud->resumeButtonText), "New Game");
+    EXPECT_EQ(Text(hud->pauseSubText), "High Score: 25\nYour Score: 0\n");
+    EXPECT_FLOAT_EQ(hud->healthBar->scale.x, 0.0f);
+
+    // Escape on the end screen changes nothing.
+    input_ = [] { Input::Virtual().escape = Input::Virtual().escapeDown = true; };
+    Play(3);
+    Release();
+    EXPECT_EQ(Text(hud->pauseTitleText), "Game Over!");
+    EXPECT_FALSE(hud->userPause);
+
+    const uint64_t loads = world().SceneLoadCount();
+    ButtonNamed("ResumeButton")->Click();
+    Play(2);
+    EXPECT_EQ(world().SceneLoadCount(), loads + 1) << "New Game reloads the battle";
+    EXPECT_EQ(world().ActiveScene(), Scenes::OrbitalPlatform);
+    EXPECT_EQ(world().TimeScale(), 1.0f);
+    hud = Hud();
+    ASSERT_NE(hud, nullptr);
+    EXPECT_EQ(hud->playerScore, 0);
+    EXPECT_EQ(Text(hud->scoreText), "Score: --\nHigh Score: 25\n");
+    EXPECT_FALSE(PauseMenuShown());
+    EXPECT_EQ(Text(hud->resumeButtonText), "Resume");
+    ship = Ship();
+    EXPECT_FLOAT_EQ(ship->health, ship->maxHealth);
+    EXPECT_TRUE(Input::CursorLocked()) << "the new ship takes the pointer again";
+
+    // The new match is played: the ship flies.
+    const Vec3 start = ship->Object().Position();
+    input_ = [] { Input::Virtual().vertical = 1.0f; };
+    Play(15);
+    Release();
+    EXPECT_GT(glm::length(ship->Object().Position() - start), 15.0f);
+
+    // From a pause, the exit button leads back to the menu at normal speed.
+    input_ = [] { Input::Virtual().escape = Input::Virtual().escapeDown = true; };
+    Play(1);
+    Release();
+    ASSERT_EQ(world().TimeScale(), 0.0f);
+    Click("Main Menu");
+    Play(2);
+    EXPECT_EQ(world().ActiveScene(), Scenes::MainMenu);
+    EXPECT_EQ(world().TimeScale(), 1.0f);
+    ASSERT_NE(Menu(), nullptr);
+    EXPECT_EQ(Text(Menu()->highScoreText), "High Score: 25");
+}
+
+TEST_F(GameLoop, PausingInTheFrameTheMatchIsWonStillOffersANewGame) {
+    OpenMenu();
+    StartBattle("ASTEROID FIELD", Scenes::MainGame);
+    RemoveTheOtherSides();
+    // Escape pressed again and again: one of those frames is the one in which the win check runs.
+    input_ = [] { Input::Virtual().escape = Input::Virtual().escapeDown = true; };
+    bool ended = false;
+    for (int i = 0; i < 400 && !ended; ++i) {
+        Play(1);
+        ended = Text(Hud()->pauseTitleText) == "Victory!";
+        if (!ended && PauseMenuShown()) ButtonNamed("ResumeButton")->Click();
+    }
+    Release();
+    ASSERT_TRUE(ended);
+    EXPECT_EQ(Text(Hud()->resumeButtonText), "New Game");
+    const uint64_t loads = world().SceneLoadCount();
+    ButtonNamed("ResumeButton")->Click();
+    Play(2);
+    EXPECT_EQ(world().SceneLoadCount(), loads + 1) << "a won match is not resumed";
+    EXPECT_FALSE(PauseMenuShown());
+    EXPECT_EQ(Text(Hud()->pauseTitleText), "Paused");
+}
+
+TEST_F(GameLoop, AGamepadPluggedInDuringABattleUsesItsBindingsFile) {
+    // The file as the configuration screen writes it for "Test Pad 1".
+    ControlsMap bindings;
+    bindings.Replace("Pitch", -1, "JoystickY", false, 1.0f);
+    bindings.Replace("Yaw", -1, "JoystickX", false, 1.0f);
+    bindings.Replace("Fire", 330, "", false, 1.0f);
+    bindings.Replace("Pause", 337, "", false, 1.0f);
+    ASSERT_TRUE(WriteBindingsFile(dir_.File(kPadFile), bindings));
+
+    OpenMenu();
+    StartBattle("ASTEROID FIELD", Scenes::MainGame);
+    Player3D* ship = Ship();
+    const ConfiguredJoystick* pad = ship->Object().GetComponent<ConfiguredJoystick>();
+    EXPECT_FALSE(pad->joystickConnected());
+    EXPECT_FALSE(Hud()->gamepadIcon->ActiveSelf());
+
+    Input::Virtual().joystickNames = {kPadName};
+    ASSERT_TRUE(PlayUntil([&] { return pad->joystickConnected(); }, 160)) << "noticed within 5 s";
+    EXPECT_TRUE(Hud()->gamepadIcon->ActiveSelf());
+    EXPECT_EQ(pad->JoystickFilename(), dir_.File(kPadFile));
+
+    const Vec3 forward0 = ship->Object().Forward();
+    const Vec3 right0 = ship->Object().Right();
+    const Weapon* laser = ship->weapons[0]->GetComponent<Weapon>();
+    const float nextFire = laser->NextFireTime();
+    input_ = [] {
+        Input::Virtual().joystickAxes[kStickX] = 1.0f;
+        Input::Virtual().joystickButtons[kFireButton] = true;
+    };
+    Play(10);
+    EXPECT_GT(glm::dot(ship->Object().Forward(), right0), 0.1f);
+    EXPECT_LT(glm::dot(ship->Object().Forward(), forward0), 0.99f);
+    EXPECT_NE(laser->NextFireTime(), nextFire) << "the pad's fire button fires";
+
+    input_ = [] {
+        Input::Virtual().joystickButtons[kPauseButton] = Input::Virtual().joystickButtonsDown[kPauseButton] =
+            true;
+    };
+    Play(1);
+    Release();
+    EXPECT_EQ(world().TimeScale(), 0.0f);
+    EXPECT_TRUE(PauseMenuShown());
+}
+
+// --- the program as started from the command line -----------------------------------------------------
+
+TEST_F(GameLoop, AHeadlessAutopilotRunPrintsItsSummary) {
+    TempDir data;
+    const std::string cmd =
+        std::string(QUADRANT_BINARY) +
+        " --headless --scene OrbitalPlatform --autopilot --frames 300 --fixed-dt 0.0166667"
+        " --seed 5 --data-dir " +
+        data.Path() + " 2>&1";
+    std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen(cmd.c_str(), "r"), pclose);
+    ASSERT_TRUE(pipe);
+    std::string out;
+    std::array<char, 4096> buf;
+    size_t n;
+    while ((n = fread(buf.data(), 1, buf.size(), pipe.get())) > 0)
+        out.append(buf.data(), n);
+    const int status = pclose(pipe.release());
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << out;
+    EXPECT_NE(out.find("quadrant: scene=OrbitalPlatform frames=300 time=5.000"), std::string::npos) << out;
+    EXPECT_NE(out.find(" outcome="), std::string::npos) << out;
+    EXPECT_NE(out.find(" score="), std::string::npos) << out;
+}
 
 }  // namespace
 }  // namespace qd::test

@@ -88,6 +88,10 @@ void UserInterface::EndGame(bool playerWon) {
         "High Score: " + std::to_string(record) + "\n" + "Your Score: " + std::to_string(playerScore) + "\n";
     if (playerScore >= record) text += kNewHighScore;
     SetLabel(pauseSubText, std::move(text));
+    // The end of the match outranks a pause made in the same frame (Escape is read in the frame's
+    // update, the win check runs after it): the resume button must start a new match, not resume
+    // a finished one.
+    userPause = false;
     World::Get().SetTimeScale(0.0f);
     Show(pauseMenu, true);
     Report::Set("outcome", playerWon ? "victory" : "defeat");
