@@ -48,6 +48,8 @@ private:
     bool loaded_ = false;
     bool started_ = false;
     bool enabledCalled_ = false;
+    bool updates_ = true;   // has its own Update (set when attached)
+    bool drawsGui_ = true;  // has its own OnGui
 };
 
 }  // namespace qd

@@ -98,8 +98,12 @@ GameObject* GameObject::Root() {
     return o;
 }
 
-void GameObject::Attach(std::unique_ptr<Component> component) {
+void GameObject::Attach(std::unique_ptr<Component> component, bool updates, bool drawsGui) {
     component->object_ = this;
+    component->updates_ = updates;
+    component->drawsGui_ = drawsGui;
+    if (updates && updaters_++ == 0 && !prototype_) World::Get().JoinStepList(this, false);
+    if (drawsGui && guiDrawers_++ == 0 && !prototype_) World::Get().JoinStepList(this, true);
     Component* raw = component.get();
     components_.push_back(std::move(component));
     World::Get().ComponentAdded(raw);

@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 #include "platform/Math.h"
@@ -114,7 +115,11 @@ public:
     T& AddComponent(Args&&... args) {
         auto owned = std::make_unique<T>(std::forward<Args>(args)...);
         T& ref = *owned;
-        Attach(std::move(owned));
+        // Whether T (or a class between it and Component) has its own per-frame and GUI steps: the
+        // frame loop walks only objects that have one, which keeps a large battle's frame short.
+        constexpr bool updates = !std::is_same_v<decltype(&T::Update), void (Component::*)()>;
+        constexpr bool drawsGui = !std::is_same_v<decltype(&T::OnGui), void (Component::*)()>;
+        Attach(std::move(owned), updates, drawsGui);
         return ref;
     }
     /// The first component of type T (or derived from it), or nullptr.
@@ -144,7 +149,7 @@ private:
     friend class World;
     friend class ObjectRef;
     GameObject() = default;
-    void Attach(std::unique_ptr<Component> component);
+    void Attach(std::unique_ptr<Component> component, bool updates, bool drawsGui);
     void RefreshActiveInHierarchy();
 
     std::string name_;
@@ -165,6 +170,9 @@ private:
     int tagBucket_ = -1;   // index of the tag bucket this object is listed in, -1 when not listed
     uint32_t tagSlot_ = 0; // position inside that bucket
     uint32_t liveIndex_ = 0;
+    uint16_t updaters_ = 0;    // components with their own per-frame step
+    uint16_t guiDrawers_ = 0;  // components with their own GUI step
+    uint32_t stepIndex_[2] = {UINT32_MAX, UINT32_MAX};  // place in the World's update and GUI lists
 };
 
 template <class T>

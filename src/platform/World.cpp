@@ -153,6 +153,14 @@ void World::RemoveObject(GameObject* object) {
     if (!object->prototype_) {
         live_[object->liveIndex_] = nullptr;
         liveDirty_ = true;
+        for (int k = 0; k < 2; ++k) {
+            StepList& list = k == 0 ? updateList_ : guiList_;
+            const uint32_t at = object->stepIndex_[k];
+            if (at < list.objects.size() && list.objects[at] == object) {
+                list.objects[at] = nullptr;
+                list.holes = true;
+            }
+        }
     }
     delete object;
 }
@@ -178,6 +186,51 @@ void World::FlushDestroyed() {
         live_.resize(out);
         liveDirty_ = false;
     }
+    CompactStepList(updateList_, false);
+    CompactStepList(guiList_, true);
+}
+
+// --- step lists ----------------------------------------------------------------------------------
+
+void World::JoinStepList(GameObject* object, bool gui) { (gui ? guiList_ : updateList_).joining.emplace_back(object); }
+
+void World::SyncStepList(StepList& list, bool gui) {
+    if (list.joining.empty()) return;
+    const int k = gui ? 1 : 0;
+    const size_t old = list.objects.size();
+    for (const ObjectRef& ref : list.joining) {
+        GameObject* o = ref.Get();
+        if (!o || o->stepIndex_[k] != UINT32_MAX) continue;  // gone already, or listed
+        o->stepIndex_[k] = 0;
+        list.objects.push_back(o);
+    }
+    list.joining.clear();
+    auto byCreation = [](const GameObject* a, const GameObject* b) { return a->liveIndex_ < b->liveIndex_; };
+    const auto mid = list.objects.begin() + static_cast<std::ptrdiff_t>(old);
+    std::sort(mid, list.objects.end(), byCreation);
+    // New objects come last in creation order; only an old object that gained its first such
+    // component (or a list with holes) needs the whole list put in order again.
+    if (old > 0 && mid != list.objects.end() && (list.holes || byCreation(*mid, *(mid - 1)))) {
+        list.objects.erase(std::remove(list.objects.begin(), list.objects.end(), nullptr), list.objects.end());
+        list.holes = false;
+        std::sort(list.objects.begin(), list.objects.end(), byCreation);
+        for (size_t i = 0; i < list.objects.size(); ++i) list.objects[i]->stepIndex_[k] = static_cast<uint32_t>(i);
+        return;
+    }
+    for (size_t i = old; i < list.objects.size(); ++i) list.objects[i]->stepIndex_[k] = static_cast<uint32_t>(i);
+}
+
+void World::CompactStepList(StepList& list, bool gui) {
+    if (!list.holes) return;
+    const int k = gui ? 1 : 0;
+    size_t out = 0;
+    for (GameObject* o : list.objects) {
+        if (!o) continue;
+        o->stepIndex_[k] = static_cast<uint32_t>(out);
+        list.objects[out++] = o;
+    }
+    list.objects.resize(out);
+    list.holes = false;
 }
 
 // --- tag index -----------------------------------------------------------------------------------
@@ -329,6 +382,8 @@ void World::ClearScene() {
     pendingLoad_.clear();
     pendingStart_.clear();
     destroyQueue_.clear();
+    updateList_ = {};
+    guiList_ = {};
     for (auto& b : buckets_) b.objects.clear();
     templates_.clear();
     schedule_ = {};
@@ -378,24 +433,29 @@ void World::RunStarts() {
 }
 
 void World::RunUpdates() {
-    for (size_t i = 0; i < live_.size(); ++i) {
-        GameObject* obj = live_[i];
+    // Objects that join during the walk (clones) have not started, so they would not update yet.
+    SyncStepList(updateList_, false);
+    const std::vector<GameObject*>& list = updateList_.objects;  // a scene change may empty it
+    for (size_t i = 0; i < list.size(); ++i) {
+        GameObject* obj = list[i];
         if (!obj || !obj->activeInHierarchy_ || obj->destroying_) continue;
         for (size_t c = 0; c < obj->components_.size(); ++c) {
             Component* comp = obj->components_[c].get();
-            if (comp->started_) comp->Update();
+            if (comp->started_ && comp->updates_) comp->Update();
             if (!obj->activeInHierarchy_) break;
         }
     }
 }
 
 void World::GuiPass() {
-    for (size_t i = 0; i < live_.size(); ++i) {
-        GameObject* obj = live_[i];
+    SyncStepList(guiList_, true);
+    const std::vector<GameObject*>& list = guiList_.objects;
+    for (size_t i = 0; i < list.size(); ++i) {
+        GameObject* obj = list[i];
         if (!obj || !obj->activeInHierarchy_ || obj->destroying_) continue;
         for (size_t c = 0; c < obj->components_.size(); ++c) {
             Component* comp = obj->components_[c].get();
-            if (comp->started_) comp->OnGui();
+            if (comp->started_ && comp->drawsGui_) comp->OnGui();
         }
     }
 }

@@ -169,12 +169,25 @@ private:
     GameObject* BuildPrototype(const Template& t);
     int BucketFor(std::string_view tag, bool create);
 
+    /// The objects that have at least one component with its own per-frame (or GUI) step, in
+    /// creation order, so that a frame walks those and not every mesh child of every ship.
+    struct StepList {
+        std::vector<GameObject*> objects;  // creation order; nullptr where one was removed
+        std::vector<ObjectRef> joining;    // gained such a component since the last walk
+        bool holes = false;
+    };
+    void JoinStepList(GameObject* object, bool gui);
+    void SyncStepList(StepList& list, bool gui);
+    void CompactStepList(StepList& list, bool gui);
+
     std::vector<Slot> slots_;
     std::vector<uint32_t> freeSlots_;
     std::vector<GameObject*> live_;          // creation order; compacted at the end of a frame
     std::vector<Component*> pendingLoad_;
     std::vector<std::pair<ObjectRef, Component*>> pendingStart_;
     std::vector<GameObject*> destroyQueue_;
+    StepList updateList_;
+    StepList guiList_;
     std::vector<TagBucket> buckets_;
     std::vector<std::unique_ptr<Template>> templates_;
     std::priority_queue<Scheduled, std::vector<Scheduled>, std::greater<>> schedule_;

@@ -1,0 +1,113 @@
+// The frame walks only objects that have a per-frame (or GUI) step, and still in creation order,
+// however the components were added: a battle of mesh children must not cost a call per child, and
+// a seeded run must repeat exactly.
+#include <string>
+#include <vector>
+
+#include "TestSupport.h"
+
+namespace qd::test {
+namespace {
+
+std::vector<std::string> updated;
+std::vector<std::string> drawn;
+
+class Recorder : public Component {
+  public:
+    void Update() override { updated.push_back(Object().Name()); }
+    void OnGui() override { drawn.push_back(Object().Name()); }
+};
+class UpdateOnly : public Component {
+  public:
+    void Update() override { updated.push_back(Object().Name() + "*"); }
+};
+class Passive : public Component {};
+// A component that spawns a clone of its own kind on its first frame and destroys a victim.
+class Spawner : public Component {
+  public:
+    ObjectRef victim;
+    bool done = false;
+    void Update() override {
+        updated.push_back(Object().Name());
+        if (done) return;
+        done = true;
+        GameObject* o = World::Get().Create("spawned");
+        o->AddComponent<Recorder>();
+        World::Get().Destroy(victim);
+    }
+};
+
+class FrameOrder : public WorldTest {
+  protected:
+    void SetUp() override {
+        WorldTest::SetUp();
+        updated.clear();
+        drawn.clear();
+    }
+};
+
+TEST_F(FrameOrder, ObjectsStepInCreationOrderWhateverOrderTheirComponentsCameIn) {
+    GameObject* a = world().Create("a");
+    GameObject* b = world().Create("b");
+    GameObject* c = world().Create("c");
+    GameObject* d = world().Create("d");
+    d->AddComponent<Recorder>();
+    b->AddComponent<Passive>();
+    c->AddComponent<UpdateOnly>();
+    a->AddComponent<Recorder>();
+    Frames(1);  // creation steps
+    updated.clear();
+    Frames(1);
+    world().GuiPass();
+    EXPECT_EQ(updated, (std::vector<std::string>{"a", "c*", "d"}));
+    EXPECT_EQ(drawn, (std::vector<std::string>{"a", "d"}));
+
+    // An old object gaining its first per-frame component takes its place by creation, not last.
+    b->AddComponent<Recorder>();
+    Frames(1);  // b's creation step
+    updated.clear();
+    drawn.clear();
+    Frames(1);
+    world().GuiPass();
+    EXPECT_EQ(updated, (std::vector<std::string>{"a", "b", "c*", "d"}));
+    EXPECT_EQ(drawn, (std::vector<std::string>{"a", "b", "d"}));
+}
+
+TEST_F(FrameOrder, ClonesJoinNextFrameAndTheDestroyedLeave) {
+    GameObject* victim = world().Create("victim");
+    victim->AddComponent<Recorder>();
+    GameObject* s = world().Create("spawner");
+    s->AddComponent<Spawner>().victim = victim;
+    GameObject* inactive = world().Create("inactive");
+    inactive->AddComponent<Recorder>();
+    inactive->SetActive(false);
+    Frames(1);
+    EXPECT_EQ(updated, (std::vector<std::string>{"victim", "spawner"}));
+    updated.clear();
+    Frames(1);  // the clone's creation step, then its first per-frame step; the victim is gone
+    EXPECT_EQ(updated, (std::vector<std::string>{"spawner", "spawned"}));
+    updated.clear();
+    inactive->SetActive(true);
+    Frames(1);
+    EXPECT_EQ(updated, (std::vector<std::string>{"spawner", "inactive", "spawned"}));
+}
+
+TEST_F(FrameOrder, PrototypesNeverStepAndASceneChangeStartsAfresh) {
+    Template* t = world().AddTemplate("rec", [] {
+        GameObject* o = World::Get().Create("clone");
+        o->AddComponent<Recorder>();
+        return o;
+    });
+    (void)t->Prototype();
+    world().Instantiate(*t, Vec3(0.0f), kIdentity);
+    Frames(2);
+    EXPECT_EQ(updated,
+              (std::vector<std::string>{"clone", "clone"}));  // the clone, twice; never the prototype
+    world().Reset();
+    updated.clear();
+    Frames(2);
+    EXPECT_TRUE(updated.empty());
+}
+
+}  // namespace
+}  // namespace qd::test
