@@ -1,0 +1,180 @@
+// What the battle benchmarks and the soak run share: a quiet in-memory game, frames run exactly as
+// the application runs them (input, autopilot, World step, GUI pass or rendered frame), the stress
+// battle built from the default battle's own templates, and the resident set size.
+#pragma once
+
+#include <unistd.h>
+
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "ai/AIUnit.h"
+#include "ai/DroneBuilder.h"
+#include "app/Autopilot.h"
+#include "platform/Frontend.h"
+#include "platform/Gui.h"
+#include "platform/Input.h"
+#include "platform/Log.h"
+#include "platform/Physics.h"
+#include "platform/Random.h"
+#include "platform/Screen.h"
+#include "platform/Storage.h"
+#include "platform/World.h"
+#include "projectiles/Shot.h"
+#include "scenes/Scenes.h"
+#include "world/Vocabulary.h"
+
+namespace qd::bench {
+
+inline constexpr float kFrameTime = 1.0f / 60.0f;  // the fixed frame time of every measured run
+inline constexpr uint64_t kSeed = 20261223;
+
+/// Resident set size in bytes, from /proc/self/statm.
+inline double ResidentBytes() {
+    FILE* f = std::fopen("/proc/self/statm", "r");
+    if (!f) return 0.0;
+    long pages = 0, resident = 0;
+    const int n = std::fscanf(f, "%ld %ld", &pages, &resident);
+    std::fclose(f);
+    return n == 2 ? static_cast<double>(resident) * static_cast<double>(sysconf(_SC_PAGESIZE)) : 0.0;
+}
+inline double ResidentMB() {
+    return ResidentBytes() / (1024.0 * 1024.0);
+}
+
+/// A fresh game: quiet log, default settings in memory only, the scenes registered, a mouse player.
+inline void FreshGame() {
+    static bool registered = false;
+    if (!registered) {
+        RegisterScenes();
+        registered = true;
+    }
+    Log::SetQuiet(true);
+    World::Get().Reset();
+    Settings::Clear();
+    Input::ResetAll();
+    Input::Virtual().mousePresent = true;
+    Random::Seed(kSeed);
+}
+
+/// One frame as the application runs it: input edges cleared, window events (when rendered), the
+/// autopilot, the World's step, then the drawn frame or the headless GUI pass.
+inline void RunFrame(Autopilot* pilot, Frontend* frontend) {
+    Input::BeginFrame();
+    if (frontend) frontend->PumpEvents();
+    if (pilot) pilot->Frame();
+    World::Get().Step(kFrameTime);
+    if (frontend) {
+        frontend->Render();
+    } else {
+        Gui::BeginPass();
+        World::Get().GuiPass();
+    }
+}
+
+/// Counts of what is in the battle (a walk over every object: only outside measured frames).
+struct BattleCensus {
+    size_t objects = 0, units = 0, shots = 0, builders = 0;
+};
+inline BattleCensus Census() {
+    BattleCensus c;
+    for (GameObject* o : World::Get().LiveObjects()) {
+        ++c.objects;
+        if (!o->ActiveInHierarchy() || o->IsDestroying()) continue;
+        if (o->GetComponent<AIUnit>()) ++c.units;
+        if (o->GetComponent<Shot>()) ++c.shots;
+        if (o->GetComponent<DroneBuilder>()) ++c.builders;
+    }
+    return c;
+}
+
+/// Keeps a number of shots in flight across the battle field: whenever one of its shots has hit
+/// something or run out its life, it fires a new one of the same team from a random point, as a steady
+/// exchange of fire would. One check of a handle per shot per frame.
+class ShotFeeder : public Component {
+  public:
+    struct Kind {
+        TemplateRef shot;
+        int team;
+    };
+    std::vector<Kind> kinds;
+    Vec3 centre{0.0f};
+    float spread = 900.0f;
+    std::vector<ObjectRef> shots;  // its shots in flight; none where one is to be fired
+
+    /// Every frame: replaces the shots that are gone. Clones, never destroys.
+    void Update() override {
+        if (kinds.empty()) return;
+        for (size_t i = 0; i < shots.size(); ++i) {
+            if (shots[i]) continue;
+            const Kind& k = kinds[i % kinds.size()];
+            const Vec3 at =
+                centre + Vec3(Random::Range(-spread, spread), Random::Range(-spread * 0.3f, spread * 0.3f),
+                              Random::Range(-spread, spread));
+            const Quat facing =
+                EulerDegrees(Vec3(Random::Range(-30.0f, 30.0f), Random::Range(0.0f, 360.0f), 0.0f));
+            GameObject* clone = World::Get().Instantiate(k.shot, at, facing);
+            if (!clone) continue;
+            if (auto* s = clone->GetComponent<Shot>()) {
+                s->team = k.team;
+                if (auto* body = clone->GetComponent<RigidBody>())
+                    body->SetVelocity(clone->Forward() * s->shotSpeed);
+            }
+            shots[i] = clone;
+        }
+    }
+};
+
+/// The stress battle: the default battle ("MainGame") with `units` more AI units, spread around the
+/// drone builders of every team and launched as their builders launch them, and `shots` shots kept in
+/// flight across the field by a ShotFeeder, each of its team's own shot template. Everything comes
+/// from the scene's own templates. Returns false when the scene has no builders to take them from.
+inline bool BuildStressBattle(int units, int shots, float spread = 900.0f) {
+    World& w = World::Get();
+    if (!w.LoadSceneNow(Scenes::MainGame)) return false;
+    w.Step(kFrameTime);  // creation steps: builders take their team from their tags
+    std::vector<DroneBuilder*> builders;
+    for (GameObject* o : w.LiveObjects()) {
+        if (auto* b = o->GetComponent<DroneBuilder>(); b && !o->IsPrototype() && !b->units.empty())
+            builders.push_back(b);
+    }
+    if (builders.empty()) return false;
+    std::vector<ShotFeeder::Kind> kinds;
+    Vec3 centre(0.0f);
+    for (DroneBuilder* b : builders)
+        centre += b->Object().Position();
+    centre /= static_cast<float>(builders.size());
+    for (int i = 0; i < units; ++i) {
+        DroneBuilder& b = *builders[static_cast<size_t>(i) % builders.size()];
+        TemplateRef t = b.units[static_cast<size_t>(Random::Range(0, static_cast<int>(b.units.size())))];
+        if (!t) continue;
+        const Vec3 origin = b.launchPoint ? b.launchPoint->Position() : b.Object().Position();
+        const Vec3 offset(Random::Range(-spread, spread), Random::Range(-spread * 0.3f, spread * 0.3f),
+                          Random::Range(-spread, spread));
+        const Quat facing = EulerDegrees(Vec3(0.0f, Random::Range(0.0f, 360.0f), 0.0f));
+        GameObject* clone = w.Instantiate(t, glm::mix(origin, centre, 0.5f) + offset, facing);
+        if (!clone) continue;
+        clone->SetTag(b.Object().Tag());
+        if (auto* ai = clone->GetComponent<AIUnit>()) {
+            ai->SwitchTeams(b.myTeam);
+            ai->parent = b.Object().Ref();
+            const size_t team = static_cast<size_t>(b.myTeam);
+            if (i < 64 && team < ai->possibleShots.size() && ai->possibleShots[team])
+                kinds.push_back({ai->possibleShots[team], b.myTeam});
+        }
+    }
+    if (shots > 0 && !kinds.empty()) {
+        auto& feeder = w.Create("ShotFeeder")->AddComponent<ShotFeeder>();
+        feeder.kinds = std::move(kinds);
+        feeder.centre = centre;
+        feeder.spread = spread;
+        feeder.shots.resize(static_cast<size_t>(shots));
+    }
+    return true;
+}
+
+}  // namespace qd::bench

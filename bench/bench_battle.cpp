@@ -1,0 +1,274 @@
+// Frame times, memory, start-up and load times of the battles, measured as the game runs them: a
+// seeded run with a fixed frame time of 1/60 s, the autopilot flying the player's ship.
+//
+//   BM_MainGameHeadless          the default battle, one headless frame (World step + GUI pass)
+//   BM_MainGameRendered          the same, drawn offscreen at 1280×720; reports the resident set
+//   BM_StressHeadless/U/S        U extra units and S shots in flight, headless (200/500 and 2000/5000
+//                                give the cost of ten times the battle)
+//   BM_StressRendered            2000 units and 5000 shots drawn offscreen at 1280×720
+//   BM_StartToFirstMenuFrame     opening the window and drawing the first main-menu frame
+//   BM_LoadBattle/<scene>        loading a battle scene from the main menu
+//
+// Each measured benchmark reports median, mean and spread over its repetitions; counters give the
+// battle's size (objects, units, shots) and the resident set (rss_MB) at the end of the run.
+//
+// `bench_battle --soak=SECONDS [--rss-every=SECONDS] [--rss-margin=MB]` instead runs the stress
+// battle for that much game time, prints the resident set as it goes and fails when it grows (see
+// tools/soak.sh).
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "BattleBench.h"
+#include "platform/Events.h"
+
+namespace {
+
+using namespace qd;
+using namespace qd::bench;
+
+constexpr int kWarmUpFrames = 600;    // 10 s of game time before measuring: builders have launched
+constexpr int kMeasuredFrames = 600;  // the next 10 s
+constexpr float kStressSpread = 900.0f;  // half the side of the field of the 2,000-unit battle
+
+void ReportBattle(benchmark::State& state) {
+    const BattleCensus c = Census();
+    state.counters["objects"] = static_cast<double>(c.objects);
+    state.counters["units"] = static_cast<double>(c.units);
+    state.counters["shots"] = static_cast<double>(c.shots);
+    state.counters["ended"] = World::Get().TimeScale() == 0.0f ? 1.0 : 0.0;
+    state.counters["rss_MB"] = ResidentMB();
+}
+
+std::unique_ptr<Frontend> OpenOffscreen(benchmark::State& state) {
+    FrontendOptions fo;
+    fo.width = 1280;
+    fo.height = 720;
+    fo.offscreen = true;
+    std::string error;
+    Screen::SetSize(fo.width, fo.height);
+    auto frontend = OpenFrontend(fo, &error);
+    if (!frontend) state.SkipWithError(("offscreen rendering unavailable: " + error).c_str());
+    return frontend;
+}
+
+// --- the default battle ----------------------------------------------------------------------------
+
+void BM_MainGameHeadless(benchmark::State& state) {
+    FreshGame();
+    World::Get().LoadSceneNow(Scenes::MainGame);
+    Autopilot pilot;
+    for (int i = 0; i < kWarmUpFrames; ++i)
+        RunFrame(&pilot, nullptr);
+    for (auto _ : state)
+        RunFrame(&pilot, nullptr);
+    ReportBattle(state);
+    World::Get().Reset();
+}
+BENCHMARK(BM_MainGameHeadless)
+    ->Iterations(kMeasuredFrames)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+void BM_MainGameRendered(benchmark::State& state) {
+    FreshGame();
+    auto frontend = OpenOffscreen(state);
+    if (!frontend) return;
+    World::Get().LoadSceneNow(Scenes::MainGame);
+    Autopilot pilot;
+    for (int i = 0; i < kWarmUpFrames; ++i)
+        RunFrame(&pilot, frontend.get());
+    for (auto _ : state)
+        RunFrame(&pilot, frontend.get());
+    ReportBattle(state);
+    World::Get().Reset();
+}
+BENCHMARK(BM_MainGameRendered)
+    ->Iterations(300)
+    ->Repetitions(3)
+    ->ReportAggregatesOnly(true)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+// --- the stress battle -----------------------------------------------------------------------------
+
+void BM_StressHeadless(benchmark::State& state) {
+    FreshGame();
+    // The field grows with the battle so that the crowd stays as dense: ten times the units then
+    // means ten times the work of a fair implementation, not ten times the neighbours per ship.
+    const int units = static_cast<int>(state.range(0));
+    const float spread = kStressSpread * std::cbrt(static_cast<float>(units) / 2000.0f);
+    if (!BuildStressBattle(units, static_cast<int>(state.range(1)), spread)) {
+        state.SkipWithError("the default battle has no drone builders to take unit templates from");
+        return;
+    }
+    Autopilot pilot;
+    for (int i = 0; i < 60; ++i)
+        RunFrame(&pilot, nullptr);  // creation steps and first targets
+    for (auto _ : state)
+        RunFrame(&pilot, nullptr);
+    ReportBattle(state);
+    World::Get().Reset();
+}
+BENCHMARK(BM_StressHeadless)
+    ->Args({200, 500})
+    ->Args({2000, 5000})
+    ->Iterations(300)
+    ->Repetitions(3)
+    ->ReportAggregatesOnly(true)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+void BM_StressRendered(benchmark::State& state) {
+    FreshGame();
+    auto frontend = OpenOffscreen(state);
+    if (!frontend) return;
+    if (!BuildStressBattle(2000, 5000)) {
+        state.SkipWithError("the default battle has no drone builders to take unit templates from");
+        return;
+    }
+    Autopilot pilot;
+    for (int i = 0; i < 60; ++i)
+        RunFrame(&pilot, frontend.get());
+    for (auto _ : state)
+        RunFrame(&pilot, frontend.get());
+    ReportBattle(state);
+    World::Get().Reset();
+}
+BENCHMARK(BM_StressRendered)
+    ->Iterations(120)
+    ->Repetitions(3)
+    ->ReportAggregatesOnly(true)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+// --- start-up and loading --------------------------------------------------------------------------
+
+void BM_StartToFirstMenuFrame(benchmark::State& state) {
+    for (auto _ : state) {
+        FreshGame();
+        auto frontend = OpenOffscreen(state);
+        if (!frontend) return;
+        World::Get().LoadSceneNow(Scenes::MainMenu);
+        RunFrame(nullptr, frontend.get());
+        frontend->PumpEvents();  // presents the first frame
+        state.PauseTiming();
+        World::Get().Reset();
+        frontend.reset();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_StartToFirstMenuFrame)
+    ->Iterations(3)
+    ->Repetitions(3)
+    ->ReportAggregatesOnly(true)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+void BM_LoadBattle(benchmark::State& state, std::string_view scene) {
+    FreshGame();
+    for (auto _ : state) {
+        state.PauseTiming();
+        World::Get().LoadSceneNow(Scenes::MainMenu);
+        RunFrame(nullptr, nullptr);
+        state.ResumeTiming();
+        World::Get().LoadSceneNow(scene);
+        RunFrame(nullptr, nullptr);  // the first frame: every creation step runs
+    }
+    World::Get().Reset();
+}
+BENCHMARK_CAPTURE(BM_LoadBattle, MainGame, Scenes::MainGame)
+    ->Iterations(10)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK_CAPTURE(BM_LoadBattle, OrbitalPlatform, Scenes::OrbitalPlatform)
+    ->Iterations(10)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+// --- soak ------------------------------------------------------------------------------------------
+
+// Runs the stress battle headless for `seconds` of game time with the autopilot and the event log,
+// starting a new battle whenever a match ends. Prints the resident set every `every` seconds of game
+// time; fails (status 1) if, after the first tenth of the run, it ever rises more than `marginMB`
+// above the largest value seen in that first tenth.
+int RunSoak(double seconds, double every, double marginMB, const char* eventsPath) {
+    FreshGame();
+    if (eventsPath && !Events::Open(eventsPath)) {
+        std::fprintf(stderr, "soak: cannot write the event log %s\n", eventsPath);
+        return 2;
+    }
+    if (!BuildStressBattle(2000, 5000)) {
+        std::fprintf(stderr, "soak: the default battle has no drone builders\n");
+        return 2;
+    }
+    World& w = World::Get();
+    Autopilot pilot;
+    const auto start = std::chrono::steady_clock::now();
+    double played = 0.0, nextSample = 0.0, baseline = 0.0, worst = 0.0;
+    int battles = 1;
+    uint64_t frames = 0;
+    while (played < seconds) {
+        if (w.TimeScale() == 0.0f) {  // the match ended: a new battle, as "New Game" would
+            BuildStressBattle(2000, 5000);
+            ++battles;
+        }
+        RunFrame(&pilot, nullptr);
+        played += kFrameTime;
+        ++frames;
+        if (played >= nextSample) {
+            nextSample += every;
+            const double rss = ResidentMB();
+            const BattleCensus c = Census();
+            const double wall =
+                std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+            std::printf(
+                "soak: game_time=%.0f wall=%.0f battles=%d objects=%zu units=%zu shots=%zu rss_MB=%.1f\n",
+                played, wall, battles, c.objects, c.units, c.shots, rss);
+            std::fflush(stdout);
+            if (played <= seconds * 0.1 + every) {
+                baseline = std::max(baseline, rss);
+            } else {
+                worst = std::max(worst, rss);
+            }
+        }
+    }
+    w.Reset();
+    Events::Close();
+    const bool grew = worst > baseline + marginMB;
+    std::printf(
+        "soak: %s: %.0f s of game time in %llu frames, %d battles, resident set %.1f MB in the first "
+        "tenth, at most %.1f MB after (margin %.0f MB)\n",
+        grew ? "FAILED, memory grew" : "ok", played, static_cast<unsigned long long>(frames), battles,
+        baseline, worst, marginMB);
+    return grew ? 1 : 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    double soak = 0.0, every = 60.0, margin = 48.0;
+    const char* events = nullptr;
+    for (int i = 1; i < argc; ++i) {
+        if (std::strncmp(argv[i], "--soak=", 7) == 0) soak = std::atof(argv[i] + 7);
+        if (std::strncmp(argv[i], "--rss-every=", 12) == 0) every = std::atof(argv[i] + 12);
+        if (std::strncmp(argv[i], "--rss-margin=", 13) == 0) margin = std::atof(argv[i] + 13);
+        if (std::strncmp(argv[i], "--events=", 9) == 0) events = argv[i] + 9;
+    }
+    if (soak > 0.0) return RunSoak(soak, every > 0.0 ? every : 60.0, margin, events);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
