@@ -576,6 +576,19 @@ TEST_F(RenderFrame, OnlyWhatTheCameraSeesIsDrawn) {
     EXPECT_EQ(Renderer::LastStats().meshInstances, 2);
 }
 
+TEST_F(RenderFrame, SeeThroughMeshesBlendFarToNear) {
+    // Half-transparent red in front of half-transparent green: the red one is drawn last and
+    // dominates, whichever was made first.
+    MakeCamera(Vec3(0));
+    MakeBox(Vec3(0, 0, 10), MakeMaterial(Vec4(1, 0, 0, 0.5f), Vec3(0), true), 2.0f);
+    MakeBox(Vec3(0, 0, 20), MakeMaterial(Vec4(0, 1, 0, 0.5f), Vec3(0), true), 6.0f);
+    Renderer::SetBloom(false);
+    Draw();
+    const Vec3 c = Pixel(kW / 2, kH / 2);
+    EXPECT_NEAR(c.r, 0.5f, 0.06f);
+    EXPECT_NEAR(c.g, 0.25f, 0.06f);
+}
+
 TEST_F(RenderFrame, OneDrawPerMeshAndMaterial) {
     MakeCamera(Vec3(0));
     const MaterialPtr red = MakeMaterial(Vec4(1, 0, 0, 1));

@@ -43,9 +43,13 @@ struct MeshProgram {
 struct DrawItem {
     uint32_t pass;  // 0 opaque, 1 alpha-blended, 2 additive
     uint32_t mesh, material;
+    float depth;     // distance along the view, for blended meshes
+    uint32_t world;  // index of its world matrix in the frame's list
     const MeshRenderer* renderer;
     bool operator<(const DrawItem& o) const {
         if (pass != o.pass) return pass < o.pass;
+        // See-through meshes go far to near so that each blends over what is behind it.
+        if (pass == 1 && depth != o.depth) return depth > o.depth;
         if (mesh != o.mesh) return mesh < o.mesh;
         return material < o.material;
     }
@@ -109,6 +113,7 @@ struct State {
 
     // Per-frame storage, kept between frames.
     std::vector<DrawItem> items;
+    std::vector<Mat4> worlds;
     std::vector<float> instanceData;
     std::vector<ParticleInstance> particleData;
     std::vector<TrailVertex> trailVertices;
@@ -450,34 +455,34 @@ void DrawSky(const View& v, const Camera& cam) {
 void CollectMeshes(const View& v) {
     State& s = S();
     s.items.clear();
+    s.worlds.clear();
     for (const MeshRenderer* r : RenderLists::MeshRenderers()) {
         if (!r->mesh || !r->material || r->mesh->indices.empty()) continue;
         const GameObject& o = r->Object();
         if (!o.ActiveInHierarchy()) continue;
         const Material& m = *r->material;
         if (m.baseColor.a <= 0.0f && !m.additive) continue;
+        const Mat4 w = o.WorldMatrix();
+        const float scale =
+            std::max({glm::length(Vec3(w[0])), glm::length(Vec3(w[1])), glm::length(Vec3(w[2]))});
+        const Vec3 centre(w[3]);
+        if (!v.frustum.Sees(centre, r->mesh->boundingRadius * scale)) continue;
         const uint32_t pass = m.additive ? 2u : (m.baseColor.a < 0.999f ? 1u : 0u);
-        s.items.push_back({pass, r->mesh->id, m.id, r});
+        s.items.push_back({pass, r->mesh->id, m.id, glm::dot(centre - v.position, v.forward),
+                           static_cast<uint32_t>(s.worlds.size()), r});
+        s.worlds.push_back(w);
     }
     std::sort(s.items.begin(), s.items.end());
 
-    // Cull and write the instance matrices in batch order; a culled item keeps its place in the
-    // list but writes nothing, so batches stay contiguous.
+    // The instance matrices in batch order, three rows each.
     s.instanceData.clear();
-    size_t kept = 0;
-    for (size_t i = 0; i < s.items.size(); ++i) {
-        const DrawItem& it = s.items[i];
-        const Mat4 w = it.renderer->Object().WorldMatrix();
-        const float scale =
-            std::max({glm::length(Vec3(w[0])), glm::length(Vec3(w[1])), glm::length(Vec3(w[2]))});
-        if (!v.frustum.Sees(Vec3(w[3]), it.renderer->mesh->boundingRadius * scale)) continue;
-        s.items[kept++] = it;
+    for (const DrawItem& it : s.items) {
+        const Mat4& w = s.worlds[it.world];
         for (int row = 0; row < 3; ++row) {
             s.instanceData.insert(s.instanceData.end(), {w[0][row], w[1][row], w[2][row], w[3][row]});
         }
     }
-    s.items.resize(kept);
-    s.stats.meshInstances = static_cast<int>(kept);
+    s.stats.meshInstances = static_cast<int>(s.items.size());
     Upload(GL_ARRAY_BUFFER, s.instanceVbo, s.instanceCapacity, s.instanceData.data(),
            s.instanceData.size() * sizeof(float));
 }
@@ -673,7 +678,7 @@ void DrawWorld(const View& v, const Camera& cam) {
     glDepthMask(GL_FALSE);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     DrawMeshPass(v, 1);
-    glBlendFunc(GL_ONE, GL_ONE);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE);
     DrawMeshPass(v, 2);
 
     glDisable(GL_CULL_FACE);
@@ -830,6 +835,7 @@ bool Init(std::string* error) {
     BuildParticleVao();
     BuildTrailVao();
     s.items.reserve(4096);
+    s.worlds.reserve(4096);
     s.instanceData.reserve(4096 * 12);
     s.particleData.reserve(4096);
     s.trailVertices.reserve(16384);

@@ -93,7 +93,7 @@ uniform vec3 uCameraPos;
 out vec4 fragColor;
 void main() {
     if (uUnlit == 1) {
-        fragColor = vec4(uBase.rgb * uBase.a + uEmission, uBase.a);
+        fragColor = vec4(uBase.rgb + uEmission, uBase.a);
         return;
     }
     vec3 n = normalize(vNormal);
