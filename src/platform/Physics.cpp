@@ -1294,7 +1294,8 @@ bool Raycast(Vec3 origin, Vec3 direction, float maxDistance, RaycastHit* hit, ui
     if (hit) {
         hit->object = object;
         hit->point = FromBt(cb.m_hitPointWorld);
-        hit->normal = glm::normalize(FromBt(cb.m_hitNormalWorld));
+        const Vec3 normal = FromBt(cb.m_hitNormalWorld);
+        hit->normal = glm::length(normal) > 1e-6f ? glm::normalize(normal) : -direction / len;
         hit->distance = cb.m_closestHitFraction * maxDistance;
     }
     return true;
