@@ -8,6 +8,9 @@
 
 #include "TestSupport.h"
 #include "app/Autopilot.h"
+#include "player/Player3D.h"
+#include "projectiles/Shot.h"
+#include "scenes/Scenes.h"
 #include "world/Vocabulary.h"
 
 namespace qd::test {
@@ -245,6 +248,41 @@ TEST_F(AutopilotTest, WithNoEnemyLeftItCruisesAndHoldsFire) {
     ASSERT_NE(Ship(), nullptr);
     EXPECT_EQ(pilot.Target(), nullptr);
     EXPECT_EQ(ShipInput().fireFrames, 0);
+}
+
+// The real ship in the default battle, flown by the autopilot with its default recognisers: it finds
+// the ship, turns it, changes weapons and fires shots credited to it, all through the input.
+using AutopilotInBattle = WorldTest;
+TEST_F(AutopilotInBattle, FliesThePlayersShipInTheDefaultBattle) {
+    RegisterScenes();
+    Random::Seed(7);
+    ASSERT_TRUE(world().LoadSceneNow(Scenes::MainGame));
+    Autopilot pilot;
+    pilot.switchPeriod = 4.0f;
+    Input::BeginFrame();
+    pilot.Frame();
+    ASSERT_NE(pilot.Ship(), nullptr);
+    Player3D* ship = pilot.Ship()->GetComponent<Player3D>();
+    ASSERT_NE(ship, nullptr);
+    const Quat start = pilot.Ship()->Rotation();
+    std::vector<ObjectRef> seen;
+    bool switched = false;
+    for (int i = 0; i < 60 * 20 && world().TimeScale() > 0.0f; ++i) {
+        Input::BeginFrame();
+        pilot.Frame();
+        world().Step(1.0f / 60.0f);
+        switched = switched || ship->SelectedWeapon() != 0;
+        if (i % 10 != 0) continue;
+        for (GameObject* o : world().LiveObjects()) {
+            const Shot* s = o->GetComponent<Shot>();
+            if (s && s->parent == pilot.Ship() &&
+                std::find(seen.begin(), seen.end(), ObjectRef(o)) == seen.end())
+                seen.emplace_back(o);
+        }
+    }
+    EXPECT_GT(seen.size(), 5u) << "shots fired by the player's ship";
+    EXPECT_TRUE(switched);
+    EXPECT_LT(std::abs(glm::dot(start, pilot.Ship()->Rotation())), 0.999f) << "the ship turned";
 }
 
 }  // namespace
