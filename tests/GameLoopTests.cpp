@@ -429,17 +429,30 @@ TEST_F(GameLoop, BothBattleButtonsStartTheirBattleAtNormalSpeed) {
 
 // --- flying by each kind of input ---------------------------------------------------------------------
 
-class FlyingByDevice : public GameLoop, public ::testing::WithParamInterface<Device> {};
-
-TEST_P(FlyingByDevice, MovesTurnsFiresSwitchesPausesAndResumes) {
-    device_ = GetParam();
-    Connect(device_);
-    OpenMenu();
-    if (device_ == Device::Gamepad) {
-        BindGamepadThroughTheMenu();
-        if (HasFatalFailure()) return;
+class ByDevice : public GameLoop, public ::testing::WithParamInterface<Device> {
+  protected:
+    /// Connects the device, opens the menu (binding the gamepad on its panel) and starts a battle.
+    void EnterBattle(std::string_view button, std::string_view scene) {
+        device_ = GetParam();
+        Connect(device_);
+        OpenMenu();
+        if (device_ == Device::Gamepad) {
+            BindGamepadThroughTheMenu();
+            if (HasFatalFailure()) return;
+        }
+        StartBattle(button, scene);
     }
-    StartBattle("ASTEROID FIELD", Scenes::MainGame);
+    /// One press of the device's pause: Escape, the pad's pause button, or the on-screen one.
+    void PressPause() {
+        Hold(device_, {.pause = true});
+        Play(1);
+        Release();
+    }
+};
+
+TEST_P(ByDevice, FliesTurnsFiresSwitchesPausesAndResumes) {
+    EnterBattle("ASTEROID FIELD", Scenes::MainGame);
+    if (HasFatalFailure()) return;
     Player3D* ship = Ship();
     GameObject& body = ship->Object();
     if (device_ == Device::Gamepad) {
@@ -535,7 +548,84 @@ TEST_P(FlyingByDevice, MovesTurnsFiresSwitchesPausesAndResumes) {
     EXPECT_EQ(world().ActiveScene(), Scenes::MainGame);
 }
 
-INSTANTIATE_TEST_SUITE_P(Devices, FlyingByDevice,
+TEST_P(ByDevice, ADefeatAfterAPauseOffersANewMatchInTheSameBattle) {
+    Settings::SetInt(Keys::HighScore, 25);  // an earlier run's record
+    Settings::Save();
+    EnterBattle("ORBITAL PLATFORM", Scenes::OrbitalPlatform);
+    if (HasFatalFailure()) return;
+    EXPECT_EQ(Text(Hud()->scoreText), "Score: --\nHigh Score: 25\n");
+    const bool mouse = device_ != Device::Touch;
+
+    // Paused and resumed earlier in the match.
+    PressPause();
+    ASSERT_TRUE(PauseMenuShown());
+    EXPECT_EQ(Text(Hud()->pauseSubText), "High Score: 25\nScore: 0\n");
+    ButtonNamed("ResumeButton")->Click();
+    Play(5);
+    ASSERT_EQ(world().TimeScale(), 1.0f);
+
+    // Hit until the ship's health falls below zero (it starts low to keep this short).
+    Player3D* ship = Ship();
+    ship->health = 12.0f;
+    ASSERT_TRUE(TakeHitsUntilTheMatchEnds());
+    UserInterface* hud = Hud();
+    EXPECT_LE(ship->health, 0.0f);
+    EXPECT_TRUE(PauseMenuShown());
+    EXPECT_EQ(Text(hud->pauseTitleText), "Game Over!");
+    EXPECT_EQ(Text(hud->resumeButtonText), "New Game");
+    EXPECT_EQ(Text(hud->pauseSubText), "High Score: 25\nYour Score: 0\n");
+    EXPECT_FLOAT_EQ(hud->healthBar->scale.x, 0.0f);
+    if (mouse) {
+        EXPECT_TRUE(Input::CursorVisible());
+    }
+
+    // The pause input on the end screen changes nothing.
+    PressPause();
+    Play(3);
+    EXPECT_EQ(Text(hud->pauseTitleText), "Game Over!");
+    EXPECT_FALSE(hud->userPause);
+    EXPECT_EQ(world().TimeScale(), 0.0f);
+
+    const uint64_t loads = world().SceneLoadCount();
+    ButtonNamed("ResumeButton")->Click();
+    Play(2);
+    EXPECT_EQ(world().SceneLoadCount(), loads + 1) << "New Game reloads the battle";
+    EXPECT_EQ(world().ActiveScene(), Scenes::OrbitalPlatform);
+    EXPECT_EQ(world().TimeScale(), 1.0f);
+    hud = Hud();
+    ASSERT_NE(hud, nullptr);
+    EXPECT_EQ(hud->playerScore, 0);
+    EXPECT_EQ(Text(hud->scoreText), "Score: --\nHigh Score: 25\n");
+    EXPECT_FALSE(PauseMenuShown());
+    EXPECT_EQ(Text(hud->resumeButtonText), "Resume");
+    ship = Ship();
+    EXPECT_FLOAT_EQ(ship->health, ship->maxHealth);
+    if (mouse) {
+        EXPECT_TRUE(Input::CursorLocked()) << "the new ship takes the pointer again";
+    }
+    if (device_ == Device::Gamepad) {
+        EXPECT_TRUE(ship->Object().GetComponent<ConfiguredJoystick>()->joystickConnected());
+    }
+
+    // The new match is played: the ship flies.
+    const Vec3 start = ship->Object().Position();
+    Hold(device_, {.forward = true});
+    Play(15);
+    Release();
+    EXPECT_GT(glm::length(ship->Object().Position() - start), 15.0f);
+
+    // From a pause, the exit button leads back to the menu at normal speed.
+    PressPause();
+    ASSERT_EQ(world().TimeScale(), 0.0f);
+    Click("Main Menu");
+    Play(2);
+    EXPECT_EQ(world().ActiveScene(), Scenes::MainMenu);
+    EXPECT_EQ(world().TimeScale(), 1.0f);
+    ASSERT_NE(Menu(), nullptr);
+    EXPECT_EQ(Text(Menu()->highScoreText), "High Score: 25");
+}
+
+INSTANTIATE_TEST_SUITE_P(Devices, ByDevice,
                          ::testing::Values(Device::MouseKeyboard, Device::Gamepad, Device::Touch),
                          [](const ::testing::TestParamInfo<Device>& p) {
                              return std::string(DeviceName(p.param));
@@ -593,79 +683,6 @@ TEST_F(GameLoop, AVictorysScoreIsKeptAsTheHighScoreShownOnTheMenu) {
     Settings::Open(SettingsPath());
     EXPECT_EQ(Settings::GetInt(Keys::HighScore, 0), kill);
     EXPECT_EQ(Settings::GetInt(Keys::UnitCap, 0), 1);
-}
-
-TEST_F(GameLoop, ADefeatAfterAPauseOffersANewMatchInTheSameBattle) {
-    Settings::SetInt(Keys::HighScore, 25);  // an earlier run's record
-    Settings::Save();
-    OpenMenu();
-    EXPECT_EQ(Text(Menu()->highScoreText), "High Score: 25");
-    StartBattle("ORBITAL PLATFORM", Scenes::OrbitalPlatform);
-    EXPECT_EQ(Text(Hud()->scoreText), "Score: --\nHigh Score: 25\n");
-
-    // Paused with Escape and resumed earlier in the match.
-    input_ = [] { Input::Virtual().escape = Input::Virtual().escapeDown = true; };
-    Play(1);
-    Release();
-    ASSERT_TRUE(PauseMenuShown());
-    EXPECT_EQ(Text(Hud()->pauseSubText), "High Score: 25\nScore: 0\n");
-    ButtonNamed("ResumeButton")->Click();
-    Play(5);
-    ASSERT_EQ(world().TimeScale(), 1.0f);
-
-    // Hit until the ship's health falls below zero (it starts low to keep this short).
-    Player3D* ship = Ship();
-    ship->health = 12.0f;
-    ASSERT_TRUE(TakeHitsUntilTheMatchEnds());
-    UserInterface* hud = Hud();
-    EXPECT_LE(ship->health, 0.0f);
-    EXPECT_TRUE(PauseMenuShown());
-    EXPECT_EQ(Text(hud->pauseTitleText), "Game Over!");
-    EXPECT_EQ(Text(hud->resumeButtonText), "New Game");
-    EXPECT_EQ(Text(hud->pauseSubText), "High Score: 25\nYour Score: 0\n");
-    EXPECT_FLOAT_EQ(hud->healthBar->scale.x, 0.0f);
-
-    // Escape on the end screen changes nothing.
-    input_ = [] { Input::Virtual().escape = Input::Virtual().escapeDown = true; };
-    Play(3);
-    Release();
-    EXPECT_EQ(Text(hud->pauseTitleText), "Game Over!");
-    EXPECT_FALSE(hud->userPause);
-
-    const uint64_t loads = world().SceneLoadCount();
-    ButtonNamed("ResumeButton")->Click();
-    Play(2);
-    EXPECT_EQ(world().SceneLoadCount(), loads + 1) << "New Game reloads the battle";
-    EXPECT_EQ(world().ActiveScene(), Scenes::OrbitalPlatform);
-    EXPECT_EQ(world().TimeScale(), 1.0f);
-    hud = Hud();
-    ASSERT_NE(hud, nullptr);
-    EXPECT_EQ(hud->playerScore, 0);
-    EXPECT_EQ(Text(hud->scoreText), "Score: --\nHigh Score: 25\n");
-    EXPECT_FALSE(PauseMenuShown());
-    EXPECT_EQ(Text(hud->resumeButtonText), "Resume");
-    ship = Ship();
-    EXPECT_FLOAT_EQ(ship->health, ship->maxHealth);
-    EXPECT_TRUE(Input::CursorLocked()) << "the new ship takes the pointer again";
-
-    // The new match is played: the ship flies.
-    const Vec3 start = ship->Object().Position();
-    input_ = [] { Input::Virtual().vertical = 1.0f; };
-    Play(15);
-    Release();
-    EXPECT_GT(glm::length(ship->Object().Position() - start), 15.0f);
-
-    // From a pause, the exit button leads back to the menu at normal speed.
-    input_ = [] { Input::Virtual().escape = Input::Virtual().escapeDown = true; };
-    Play(1);
-    Release();
-    ASSERT_EQ(world().TimeScale(), 0.0f);
-    Click("Main Menu");
-    Play(2);
-    EXPECT_EQ(world().ActiveScene(), Scenes::MainMenu);
-    EXPECT_EQ(world().TimeScale(), 1.0f);
-    ASSERT_NE(Menu(), nullptr);
-    EXPECT_EQ(Text(Menu()->highScoreText), "High Score: 25");
 }
 
 TEST_F(GameLoop, PausingInTheFrameTheMatchIsWonStillOffersANewGame) {
