@@ -14,6 +14,7 @@
 #include <string>
 
 #include "controls/ConfigureControls.h"
+#include "platform/Audio.h"
 #include "platform/Render.h"
 #include "platform/Ui.h"
 #include "platform/World.h"
@@ -80,7 +81,10 @@ UiButton& MakeButton(GameObject* o, const char* label, std::function<void()> onC
     b.label = label;
     b.fontSize = fontSize;
     b.color = color;
-    b.onClick = std::move(onClick);
+    b.onClick = [onClick = std::move(onClick)] {
+        Audio::Play(Audio::Sound::Click, 0.6f);
+        if (onClick) onClick();
+    };
     return b;
 }
 

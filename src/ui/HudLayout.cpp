@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "platform/Audio.h"
 #include "platform/Ui.h"
 #include "platform/World.h"
 #include "ui/UserInterface.h"
@@ -128,6 +129,7 @@ GameObject* BuildHud() {
         if (!u) return;
         GameObject* menu = u->pauseMenu.Get();
         if (menu && menu->ActiveSelf()) return;
+        Audio::Play(Audio::Sound::Click, 0.6f);
         u->PauseButtonClick();
     };
 
@@ -143,6 +145,7 @@ GameObject* BuildHud() {
 
     GameObject* resume = Button(panel, "ResumeButton", {0, -70}, {380, 84}, Vec4(0.14f, 0.40f, 0.30f, 0.95f));
     resume->GetComponent<UiButton>()->onClick = [uiRef] {
+        Audio::Play(Audio::Sound::Click, 0.6f);
         if (UserInterface* u = uiRef.Get()) u->ResumeButtonClick();
     };
     ui.resumeButtonText = &Label(Node("ResumeText", resume, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {380, 84}),
@@ -153,6 +156,7 @@ GameObject* BuildHud() {
     eb.label = "Main Menu";
     eb.fontSize = 34.0f;
     eb.onClick = [uiRef] {
+        Audio::Play(Audio::Sound::Click, 0.6f);
         if (UserInterface* u = uiRef.Get()) u->ExitButtonClick();
     };
     return hud;
