@@ -17,6 +17,7 @@
 #include "platform/World.h"
 #include "scenes/Scenes.h"
 #include "ui/MainMenu.h"
+#include "ui/UserInterface.h"
 #include "world/Vocabulary.h"
 
 namespace qd {
@@ -656,6 +657,33 @@ TEST_F(MenuSceneTest, BackdropKeepsMovingBehindTheMenu) {
     const Vec3 before = camera->Position();
     Frames(120);
     EXPECT_GT(glm::length(camera->Position() - before), 1.0f);
+}
+
+TEST_F(MenuSceneTest, RoundTripThroughARealBattle) {
+    RegisterScenes();
+    ASSERT_TRUE(world().LoadSceneNow(Scenes::MainMenu));
+    Frames(1);
+    MainMenu* m = nullptr;
+    for (GameObject* o : world().LiveObjects()) {
+        if (auto* c = o->GetComponent<MainMenu>()) m = c;
+    }
+    ASSERT_NE(m, nullptr);
+    m->GameMenuButtonClick();
+    Frames(2);
+    ASSERT_EQ(world().ActiveScene(), Scenes::MainGame);
+    GameObject* hudObject = world().FindWithTag(Tags::UserInterface);
+    ASSERT_NE(hudObject, nullptr);
+    UserInterface* hud = hudObject->GetComponent<UserInterface>();
+    ASSERT_NE(hud, nullptr);
+    EXPECT_EQ(hud->scoreText->Text(), "Score: --\nHigh Score: --\n");
+    EXPECT_FALSE(hud->pauseMenu->ActiveSelf());
+
+    hud->PauseButtonClick();
+    hud->ExitButtonClick();
+    Frames(1);
+    EXPECT_EQ(world().ActiveScene(), Scenes::MainMenu);
+    EXPECT_EQ(world().TimeScale(), 1.0f);
+    EXPECT_NE(world().FindWithTag(Tags::MainCamera), nullptr);
 }
 
 }  // namespace
