@@ -5,7 +5,8 @@
 //   BM_PhysicsStep    the time spent in Physics::StepWorld per frame (one fixed step at 60 fps)
 //   BM_WorldFrame     the whole World::Step of the same frame (physics, contact handlers, updates)
 //
-// Counters: contacts = contact entries per frame, bodies = bodies in the world.
+// Counters: contacts = contact entries per frame, bodies = bodies in the world, pairs = broadphase
+// pairs at the end.
 #include <benchmark/benchmark.h>
 
 #include "platform/Log.h"
@@ -99,6 +100,7 @@ void Report(benchmark::State& state, long long entriesAtStart, int frames) {
     state.counters["contacts"] =
         frames > 0 ? static_cast<double>(contactEntries - entriesAtStart) / static_cast<double>(frames) : 0.0;
     state.counters["bodies"] = static_cast<double>(kUnits + kShots);
+    state.counters["pairs"] = static_cast<double>(Physics::PairCount());
 }
 
 void BM_PhysicsStep(benchmark::State& state) {

@@ -215,7 +215,7 @@ btCollisionWorld& TheBulletWorld() {
         // costs less than one tree query per moved body.
         s.broadphase->m_deferedcollide = true;
         // Tree leaves are stretched ahead of a moving body, so that most steps do not rebuild them.
-        s.broadphase->m_prediction = 1.0f;
+        s.broadphase->m_prediction = 2.0f;
         s.solver = std::make_unique<btSequentialImpulseConstraintSolver>();
         s.world = std::make_unique<btCollisionWorld>(s.dispatcher.get(), s.broadphase.get(), s.config.get());
         s.world->getPairCache()->setOverlapFilterCallback(&s.filter);
@@ -1276,6 +1276,9 @@ double LastStepSeconds() {
 }
 int LastStepCount() {
     return S().lastStepCount;
+}
+int PairCount() {
+    return S().world ? S().world->getPairCache()->getNumOverlappingPairs() : 0;
 }
 
 bool Raycast(Vec3 origin, Vec3 direction, float maxDistance, RaycastHit* hit, uint32_t layerMask) {

@@ -130,6 +130,8 @@ void ResetWorld();
 double LastStepSeconds();
 /// Fixed steps run by the last StepWorld.
 int LastStepCount();
+/// Broadphase pairs (bodies whose bounds overlap) after the last step, for the benchmark figures.
+int PairCount();
 
 }  // namespace Physics
 }  // namespace qd
