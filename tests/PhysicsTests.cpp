@@ -216,6 +216,23 @@ TEST_F(PhysicsTest, ReportedObjectsAreTheBodyOwners) {
     EXPECT_EQ(Count("hull"), 0);
 }
 
+TEST_F(PhysicsTest, BodiesOfOneHierarchyNeverTouchEachOther) {
+    // A capital ship with a kinematic hard point sitting inside its hull.
+    GameObject* ship = Sphere("ship", {.radius = 5.0f, .velocity = {0.0f, 0.0f, 3.0f}});
+    GameObject* gun = world().Create("gun", ship);
+    gun->SetLocalPosition({0.0f, 0.0f, 4.0f});
+    gun->AddComponent<RigidBody>().kinematic = true;
+    gun->AddComponent<SphereCollider>().radius = 1.0f;
+    gun->AddComponent<Recorder>();
+    Sphere("buoy", {.position = {0.0f, 0.0f, 8.5f}, .trigger = true, .body = false});
+    Frames(60);
+    EXPECT_EQ(Count("ship", "gun"), 0);
+    EXPECT_EQ(Count("gun", "ship"), 0);
+    EXPECT_TRUE(Near(ship->Position(), {0.0f, 0.0f, 3.0f}, 1e-3f));  // not pushed by its own gun
+    EXPECT_EQ(Count("gun", "buoy"), 1);  // the gun is a body of its own for everything else
+    EXPECT_EQ(Count("buoy", "gun"), 1);
+}
+
 TEST_F(PhysicsTest, MixedTriggerAndSolidBodyReportsEachKind) {
     GameObject* ship = world().Create("ship");
     ship->AddComponent<RigidBody>().SetVelocity({0.0f, 0.0f, 6.0f});
