@@ -357,35 +357,39 @@ class GameLoop : public WorldTest {
     }
 
     /// Fires enemy laser bolts at the ship from 15 units ahead until the match ends.
-    bool TakeHitsUntilTheMatchEnds() {
-        TemplateRef bolt = nullptr;
-        ObjectRef shooter;
+    /// Launches an enemy laser bolt from `distance` ahead of the ship's nose, flying straight at it.
+    bool FireBoltAtTheShip(float distance) {
+        const AIUnit* enemy = nullptr;
         for (GameObject* o : world().LiveObjects()) {
             const AIUnit* u = o->IsPrototype() ? nullptr : o->GetComponent<AIUnit>();
             if (u && u->myTeam == 1 && u->possibleShots.size() > 1) {
-                bolt = u->possibleShots[1];
-                shooter = o;
+                enemy = u;
                 break;
             }
         }
-        if (!bolt) return false;
-        Ref<Player3D> ship(Ship());
+        const Player3D* ship = Ship();
+        if (!enemy || !ship) return false;
+        const GameObject& s = ship->Object();
+        GameObject* bolt = world().Instantiate(enemy->possibleShots[1], s.Position() + s.Forward() * distance,
+                                               LookRotation(-s.Forward(), s.Up()));
+        Shot* shot = bolt ? bolt->GetComponent<Shot>() : nullptr;
+        if (!shot) return false;
+        shot->team = 1;
+        shot->parent = &enemy->Object();
+        bolt->GetComponent<RigidBody>()->SetVelocity(-s.Forward() * shot->shotSpeed);
+        return true;
+    }
+
+    /// Fires enemy bolts at the ship from 15 units ahead, one every third frame, until the match ends.
+    bool TakeHitsUntilTheMatchEnds() {
         int frame = 0;
-        input_ = [&, ship] {
-            Player3D* p = ship.Get();
-            if (!p || frame++ % 3 != 0) return;
-            const GameObject& s = p->Object();
-            GameObject* shot = world().Instantiate(bolt, s.Position() + s.Forward() * 15.0f,
-                                                   LookRotation(-s.Forward(), s.Up()));
-            if (Shot* sh = shot->GetComponent<Shot>()) {
-                sh->team = 1;
-                sh->parent = shooter;
-                shot->GetComponent<RigidBody>()->SetVelocity(-s.Forward() * sh->shotSpeed);
-            }
+        bool fired = true;
+        input_ = [&] {
+            if (frame++ % 3 == 0) fired = fired && FireBoltAtTheShip(15.0f);
         };
-        const bool ended = PlayUntil([&] { return world().TimeScale() == 0.0f; }, 300);
+        const bool ended = PlayUntil([&] { return !fired || world().TimeScale() == 0.0f; }, 300);
         Release();
-        return ended;
+        return fired && ended;
     }
 
     bool SettingsFileHas(const std::string& line) const {
@@ -683,6 +687,31 @@ TEST_F(GameLoop, AVictorysScoreIsKeptAsTheHighScoreShownOnTheMenu) {
     Settings::Open(SettingsPath());
     EXPECT_EQ(Settings::GetInt(Keys::HighScore, 0), kill);
     EXPECT_EQ(Settings::GetInt(Keys::UnitCap, 0), 1);
+}
+
+TEST_F(GameLoop, ABoltStrikingTheWreckAsThePlayerLeavesDoesNotFreezeTheNextScene) {
+    struct Case {
+        const char* leaveBy;  // the end screen's button
+        std::string_view nextScene;
+    };
+    for (const Case& c : {Case{"New Game", Scenes::OrbitalPlatform}, Case{"Main Menu", Scenes::MainMenu}}) {
+        SCOPED_TRACE(c.leaveBy);
+        OpenMenu();
+        StartBattle("ORBITAL PLATFORM", Scenes::OrbitalPlatform);
+        Ship()->health = 4.0f;
+        ASSERT_TRUE(TakeHitsUntilTheMatchEnds());
+        ASSERT_EQ(Text(Hud()->pauseTitleText), "Game Over!");
+        // The crossfire goes on around the wreck: a bolt close enough to strike in the next frame.
+        ASSERT_TRUE(FireBoltAtTheShip(2.0f));
+        UiButton* leave = std::string_view(c.leaveBy) == "New Game" ? ButtonNamed("ResumeButton")
+                                                                    : ButtonLabelled(c.leaveBy);
+        ASSERT_NE(leave, nullptr);
+        leave->Click();
+        Play(3);
+        EXPECT_EQ(world().ActiveScene(), c.nextScene);
+        EXPECT_EQ(world().TimeScale(), 1.0f) << "the next scene runs";
+        EXPECT_FALSE(PauseMenuShown());
+    }
 }
 
 TEST_F(GameLoop, PausingInTheFrameTheMatchIsWonStillOffersANewGame) {

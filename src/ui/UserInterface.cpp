@@ -80,6 +80,9 @@ void UserInterface::WinCheck() {
 }
 
 void UserInterface::EndGame(bool playerWon) {
+    // The scene switch waits for the end of the frame, and the battle plays that frame at normal
+    // speed: a bolt striking the wreck then must not stop time for the scene that comes next.
+    if (leaving_) return;
     FreePointer();
     SetLabel(pauseTitleText, playerWon ? "Victory!" : "Game Over!");
     SetLabel(resumeButtonText, "New Game");
@@ -130,6 +133,7 @@ void UserInterface::SetWeaponText(std::string inText) {
 }
 
 void UserInterface::PauseButtonClick() {
+    if (leaving_) return;  // as in EndGame: the next scene starts at normal speed
     FreePointer();
     const int record = StoredRecord();
     std::string text =
@@ -152,6 +156,7 @@ void UserInterface::ResumeButtonClick() {
     }
     const std::string scene = world.ActiveScene();
     world.LoadScene(scene);
+    leaving_ = true;
     FreePointer();
 }
 
@@ -159,6 +164,7 @@ void UserInterface::ExitButtonClick() {
     World& world = World::Get();
     world.SetTimeScale(1.0f);
     world.LoadScene(Scenes::MainMenu);
+    leaving_ = true;
     FreePointer();
 }
 

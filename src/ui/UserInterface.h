@@ -76,6 +76,7 @@ class UserInterface : public Component {
     void ReportScore();
 
     double messageDue_ = 0.0;  // game time at which the message now shown is due to go
+    bool leaving_ = false;     // a new match or the main menu is loading: time must stay running
 };
 
 }  // namespace qd
