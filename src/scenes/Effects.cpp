@@ -136,7 +136,8 @@ GameObject* AddEngineGlow(GameObject* parent, Vec3 localPosition, float size, Ve
     e.speed = 4.0f * size;
     e.sizeStart = size;
     e.sizeEnd = size * 0.15f;
-    e.colorStart = color;
+    // Additive particles pile up behind a ship at rest; a low alpha keeps the stack from burning white.
+    e.colorStart = Vec4(Vec3(color), color.a * 0.4f);
     e.colorEnd = Vec4(Vec3(color) * 0.5f, 0.0f);
     return o;
 }

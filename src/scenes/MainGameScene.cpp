@@ -14,7 +14,7 @@ namespace {
 // The field and its sides, in one place.
 constexpr float kFieldHalf = 650.0f;  // factories sit at the corners of this square
 constexpr int kAsteroids = 150;
-constexpr float kPatrolDistance = 260.0f;  // from the centre, where each side's first patrol waits
+constexpr float kPatrolDistance = 150.0f;  // from the centre, where each side's first patrol waits
 constexpr float kFactoryRate = 6.0f;       // seconds between launches
 constexpr int kFactoryHealth = 100;        // shots to capture a fresh factory
 
@@ -30,7 +30,7 @@ const std::array<Side, 4> kSides = {{
 }};
 
 // The player starts between the blue factories and the middle, looking at the first clash.
-const Vec3 kPlayerStart(-kFieldHalf * 0.62f, 10.0f, -kFieldHalf * 0.62f);
+const Vec3 kPlayerStart(-kFieldHalf * 0.32f, 10.0f, -kFieldHalf * 0.32f);
 
 bool ClearOfBases(Vec3 p, float radius) {
     for (const Side& s : kSides) {

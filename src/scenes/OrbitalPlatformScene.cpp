@@ -16,6 +16,7 @@ constexpr float kOrbitRadius = 620.0f;  // factories sit on this circle round th
 constexpr float kFactoryRate = 6.0f;
 constexpr int kFactoryHealth = 140;  // shots to capture a fresh factory
 constexpr int kMinesAroundBlue = 10;
+constexpr float kSkirmishRadius = 170.0f;  // the opening dogfight round the station
 constexpr float kPlanetDiameter = 6000.0f;
 const Vec3 kPlanetCentre(0.0f, -3700.0f, 0.0f);  // the surface lies 700 below the station
 
@@ -58,6 +59,12 @@ void BuildOrbitalPlatform() {
         const Vec3 escort = OnOrbit(team, kOrbitRadius * 0.8f, 90.0f) + OnOrbit(team + 1, 120.0f, 0.0f);
         PlaceUnit(lib.capital, team, escort, Scenery::Facing(escort, Vec3(0.0f)));
         PlaceUnit(lib.fighter, team, base * 0.85f + Vec3(0, 30, 0), Scenery::Facing(base, Vec3(0.0f)));
+        // A pair of fighters already skirmishing over the station.
+        for (float side : {-1.0f, 1.0f}) {
+            const Vec3 p =
+                OnOrbit(team, kSkirmishRadius, 70.0f * side) + OnOrbit(team + 1, 25.0f * side, 0.0f);
+            PlaceUnit(lib.fighter, team, p, Scenery::Facing(p, Vec3(0.0f)));
+        }
         // The difficulty also weighs the opening: on Easy the blue side has a gunship more, on Hard
         // every other side has one.
         if ((team == 0) == (difficulty == 1) && difficulty != 2)
