@@ -12,6 +12,7 @@
 #include <string_view>
 #include <vector>
 
+#include "OffscreenSupport.h"
 #include "TestSupport.h"
 #include "ai/AIUnit.h"
 #include "controls/Bindings.h"
@@ -64,6 +65,20 @@ struct Controls {
     bool pause = false;
 };
 
+/// The first component of type T on an active object of the running scene.
+template <class T>
+T* FindLive() {
+    for (GameObject* o : World::Get().LiveObjects()) {
+        if (o->IsPrototype() || !o->ActiveInHierarchy()) continue;
+        if (T* t = o->GetComponent<T>()) return t;
+    }
+    return nullptr;
+}
+
+std::string Text(const Ref<UiLabel>& label) {
+    return label ? label->Text() : "<no label>";
+}
+
 class GameLoop : public WorldTest {
   protected:
     void SetUp() override {
@@ -104,11 +119,7 @@ class GameLoop : public WorldTest {
 
     template <class T>
     T* Find() const {
-        for (GameObject* o : World::Get().LiveObjects()) {
-            if (o->IsPrototype() || !o->ActiveInHierarchy()) continue;
-            if (T* t = o->GetComponent<T>()) return t;
-        }
-        return nullptr;
+        return FindLive<T>();
     }
     /// A button on screen with this caption.
     UiButton* ButtonLabelled(std::string_view label) const {
@@ -149,7 +160,6 @@ class GameLoop : public WorldTest {
         const UserInterface* hud = Hud();
         return hud && hud->pauseMenu && hud->pauseMenu->ActiveSelf();
     }
-    std::string Text(const Ref<UiLabel>& label) const { return label ? label->Text() : "<no label>"; }
 
     /// Shots of the player's ship in flight.
     int PlayerShots() const {
@@ -779,6 +789,127 @@ TEST_F(GameLoop, AGamepadPluggedInDuringABattleUsesItsBindingsFile) {
     Release();
     EXPECT_EQ(world().TimeScale(), 0.0f);
     EXPECT_TRUE(PauseMenuShown());
+}
+
+// --- on a real (offscreen) touch screen -----------------------------------------------------------------
+
+/// The same loop in a real window in touch mode: fingers land where the controls are drawn.
+class TouchScreen : public OffscreenTest {
+  protected:
+    void SetUp() override {
+        OffscreenTest::SetUp();
+        Window(true);
+        RegisterScenes();
+        DataFolder::SetPath(dir_.Path());
+        Settings::Open(dir_.File("settings.txt"));
+    }
+    /// A point inside a control's rect in window pixels from the top left.
+    static SDL_Point PointIn(const Component& c, float fx = 0.5f, float fy = 0.5f) {
+        const UiRect::Box b = c.Object().GetComponent<UiRect>()->ScreenBox();
+        return {static_cast<int>(b.x + b.width * fx),
+                static_cast<int>(static_cast<float>(Screen::Height()) - (b.y + b.height * (1.0f - fy)))};
+    }
+    static UiButton* Button(std::string_view labelOrName) {
+        for (GameObject* o : World::Get().LiveObjects()) {
+            if (o->IsPrototype() || !o->ActiveInHierarchy()) continue;
+            UiButton* b = o->GetComponent<UiButton>();
+            if (b && (b->label == labelOrName || o->Name() == labelOrName)) return b;
+        }
+        return nullptr;
+    }
+    /// A tap: the finger lands and lifts a frame later.
+    void Tap(const Component& c, SDL_FingerID finger) {
+        const SDL_Point p = PointIn(c);
+        PushFinger(SDL_FINGERDOWN, finger, static_cast<float>(p.x), static_cast<float>(p.y));
+        Frame(kDt);
+        PushFinger(SDL_FINGERUP, finger, static_cast<float>(p.x), static_cast<float>(p.y));
+        Frames(2);
+    }
+    void Frames(int n) {
+        for (int i = 0; i < n; ++i)
+            Frame(kDt);
+    }
+
+    TempDir dir_;
+};
+
+TEST_F(TouchScreen, FingersStartABattleFlyFirePauseAndResume) {
+    ASSERT_TRUE(world().LoadSceneNow(Scenes::MainMenu));
+    Frames(2);
+    ASSERT_FALSE(Input::MousePresent());
+    UiButton* battle = Button("ASTEROID FIELD");
+    ASSERT_NE(battle, nullptr);
+    Tap(*battle, 1);
+    Frames(1);
+    ASSERT_EQ(world().ActiveScene(), Scenes::MainGame);
+    Player3D* ship = FindLive<Player3D>();
+    ASSERT_NE(ship, nullptr);
+    GameObject& body = ship->Object();
+
+    // The throttle: a finger drags the slider from its bottom to its top.
+    const ThrottleSlider* throttle = FindLive<ThrottleSlider>();
+    ASSERT_NE(throttle, nullptr);
+    const SDL_Point low = PointIn(*throttle->throttleSlider.Get(), 0.5f, 0.97f);
+    const SDL_Point high = PointIn(*throttle->throttleSlider.Get(), 0.5f, 0.0f);
+    PushFinger(SDL_FINGERDOWN, 2, low.x, low.y);
+    Frames(2);
+    for (int i = 1; i <= 6; ++i) {
+        const float y = static_cast<float>(low.y + (high.y - low.y) * i / 6);
+        PushFinger(SDL_FINGERMOTION, 2, static_cast<float>(high.x), y);
+        Frames(1);
+    }
+    PushFinger(SDL_FINGERUP, 2, high.x, high.y);
+    Frames(2);
+    EXPECT_GT(ship->ThrottleValue(), 0.9f);
+    EXPECT_EQ(Text(throttle->throttleText), "100%");
+    const Vec3 start = body.Position();
+    Frames(15);
+    EXPECT_GT(glm::dot(body.Position() - start, body.Forward()), 15.0f) << "the ship flies at full throttle";
+
+    // The left thumb lands and drags up and to the right: the ship turns right and noses up, while
+    // the right thumb holds FIRE.
+    const Vec3 right0 = body.Right(), up0 = body.Up();
+    UiButton* fire = Button("FIRE");
+    ASSERT_NE(fire, nullptr);
+    const SDL_Point f = PointIn(*fire);
+    const Weapon* laser = ship->weapons[0]->GetComponent<Weapon>();
+    PushFinger(SDL_FINGERDOWN, 3, 120, 220);
+    PushFinger(SDL_FINGERDOWN, 4, f.x, f.y);
+    Frames(1);
+    PushFinger(SDL_FINGERMOTION, 3, 200, 140);
+    int launched = 0;
+    for (int i = 0; i < 15; ++i) {
+        const float nextFire = laser->NextFireTime();
+        Frames(1);
+        if (laser->NextFireTime() != nextFire) ++launched;
+    }
+    EXPECT_TRUE(Input::GetButton("FireBtn"));
+    PushFinger(SDL_FINGERUP, 3, 200, 140);
+    PushFinger(SDL_FINGERUP, 4, f.x, f.y);
+    Frames(1);
+    EXPECT_FALSE(Input::GetButton("FireBtn"));
+    EXPECT_GT(glm::dot(body.Forward(), right0), 0.05f) << "turned right";
+    EXPECT_GT(glm::dot(body.Forward(), up0), 0.05f) << "nose up";
+    EXPECT_GE(launched, 4) << "half a second with a thumb on FIRE";
+
+    // The pause button, then the panel's resume button.
+    UiButton* pause = Button("II");
+    ASSERT_NE(pause, nullptr);
+    Tap(*pause, 5);
+    EXPECT_EQ(world().TimeScale(), 0.0f);
+    UserInterface* hud = world().FindWithTag(Tags::UserInterface)->GetComponent<UserInterface>();
+    ASSERT_TRUE(hud->pauseMenu->ActiveSelf());
+    const Vec3 pausedAt = body.Position();
+    Frames(5);
+    EXPECT_LT(glm::length(body.Position() - pausedAt), 0.001f);
+    UiButton* resume = Button("ResumeButton");
+    ASSERT_NE(resume, nullptr);
+    Tap(*resume, 6);
+    EXPECT_EQ(world().TimeScale(), 1.0f);
+    EXPECT_FALSE(hud->pauseMenu->ActiveSelf());
+    const Vec3 resumedAt = body.Position();
+    Frames(10);
+    EXPECT_GT(glm::length(body.Position() - resumedAt), 10.0f) << "flying again at the throttle it had";
 }
 
 // --- the program as started from the command line -----------------------------------------------------
