@@ -848,6 +848,7 @@ TEST_F(AIUnitDamageTest, DropsAPickupEightyNineTimesInAHundredWithItsVelocity) {
         const bool expected = Random::Range(0, 100) >= 11;
         Random::Seed(seed);
         const int before = CountNamed("HealthPack") + CountNamed("AmmoPack");
+        const Vec3 deathPlace = o->Position();
         Unit(o).TakeDamage(nullptr, 10);
         const int made = CountNamed("HealthPack") + CountNamed("AmmoPack") - before;
         EXPECT_EQ(made, expected ? 1 : 0) << seed;
@@ -856,7 +857,7 @@ TEST_F(AIUnitDamageTest, DropsAPickupEightyNineTimesInAHundredWithItsVelocity) {
         if (made == 1) {
             GameObject* drop = world().LiveObjects().back();  // the newest object
             ExpectNear(drop->GetComponent<RigidBody>()->Velocity(), Vec3(0, 0, 30));
-            ExpectNear(drop->Position(), Vec3(0, 0, 20));
+            ExpectNear(drop->Position(), deathPlace);
         }
         Step();
     }

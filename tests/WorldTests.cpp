@@ -6,6 +6,7 @@
 
 #include "TestSupport.h"
 #include "platform/Math.h"
+#include "platform/Physics.h"
 #include "platform/Random.h"
 
 namespace qd::test {
@@ -18,7 +19,7 @@ struct Journal {
 Journal journal;
 
 class Recorder : public Component {
-public:
+  public:
     std::string label = "r";
     int value = 0;
     void Load() override { journal.lines.push_back(label + ".load"); }
@@ -29,7 +30,7 @@ public:
 };
 
 class Ticker : public Component {
-public:
+  public:
     std::vector<float> onceTimes;
     std::vector<float> repeatTimes;
     void Once() { onceTimes.push_back(World::Get().Time()); }
@@ -131,7 +132,8 @@ TEST_F(WorldCore, TagIndexAgreesWithAFullScanUnderRandomChurn) {
                 if (o->Tag() == tag && o->ActiveInHierarchy()) ++expected;
             }
             ASSERT_EQ(world().FindAllWithTag(tag).size(), expected) << "step " << step << " tag " << tag;
-            for (GameObject* o : world().FindAllWithTag(tag)) ASSERT_EQ(o->Tag(), tag);
+            for (GameObject* o : world().FindAllWithTag(tag))
+                ASSERT_EQ(o->Tag(), tag);
         }
     }
 }
@@ -242,7 +244,8 @@ TEST_F(WorldCore, ScheduledCallsComeDueInGameTimeAndFreezeAtScaleZero) {
     RunUntil(2.01, dt);
     // 1.0, 1.25, ..., 2.0: five calls, each in the first frame at or after its time.
     ASSERT_EQ(t.repeatTimes.size(), 5u);
-    for (size_t i = 0; i < t.repeatTimes.size(); ++i) EXPECT_NEAR(t.repeatTimes[i], 1.0f + 0.25f * i, dt + 1e-4f);
+    for (size_t i = 0; i < t.repeatTimes.size(); ++i)
+        EXPECT_NEAR(t.repeatTimes[i], 1.0f + 0.25f * i, dt + 1e-4f);
 }
 
 TEST_F(WorldCore, ScheduledCallsEndWithTheirObject) {
@@ -343,6 +346,34 @@ TEST_F(WorldCore, TransformHierarchyGivesWorldPositionRotationAndAxes) {
     EXPECT_NEAR(glm::distance(gun->Forward(), Vec3(0, 0, 1)), 0.0f, 1e-5f);
 }
 
+TEST_F(WorldCore, NoContactReachesAComponentBeforeItsCreationStep) {
+    // A shot cloned inside a target must not be handled by a component that has not started.
+    struct Toucher : Component {
+        bool startedAtContact = true;
+        int contacts = 0;
+        void OnTriggerEnter(GameObject&) override {
+            ++contacts;
+            startedAtContact = startedAtContact && Started();
+        }
+    };
+    auto make = [](Vec3 at) {
+        GameObject* o = World::Get().Create("sphere");
+        o->SetPosition(at);
+        o->AddComponent<RigidBody>();
+        auto& c = o->AddComponent<SphereCollider>();
+        c.isTrigger = true;
+        c.radius = 1.0f;
+        return &o->AddComponent<Toucher>();
+    };
+    Toucher* a = make(Vec3(0.0f));
+    Toucher* b = make(Vec3(0.5f, 0, 0));
+    Frames(3);
+    EXPECT_EQ(a->contacts, 1);
+    EXPECT_EQ(b->contacts, 1);
+    EXPECT_TRUE(a->startedAtContact);
+    EXPECT_TRUE(b->startedAtContact);
+}
+
 TEST(RotationMath, EulerSensesMatchTheGameConvention) {
     struct Case {
         Vec3 euler;
@@ -350,14 +381,15 @@ TEST(RotationMath, EulerSensesMatchTheGameConvention) {
         Vec3 up;
     };
     const Case cases[] = {
-        {{90, 0, 0}, {0, -1, 0}, {0, 0, 1}},   // +x pitches the nose down
-        {{0, 90, 0}, {1, 0, 0}, {0, 1, 0}},    // +y turns it right
-        {{0, 0, 90}, {0, 0, 1}, {-1, 0, 0}},   // +z rolls the top to the left
-        {{0, 90, 90}, {1, 0, 0}, {0, 0, 1}},   // z first, then y
+        {{90, 0, 0}, {0, -1, 0}, {0, 0, 1}},  // +x pitches the nose down
+        {{0, 90, 0}, {1, 0, 0}, {0, 1, 0}},   // +y turns it right
+        {{0, 0, 90}, {0, 0, 1}, {-1, 0, 0}},  // +z rolls the top to the left
+        {{0, 90, 90}, {1, 0, 0}, {0, 0, 1}},  // z first, then y
     };
     for (const Case& c : cases) {
         const Quat q = EulerDegrees(c.euler);
-        EXPECT_NEAR(glm::distance(q * kForward, c.forward), 0.0f, 1e-5f) << c.euler.x << c.euler.y << c.euler.z;
+        EXPECT_NEAR(glm::distance(q * kForward, c.forward), 0.0f, 1e-5f)
+            << c.euler.x << c.euler.y << c.euler.z;
         EXPECT_NEAR(glm::distance(q * kWorldUp, c.up), 0.0f, 1e-5f) << c.euler.x << c.euler.y << c.euler.z;
     }
 }

@@ -120,7 +120,8 @@ void World::Destroy(GameObject* object, float delay) {
         GameObject* o = stack.back();
         stack.pop_back();
         o->destroying_ = true;
-        for (GameObject* c : o->children_) stack.push_back(c);
+        for (GameObject* c : o->children_)
+            stack.push_back(c);
     }
     destroyQueue_.push_back(object);
 }
@@ -137,7 +138,8 @@ void World::RemoveObject(GameObject* object) {
         if (c->loaded_) c->OnDestroy();
     }
     const std::vector<GameObject*> children = object->children_;
-    for (GameObject* child : children) RemoveObject(child);
+    for (GameObject* child : children)
+        RemoveObject(child);
 
     UnindexTag(object);
     if (object->parent_) {
@@ -192,7 +194,9 @@ void World::FlushDestroyed() {
 
 // --- step lists ----------------------------------------------------------------------------------
 
-void World::JoinStepList(GameObject* object, bool gui) { (gui ? guiList_ : updateList_).joining.emplace_back(object); }
+void World::JoinStepList(GameObject* object, bool gui) {
+    (gui ? guiList_ : updateList_).joining.emplace_back(object);
+}
 
 void World::SyncStepList(StepList& list, bool gui) {
     if (list.joining.empty()) return;
@@ -211,13 +215,16 @@ void World::SyncStepList(StepList& list, bool gui) {
     // New objects come last in creation order; only an old object that gained its first such
     // component (or a list with holes) needs the whole list put in order again.
     if (old > 0 && mid != list.objects.end() && (list.holes || byCreation(*mid, *(mid - 1)))) {
-        list.objects.erase(std::remove(list.objects.begin(), list.objects.end(), nullptr), list.objects.end());
+        list.objects.erase(std::remove(list.objects.begin(), list.objects.end(), nullptr),
+                           list.objects.end());
         list.holes = false;
         std::sort(list.objects.begin(), list.objects.end(), byCreation);
-        for (size_t i = 0; i < list.objects.size(); ++i) list.objects[i]->stepIndex_[k] = static_cast<uint32_t>(i);
+        for (size_t i = 0; i < list.objects.size(); ++i)
+            list.objects[i]->stepIndex_[k] = static_cast<uint32_t>(i);
         return;
     }
-    for (size_t i = old; i < list.objects.size(); ++i) list.objects[i]->stepIndex_[k] = static_cast<uint32_t>(i);
+    for (size_t i = old; i < list.objects.size(); ++i)
+        list.objects[i]->stepIndex_[k] = static_cast<uint32_t>(i);
 }
 
 void World::CompactStepList(StepList& list, bool gui) {
@@ -245,7 +252,8 @@ int World::BucketFor(std::string_view tag, bool create) {
 }
 
 void World::IndexTag(GameObject* o) {
-    if (o->tagBucket_ >= 0 || o->tag_.empty() || o->prototype_ || o->removed_ || !o->activeInHierarchy_) return;
+    if (o->tagBucket_ >= 0 || o->tag_.empty() || o->prototype_ || o->removed_ || !o->activeInHierarchy_)
+        return;
     const int b = BucketFor(o->tag_, true);
     auto& list = buckets_[b].objects;
     o->tagBucket_ = b;
@@ -299,15 +307,16 @@ void World::SetActiveRecursive(GameObject* o, bool parentActive) {
             }
         }
     }
-    for (GameObject* child : o->children_) SetActiveRecursive(child, now);
+    for (GameObject* child : o->children_)
+        SetActiveRecursive(child, now);
 }
 
 // --- scheduled calls -----------------------------------------------------------------------------
 
 void World::Schedule(Component* component, Method method, float delay, float period) {
     if (!component || !method) return;
-    schedule_.push({time_ + (delay > 0.0f ? delay : 0.0f), scheduleSeq_++, ObjectRef(component->object_), component,
-                    method, period});
+    schedule_.push({time_ + (delay > 0.0f ? delay : 0.0f), scheduleSeq_++, ObjectRef(component->object_),
+                    component, method, period});
 }
 
 void World::RunScheduled() {
@@ -330,13 +339,18 @@ void World::RunScheduled() {
 
 // --- scenes --------------------------------------------------------------------------------------
 
-void World::RegisterScene(std::string name, SceneBuilder builder) { SceneRegistry()[std::move(name)] = std::move(builder); }
+void World::RegisterScene(std::string name, SceneBuilder builder) {
+    SceneRegistry()[std::move(name)] = std::move(builder);
+}
 
-bool World::HasScene(std::string_view name) { return SceneRegistry().find(name) != SceneRegistry().end(); }
+bool World::HasScene(std::string_view name) {
+    return SceneRegistry().find(name) != SceneRegistry().end();
+}
 
 std::vector<std::string> World::SceneNames() {
     std::vector<std::string> names;
-    for (const auto& [name, builder] : SceneRegistry()) names.push_back(name);
+    for (const auto& [name, builder] : SceneRegistry())
+        names.push_back(name);
     return names;
 }
 
@@ -384,7 +398,8 @@ void World::ClearScene() {
     destroyQueue_.clear();
     updateList_ = {};
     guiList_ = {};
-    for (auto& b : buckets_) b.objects.clear();
+    for (auto& b : buckets_)
+        b.objects.clear();
     templates_.clear();
     schedule_ = {};
     liveDirty_ = false;
@@ -464,6 +479,9 @@ void World::Step(float realDt) {
     deltaTime_ = realDt * timeScale_;
     time_ += deltaTime_;
     FlushLoads();
+    // Objects cloned last frame start before the physics step, so no contact reaches a component
+    // whose creation step has not run; objects cloned by contact handlers start right after it.
+    RunStarts();
     Physics::StepWorld(deltaTime_);
     FlushLoads();
     RunStarts();
