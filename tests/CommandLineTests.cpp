@@ -24,22 +24,24 @@ RunResult RunGame(const std::string& args) {
     std::string out;
     std::array<char, 4096> buf;
     size_t n;
-    while ((n = fread(buf.data(), 1, buf.size(), pipe.get())) > 0) out.append(buf.data(), n);
+    while ((n = fread(buf.data(), 1, buf.size(), pipe.get())) > 0)
+        out.append(buf.data(), n);
     const int raw = pclose(pipe.release());
     return {WEXITSTATUS(raw), out};
 }
 
 class CommandLine : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override { RegisterScenes(); }
 };
 
 TEST_F(CommandLine, ParsesEveryOption) {
     AppOptions o;
     std::string error;
-    ASSERT_TRUE(ParseCommandLine({"--headless", "--scene", "MainGame", "--frames", "30", "--fixed-dt", "0.02", "--seed",
-                                  "9", "--data-dir", "/tmp/x", "--set", "UnitCap=50", "--set", "Difficulty=3"},
-                                 &o, &error))
+    ASSERT_TRUE(ParseCommandLine(
+        {"--headless", "--scene", "MainGame", "--frames", "30", "--fixed-dt", "0.02", "--seed", "9",
+         "--data-dir", "/tmp/x", "--set", "UnitCap=50", "--set", "Difficulty=3"},
+        &o, &error))
         << error;
     EXPECT_TRUE(o.headless);
     EXPECT_EQ(o.scene, "MainGame");
@@ -92,9 +94,9 @@ TEST_F(CommandLine, SettingOverridesCheckKeyAndType) {
         bool ok;
     };
     const Case cases[] = {
-        {"UnitCap", "50", true},      {"Sensitivity", "0.25", true}, {"Infinite Ammo", "1", true},
-        {"UnitCap", "5.5", false},    {"UnitCap", "lots", false},    {"Sensitivity", "fast", false},
-        {"NoSuchKey", "1", false},    {"unitcap", "5", false},
+        {"UnitCap", "50", true},   {"Sensitivity", "0.25", true}, {"Infinite Ammo", "1", true},
+        {"UnitCap", "5.5", false}, {"UnitCap", "lots", false},    {"Sensitivity", "fast", false},
+        {"NoSuchKey", "1", false}, {"unitcap", "5", false},
     };
     for (const Case& c : cases) {
         AppOptions o;
@@ -120,7 +122,8 @@ TEST_F(CommandLine, HeadlessRunPrintsTheSummaryLine) {
 
 TEST_F(CommandLine, ErrorsExitWithStatusTwoAndTheUsage) {
     TempDir dir;
-    for (const std::string args : {"--no-such-option", "--headless --scene Nowhere", "--headless --set Bogus=1"}) {
+    for (const std::string args :
+         {"--no-such-option", "--headless --scene Nowhere", "--headless --set Bogus=1"}) {
         const RunResult r = RunGame(args + " --data-dir " + dir.Path());
         EXPECT_EQ(r.status, 2) << args << "\n" << r.out;
         EXPECT_NE(r.out.find("usage: quadrant"), std::string::npos) << r.out;

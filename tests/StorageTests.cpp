@@ -30,12 +30,16 @@ TEST_F(StoredSettings, EmptyStoreReadsTheTableDefaultsAndNeverWritesThemBack) {
     Settings::Open(dir.File("settings.txt"));
     EXPECT_FLOAT_EQ(StoredFloat(Keys::Sensitivity), 0.5f);
     const std::pair<std::string_view, int> ints[] = {
-        {Keys::UnitCap, 5},      {Keys::Difficulty, 1}, {Keys::UseExplosions, 1},   {Keys::LowQualityExplosions, 0},
-        {Keys::ShotHits, 1},     {Keys::ShowTrails, 1}, {Keys::HighScore, 0},       {Keys::InfiniteAmmo, 0},
+        {Keys::UnitCap, 5},         {Keys::Difficulty, 1},
+        {Keys::UseExplosions, 1},   {Keys::LowQualityExplosions, 0},
+        {Keys::ShotHits, 1},        {Keys::ShowTrails, 1},
+        {Keys::HighScore, 0},       {Keys::InfiniteAmmo, 0},
         {Keys::Invulnerability, 0},
     };
-    for (const auto& [key, expected] : ints) EXPECT_EQ(StoredInt(key), expected) << key;
-    for (const auto& k : kSettingKeys) EXPECT_FALSE(Settings::HasKey(k.key)) << k.key;
+    for (const auto& [key, expected] : ints)
+        EXPECT_EQ(StoredInt(key), expected) << key;
+    for (const auto& k : kSettingKeys)
+        EXPECT_FALSE(Settings::HasKey(k.key)) << k.key;
     EXPECT_FALSE(std::filesystem::exists(dir.File("settings.txt")));
 }
 
@@ -62,9 +66,9 @@ TEST_F(StoredSettings, ValuesPersistFromOneRunToTheNext) {
 TEST_F(StoredSettings, DamagedFileReadsAsDefaultsWithOneWarningAndIsKeptAside) {
     const std::string damaged[] = {
         "# Quadrant settings 1\nint HighScore=12\nint UnitCap=abc\n",  // a value that is not a number
-        "garbage\x01\x02 not a settings file",                       // not ours at all
-        "# Quadrant settings 1\nint HighScore\n",                     // a line without a value
-        "",                                                           // truncated to nothing
+        "garbage\x01\x02 not a settings file",                         // not ours at all
+        "# Quadrant settings 1\nint HighScore\n",                      // a line without a value
+        "",                                                            // truncated to nothing
         "# Quadrant settings 1\nint HighScore=12\nint UnitC",          // cut off mid-line
     };
     for (const std::string& text : damaged) {
@@ -74,7 +78,8 @@ TEST_F(StoredSettings, DamagedFileReadsAsDefaultsWithOneWarningAndIsKeptAside) {
         Log::StartCapture();
         Settings::Open(path);
         int warnings = 0;
-        for (const auto& e : Log::Captured()) warnings += e.level == Log::Level::Warning;
+        for (const auto& e : Log::Captured())
+            warnings += e.level == Log::Level::Warning;
         Log::StopCapture();
         EXPECT_EQ(warnings, 1) << text;
         EXPECT_EQ(Settings::GetInt(Keys::HighScore, 0), 0) << text;

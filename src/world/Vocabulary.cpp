@@ -4,7 +4,9 @@
 
 namespace qd {
 
-std::string TeamTag(int team) { return "Team" + std::to_string(team + 1); }
+std::string TeamTag(int team) {
+    return "Team" + std::to_string(team + 1);
+}
 
 TeamAssociation::TeamAssociation() {
     entries_.reserve(kTeamCount);
