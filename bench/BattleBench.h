@@ -129,25 +129,31 @@ class ShotFeeder : public Component {
     }
 };
 
-/// The stress battle: the default battle ("MainGame") with `units` more AI units, spread around the
-/// drone builders of every team and launched as their builders launch them, and `shots` shots kept in
-/// flight across the field by a ShotFeeder, each of its team's own shot template. Everything comes
-/// from the scene's own templates. Returns false when the scene has no builders to take them from.
-inline bool BuildStressBattle(int units, int shots, float spread = 900.0f) {
-    World& w = World::Get();
-    if (!w.LoadSceneNow(Scenes::MainGame)) return false;
-    w.Step(kFrameTime);  // creation steps: builders take their team from their tags
+/// The drone builders of the running battle that have unit templates (a walk over every object).
+inline std::vector<DroneBuilder*> Builders() {
     std::vector<DroneBuilder*> builders;
-    for (GameObject* o : w.LiveObjects()) {
+    for (GameObject* o : World::Get().LiveObjects()) {
         if (auto* b = o->GetComponent<DroneBuilder>(); b && !o->IsPrototype() && !b->units.empty())
             builders.push_back(b);
     }
-    if (builders.empty()) return false;
-    std::vector<ShotFeeder::Kind> kinds;
+    return builders;
+}
+
+inline Vec3 BattleCentre(const std::vector<DroneBuilder*>& builders) {
     Vec3 centre(0.0f);
     for (DroneBuilder* b : builders)
         centre += b->Object().Position();
-    centre /= static_cast<float>(builders.size());
+    return builders.empty() ? centre : centre / static_cast<float>(builders.size());
+}
+
+/// Launches `units` more AI units as the builders would (their tag, team and parent), taking turns
+/// among the builders, each from one of its own templates, spread over the field around them. The
+/// shot templates of the first units launched go to `kinds` when given.
+inline void AddUnits(int units, float spread, std::vector<ShotFeeder::Kind>* kinds = nullptr) {
+    World& w = World::Get();
+    const std::vector<DroneBuilder*> builders = Builders();
+    if (builders.empty()) return;
+    const Vec3 centre = BattleCentre(builders);
     for (int i = 0; i < units; ++i) {
         DroneBuilder& b = *builders[static_cast<size_t>(i) % builders.size()];
         TemplateRef t = b.units[static_cast<size_t>(Random::Range(0, static_cast<int>(b.units.size())))];
@@ -163,14 +169,28 @@ inline bool BuildStressBattle(int units, int shots, float spread = 900.0f) {
             ai->SwitchTeams(b.myTeam);
             ai->parent = b.Object().Ref();
             const size_t team = static_cast<size_t>(b.myTeam);
-            if (i < 64 && team < ai->possibleShots.size() && ai->possibleShots[team])
-                kinds.push_back({ai->possibleShots[team], b.myTeam});
+            if (kinds && i < 64 && team < ai->possibleShots.size() && ai->possibleShots[team])
+                kinds->push_back({ai->possibleShots[team], b.myTeam});
         }
     }
+}
+
+/// The stress battle: the default battle ("MainGame") with `units` more AI units (AddUnits) and
+/// `shots` shots kept in flight across the field by a ShotFeeder, each of its team's own shot
+/// template. Everything comes from the scene's own templates. Returns false when the scene has no
+/// builders to take them from.
+inline bool BuildStressBattle(int units, int shots, float spread = 900.0f) {
+    World& w = World::Get();
+    if (!w.LoadSceneNow(Scenes::MainGame)) return false;
+    w.Step(kFrameTime);  // creation steps: builders take their team from their tags
+    const std::vector<DroneBuilder*> builders = Builders();
+    if (builders.empty()) return false;
+    std::vector<ShotFeeder::Kind> kinds;
+    AddUnits(units, spread, &kinds);
     if (shots > 0 && !kinds.empty()) {
         auto& feeder = w.Create("ShotFeeder")->AddComponent<ShotFeeder>();
         feeder.kinds = std::move(kinds);
-        feeder.centre = centre;
+        feeder.centre = BattleCentre(builders);
         feeder.spread = spread;
         feeder.shots.resize(static_cast<size_t>(shots));
     }

@@ -31,8 +31,8 @@ namespace {
 using namespace qd;
 using namespace qd::bench;
 
-constexpr int kWarmUpFrames = 600;    // 10 s of game time before measuring: builders have launched
-constexpr int kMeasuredFrames = 600;  // the next 10 s
+constexpr int kWarmUpFrames = 600;       // 10 s of game time before measuring: builders have launched
+constexpr int kMeasuredFrames = 600;     // the next 10 s
 constexpr float kStressSpread = 900.0f;  // half the side of the field of the 2,000-unit battle
 
 void ReportBattle(benchmark::State& state) {
@@ -199,9 +199,9 @@ BENCHMARK_CAPTURE(BM_LoadBattle, OrbitalPlatform, Scenes::OrbitalPlatform)
 // --- soak ------------------------------------------------------------------------------------------
 
 // Runs the stress battle headless for `seconds` of game time with the autopilot and the event log,
-// starting a new battle whenever a match ends. Prints the resident set every `every` seconds of game
-// time; fails (status 1) if, after the first tenth of the run, it ever rises more than `marginMB`
-// above the largest value seen in that first tenth.
+// bringing it back to 2,000 units at every sample and starting a new battle whenever a match ends. Prints the
+// resident set every `every` seconds of game time; fails (status 1) if, after the first tenth of the run, it
+// ever rises more than `marginMB` above the largest value seen in that first tenth.
 int RunSoak(double seconds, double every, double marginMB, const char* eventsPath) {
     FreshGame();
     if (eventsPath && !Events::Open(eventsPath)) {
@@ -230,6 +230,9 @@ int RunSoak(double seconds, double every, double marginMB, const char* eventsPat
             nextSample += every;
             const double rss = ResidentMB();
             const BattleCensus c = Census();
+            // The battle wears itself down; bring it back to strength so that the whole run is a
+            // stress battle.
+            if (c.units < 2000) AddUnits(static_cast<int>(2000 - c.units), kStressSpread);
             const double wall =
                 std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
             std::printf(
