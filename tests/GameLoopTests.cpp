@@ -793,12 +793,11 @@ TEST_F(GameLoop, AGamepadPluggedInDuringABattleUsesItsBindingsFile) {
 
 // --- on a real (offscreen) touch screen -----------------------------------------------------------------
 
-/// The same loop in a real window in touch mode: fingers land where the controls are drawn.
-class TouchScreen : public OffscreenTest {
+/// The same loop in a real window: fingers land and the mouse clicks where the controls are drawn.
+class RealWindow : public OffscreenTest {
   protected:
     void SetUp() override {
         OffscreenTest::SetUp();
-        Window(true);
         RegisterScenes();
         DataFolder::SetPath(dir_.Path());
         Settings::Open(dir_.File("settings.txt"));
@@ -829,11 +828,28 @@ class TouchScreen : public OffscreenTest {
         for (int i = 0; i < n; ++i)
             Frame(kDt);
     }
+    /// A mouse click on a control: move there, press, release a frame later.
+    void ClickOn(const Component& c) {
+        const SDL_Point p = PointIn(c);
+        PushMouseMove(p.x, p.y);
+        Frames(1);
+        PushMouseButton(true, p.x, p.y);
+        Frames(1);
+        PushMouseButton(false, p.x, p.y);
+        Frames(2);
+    }
+    void Key(SDL_Scancode code, int frames) {
+        PushKey(true, code);
+        Frames(frames);
+        PushKey(false, code);
+        Frames(1);
+    }
 
     TempDir dir_;
 };
 
-TEST_F(TouchScreen, FingersStartABattleFlyFirePauseAndResume) {
+TEST_F(RealWindow, FingersStartABattleFlyFirePauseAndResume) {
+    Window(true);
     ASSERT_TRUE(world().LoadSceneNow(Scenes::MainMenu));
     Frames(2);
     ASSERT_FALSE(Input::MousePresent());
@@ -910,6 +926,73 @@ TEST_F(TouchScreen, FingersStartABattleFlyFirePauseAndResume) {
     const Vec3 resumedAt = body.Position();
     Frames(10);
     EXPECT_GT(glm::length(body.Position() - resumedAt), 10.0f) << "flying again at the throttle it had";
+}
+
+TEST_F(RealWindow, MouseAndKeysStartABattleFlyFirePauseResumeAndLeave) {
+    Window(false);
+    ASSERT_TRUE(world().LoadSceneNow(Scenes::MainMenu));
+    Frames(2);
+    ASSERT_TRUE(Input::MousePresent());
+    UiButton* battle = Button("ASTEROID FIELD");
+    ASSERT_NE(battle, nullptr);
+    ClickOn(*battle);
+    Frames(1);  // the battle's first frame
+    ASSERT_EQ(world().ActiveScene(), Scenes::MainGame);
+    Player3D* ship = FindLive<Player3D>();
+    ASSERT_NE(ship, nullptr);
+    GameObject& body = ship->Object();
+    EXPECT_TRUE(Input::CursorLocked());
+
+    // W held for half a second flies the ship ahead.
+    const Vec3 start = body.Position();
+    Key(SDL_SCANCODE_W, 15);
+    EXPECT_GT(glm::dot(body.Position() - start, body.Forward()), 15.0f);
+
+    // The mouse moved right and up turns the ship right and noses it up.
+    const Vec3 right0 = body.Right(), up0 = body.Up();
+    for (int i = 0; i < 10; ++i) {
+        PushMouseMove(kWidth / 2, kHeight / 2, 10, -10);
+        Frames(1);
+    }
+    EXPECT_GT(glm::dot(body.Forward(), right0), 0.05f) << "turned right";
+    EXPECT_GT(glm::dot(body.Forward(), up0), 0.05f) << "nose up";
+
+    // The left button held fires the laser.
+    const Weapon* laser = ship->weapons[0]->GetComponent<Weapon>();
+    int launched = 0;
+    PushMouseButton(true, kWidth / 2, kHeight / 2);
+    for (int i = 0; i < 15; ++i) {
+        const float nextFire = laser->NextFireTime();
+        Frames(1);
+        if (laser->NextFireTime() != nextFire) ++launched;
+    }
+    PushMouseButton(false, kWidth / 2, kHeight / 2);
+    Frames(1);
+    EXPECT_GE(launched, 4);
+
+    // Escape pauses and frees the pointer; a click on the panel's button resumes.
+    Key(SDL_SCANCODE_ESCAPE, 1);
+    EXPECT_EQ(world().TimeScale(), 0.0f);
+    EXPECT_FALSE(Input::CursorLocked());
+    UiButton* resume = Button("ResumeButton");
+    ASSERT_NE(resume, nullptr);
+    ClickOn(*resume);
+    EXPECT_EQ(world().TimeScale(), 1.0f);
+    EXPECT_TRUE(Input::CursorLocked());
+    const Vec3 resumedAt = body.Position();
+    Key(SDL_SCANCODE_W, 10);
+    EXPECT_GT(glm::length(body.Position() - resumedAt), 10.0f) << "flying again";
+
+    // Paused again, the exit button leads back to the menu at normal speed.
+    Key(SDL_SCANCODE_ESCAPE, 1);
+    ASSERT_EQ(world().TimeScale(), 0.0f);
+    UiButton* exit = Button("Main Menu");
+    ASSERT_NE(exit, nullptr);
+    ClickOn(*exit);
+    EXPECT_EQ(world().ActiveScene(), Scenes::MainMenu);
+    EXPECT_EQ(world().TimeScale(), 1.0f);
+    EXPECT_FALSE(Input::CursorLocked());
+    EXPECT_NE(Button("ORBITAL PLATFORM"), nullptr) << "the menu is ready for the next battle";
 }
 
 // --- the program as started from the command line -----------------------------------------------------
