@@ -131,13 +131,13 @@ GameObject* AddEngineGlow(GameObject* parent, Vec3 localPosition, float size, Ve
     GameObject* o = World::Get().Create("Engine", parent);
     o->SetLocalPosition(localPosition);
     auto& e = o->AddComponent<ParticleEmitter>();
-    e.rate = 40.0f;
+    e.rate = 30.0f;
     e.life = 0.35f;
     e.speed = 4.0f * size;
     e.sizeStart = size;
     e.sizeEnd = size * 0.15f;
     // Additive particles pile up behind a ship at rest; a low alpha keeps the stack from burning white.
-    e.colorStart = Vec4(Vec3(color), color.a * 0.4f);
+    e.colorStart = Vec4(Vec3(color), color.a * 0.22f);
     e.colorEnd = Vec4(Vec3(color) * 0.5f, 0.0f);
     return o;
 }

@@ -30,7 +30,7 @@ const std::array<Side, 4> kSides = {{
 }};
 
 // The player starts between the blue factories and the middle, looking at the first clash.
-const Vec3 kPlayerStart(-kFieldHalf * 0.32f, 10.0f, -kFieldHalf * 0.32f);
+const Vec3 kPlayerStart(-kFieldHalf * 0.21f, 5.0f, -kFieldHalf * 0.21f);
 
 bool ClearOfBases(Vec3 p, float radius) {
     for (const Side& s : kSides) {
