@@ -845,7 +845,45 @@ class RealWindow : public OffscreenTest {
         Frames(1);
     }
 
+    static UiToggle* Toggle(std::string_view label) {
+        for (GameObject* o : World::Get().LiveObjects()) {
+            if (o->IsPrototype() || !o->ActiveInHierarchy()) continue;
+            if (UiToggle* t = o->GetComponent<UiToggle>(); t && t->label == label) return t;
+        }
+        return nullptr;
+    }
+    void AttachPad() {
+        SDL_VirtualJoystickDesc desc{};
+        desc.version = SDL_VIRTUAL_JOYSTICK_DESC_VERSION;
+        desc.type = SDL_JOYSTICK_TYPE_UNKNOWN;
+        desc.naxes = 8;
+        desc.nbuttons = 20;
+        desc.name = kPadName;
+        device_ = SDL_JoystickAttachVirtualEx(&desc);
+        ASSERT_GE(device_, 0) << SDL_GetError();
+        pad_ = SDL_JoystickOpen(device_);
+        ASSERT_NE(pad_, nullptr) << SDL_GetError();
+    }
+    void TearDown() override {
+        if (pad_) SDL_JoystickClose(pad_);
+        if (device_ >= 0) SDL_JoystickDetachVirtual(device_);
+        Frame(kDt);
+        OffscreenTest::TearDown();
+    }
+    void Stick(int axis, Sint16 value) {
+        SDL_JoystickSetVirtualAxis(pad_, axis, value);
+        Frames(1);
+    }
+    void Press(int button) {
+        SDL_JoystickSetVirtualButton(pad_, button, 1);
+        Frames(1);
+        SDL_JoystickSetVirtualButton(pad_, button, 0);
+        Frames(1);
+    }
+
     TempDir dir_;
+    SDL_Joystick* pad_ = nullptr;
+    int device_ = -1;
 };
 
 TEST_F(RealWindow, FingersStartABattleFlyFirePauseAndResume) {
@@ -993,6 +1031,90 @@ TEST_F(RealWindow, MouseAndKeysStartABattleFlyFirePauseResumeAndLeave) {
     EXPECT_EQ(world().TimeScale(), 1.0f);
     EXPECT_FALSE(Input::CursorLocked());
     EXPECT_NE(Button("ORBITAL PLATFORM"), nullptr) << "the menu is ready for the next battle";
+}
+
+TEST_F(RealWindow, AGamepadBoundOnTheMenuFliesFiresAndPauses) {
+    Window(false);
+    AttachPad();
+    if (HasFatalFailure()) return;
+    Frames(2);  // the controller arrives with the next events
+    ASSERT_EQ(Input::JoystickNames(), std::vector<std::string>{kPadName});
+    ASSERT_TRUE(world().LoadSceneNow(Scenes::MainMenu));
+    Frames(2);
+    ClickOn(*Button("Gamepad"));
+    const ConfigureControls* panel = FindLive<ConfigureControls>();
+    ASSERT_NE(panel, nullptr);
+    ASSERT_TRUE(panel->menuActive());
+
+    // Each row ticked with the mouse, then bound by pushing a stick to its end or pressing a button.
+    struct Row {
+        const char* label;
+        int axis;    // -1: a button
+        int button;  // -1: an axis
+    };
+    const Row rows[] = {{"Pitch", kStickY, -1},
+                        {"Yaw", kStickX, -1},
+                        {"Throttle", kThrottleAxis, -1},
+                        {"Fire", -1, kFireButton},
+                        {"Pause", -1, kPauseButton}};
+    for (const Row& r : rows) {
+        UiToggle* row = Toggle(r.label);
+        ASSERT_NE(row, nullptr) << r.label;
+        ClickOn(*row);
+        ASSERT_TRUE(row->IsOn()) << r.label;
+        if (r.axis >= 0) {
+            Stick(r.axis, -32768);
+            Stick(r.axis, 0);
+        } else {
+            Press(r.button);
+        }
+    }
+    ClickOn(*Button("Save & Back"));
+    EXPECT_FALSE(panel->menuActive());
+    const std::vector<std::string> expected = {
+        "Pitch=-1,JoystickY,False,1",  "Yaw=-1,JoystickX,False,1", "Roll=-1,,False,1",
+        "Throttle=-1,4thAxis,False,1", "Fire=330,,False,1",        "SwitchWeapons=-1,,False,1",
+        "Pause=337,,False,1",
+    };
+    EXPECT_EQ(DataFolder::ReadAllLines(dir_.File(kPadFile)), expected);
+
+    ClickOn(*Button("ASTEROID FIELD"));
+    Frames(1);
+    ASSERT_EQ(world().ActiveScene(), Scenes::MainGame);
+    Player3D* ship = FindLive<Player3D>();
+    ASSERT_NE(ship, nullptr);
+    GameObject& body = ship->Object();
+    ASSERT_TRUE(body.GetComponent<ConfiguredJoystick>()->joystickConnected());
+
+    // Throttle axis pushed to its end flies ahead; the stick to the right turns right; the fire
+    // button fires.
+    const Vec3 start = body.Position();
+    const Vec3 right0 = body.Right();
+    const Weapon* laser = ship->weapons[0]->GetComponent<Weapon>();
+    SDL_JoystickSetVirtualAxis(pad_, kThrottleAxis, 32767);
+    SDL_JoystickSetVirtualAxis(pad_, kStickX, 32767);
+    SDL_JoystickSetVirtualButton(pad_, kFireButton, 1);
+    int launched = 0;
+    for (int i = 0; i < 15; ++i) {
+        const float nextFire = laser->NextFireTime();
+        Frames(1);
+        if (laser->NextFireTime() != nextFire) ++launched;
+    }
+    SDL_JoystickSetVirtualAxis(pad_, kThrottleAxis, 0);
+    SDL_JoystickSetVirtualAxis(pad_, kStickX, 0);
+    SDL_JoystickSetVirtualButton(pad_, kFireButton, 0);
+    Frames(1);
+    EXPECT_GT(glm::length(body.Position() - start), 15.0f) << "flown on the throttle axis";
+    EXPECT_GT(glm::dot(body.Forward(), right0), 0.1f) << "turned right";
+    EXPECT_GE(launched, 4);
+
+    // The pad's pause button pauses; the mouse resumes.
+    Press(kPauseButton);
+    EXPECT_EQ(world().TimeScale(), 0.0f);
+    UiButton* resume = Button("ResumeButton");
+    ASSERT_NE(resume, nullptr);
+    ClickOn(*resume);
+    EXPECT_EQ(world().TimeScale(), 1.0f);
 }
 
 // --- the program as started from the command line -----------------------------------------------------
