@@ -14,7 +14,7 @@ namespace {
 
 constexpr float kOrbitRadius = 620.0f;  // factories sit on this circle round the station
 constexpr float kFactoryRate = 6.0f;
-constexpr int kFactoryHealth = 140;  // shots to capture a fresh factory
+constexpr int kFactoryHealth = 180;  // shots to capture a fresh factory
 constexpr int kMinesAroundBlue = 10;
 constexpr float kSkirmishRadius = 170.0f;  // the opening dogfight round the station
 constexpr float kPlanetDiameter = 6000.0f;
@@ -79,7 +79,7 @@ void BuildOrbitalPlatform() {
                   blue + Vec3(std::sin(a) * 150.0f, layout.Range(-30.0f, 30.0f), std::cos(a) * 150.0f));
     }
 
-    const Vec3 start = OnOrbit(0, kOrbitRadius - 120.0f, 20.0f);
+    const Vec3 start = OnOrbit(0, kOrbitRadius - 300.0f, 20.0f);
     BuildPlayer(lib, start, Scenery::Facing(start, Vec3(0.0f, 20.0f, 0.0f)));
 }
 
