@@ -20,7 +20,9 @@
 #include "player/Weapon.h"
 #include "projectiles/Mine.h"
 #include "projectiles/Shot.h"
+#include "scenes/Layers.h"
 #include "scenes/Scenes.h"
+#include "scenes/Templates.h"
 #include "ui/UserInterface.h"
 #include "world/Vocabulary.h"
 
@@ -205,6 +207,40 @@ TEST_P(BattleScene, LoadsWithEveryReferenceSet) {
         for (TemplateRef d : t->Get<AIUnit>()->droppables) {
             const Pickup* p = d->Get<Pickup>();
             if (!p->isHealth) EXPECT_TRUE(names.count(p->weaponAmmo)) << p->weaponAmmo;
+        }
+    }
+}
+
+TEST_P(BattleScene, ShotsNeverMeetShotsAndEffectsNeverMeetEffects) {
+    ASSERT_TRUE(world().LoadSceneNow(GetParam()));
+    EXPECT_FALSE(Physics::LayersCollide(Layers::kShots, Layers::kShots));
+    EXPECT_FALSE(Physics::LayersCollide(Layers::kEffects, Layers::kEffects));
+    EXPECT_FALSE(Physics::LayersCollide(Layers::kShots, Layers::kEffects));
+    EXPECT_FALSE(Physics::LayersCollide(Layers::kShots, Layers::kPickups));
+    for (int layer : {Layers::kShots, Layers::kEffects, Layers::kPickups})
+        EXPECT_TRUE(Physics::LayersCollide(Layers::kDefault, layer)) << layer;
+
+    // Every shot a unit, battery or the player fires flies on the shots' layer, and the player's
+    // aiming ray looks through them.
+    const Library lib = BuildLibrary();
+    std::vector<TemplateRef> shots = {lib.playerLaser, lib.playerCannon, lib.playerMissile};
+    for (const auto* list : {&lib.laser, &lib.plasma, &lib.missile})
+        shots.insert(shots.end(), list->begin(), list->end());
+    for (TemplateRef t : shots) {
+        ASSERT_NE(t->Get<RigidBody>(), nullptr) << t->Name();
+        EXPECT_EQ(t->Get<RigidBody>()->layer, Layers::kShots) << t->Name();
+    }
+    for (TemplateRef t : {lib.mineBlast, lib.playerMine})
+        EXPECT_EQ(t->Get<RigidBody>()->layer, Layers::kEffects);
+    EXPECT_TRUE(lib.mineBlast->Prototype()->CompareTag(Tags::Explosion));
+    EXPECT_NE(lib.mineBlast->Get<Collider>(), nullptr);
+    EXPECT_TRUE(lib.mineBlast->Get<Collider>()->isTrigger);
+    for (GameObject* o : world().LiveObjects()) {
+        if (const Player3D* p = o->GetComponent<Player3D>()) {
+            EXPECT_EQ(p->rayLayerMask & (1u << Layers::kShots), 0u);
+            EXPECT_EQ(p->rayLayerMask & (1u << Layers::kEffects), 0u);
+            EXPECT_NE(p->rayLayerMask & (1u << Layers::kDefault), 0u);
+            EXPECT_NE(p->rayLayerMask & (1u << Layers::kPickups), 0u);
         }
     }
 }

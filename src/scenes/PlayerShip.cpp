@@ -95,6 +95,9 @@ PlayerRig BuildPlayer(const Library& lib, Vec3 position, Quat rotation) {
 
     auto& player = ship->AddComponent<Player3D>();
     player.maxHealth = 1000.0f;
+    // The aiming ray sees ships, structures, scenery and pickups; it passes through shots and
+    // mines, so the ship's own volleys and minefields never hide a target.
+    player.rayLayerMask = (1u << Layers::kDefault) | (1u << Layers::kPickups);
     GameObject* ray = world.Create("RayPoint", ship);
     ray->SetLocalPosition(Vec3(0, 0, kShipRadius + 2.5f));
     player.rayPoint = ray;
