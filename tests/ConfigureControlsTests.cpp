@@ -270,8 +270,10 @@ TEST_F(GamepadPanel, SaveWritesSevenLinesInOrderAndTheNextVisitShowsThem) {
         c.axisSliders[0]->SetValue(0.75f);
         Select(c, 4);
         Press({336});
+        Frame();  // a press and a click on the panel in one frame are the click (a pad's confirm)
         Select(c, 6);
         Press({349});
+        Frame();
         c.SaveSettings();
         EXPECT_FALSE(c.menuActive());
     }

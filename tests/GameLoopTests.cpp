@@ -724,6 +724,38 @@ TEST_F(GameLoop, ABoltStrikingTheWreckAsThePlayerLeavesDoesNotFreezeTheNextScene
     }
 }
 
+TEST_F(GameLoop, APadButtonThatPressesAPanelControlIsNotCapturedAsABinding) {
+    Connect(Device::Gamepad);
+    OpenMenu();
+    Click("Gamepad");
+    ConfigureControls* panel = Find<ConfigureControls>();
+    ToggleLabelled("Fire")->SetIsOn(true);
+    auto press = [&](int button) {
+        input_ = [button] {
+            Input::Virtual().joystickButtons[button] = Input::Virtual().joystickButtonsDown[button] = true;
+        };
+        Play(1);
+        input_ = nullptr;
+        Input::Virtual().joystickButtons[button] = false;
+    };
+    press(2);  // X binds fire
+    Play(1);
+    ASSERT_EQ(panel->controls.Find("Fire")->buttonKeyCode, 332);
+    // A, the pad's confirm button, pressed on "Save & Back": its click comes in the same frame's
+    // GUI pass, after the panel has seen the button go down.
+    press(0);
+    Click("Save & Back");
+    EXPECT_EQ(DataFolder::ReadAllLines(dir_.File(kPadFile))[4], "Fire=332,,False,1");
+    // A press in one frame and a click on a row in a later one bind as before.
+    Click("Gamepad");
+    ToggleLabelled("Pause")->SetIsOn(true);
+    press(0);
+    Play(1);
+    ToggleLabelled("Fire")->SetIsOn(true);
+    EXPECT_EQ(panel->controls.Find("Pause")->buttonKeyCode, 330);
+    EXPECT_EQ(panel->controls.Find("Fire")->buttonKeyCode, 332);
+}
+
 TEST_F(GameLoop, PausingInTheFrameTheMatchIsWonStillOffersANewGame) {
     OpenMenu();
     StartBattle("ASTEROID FIELD", Scenes::MainGame);
@@ -1115,6 +1147,48 @@ TEST_F(RealWindow, AGamepadBoundOnTheMenuFliesFiresAndPauses) {
     ASSERT_NE(resume, nullptr);
     ClickOn(*resume);
     EXPECT_EQ(world().TimeScale(), 1.0f);
+}
+
+TEST_F(RealWindow, TickingTheNextRowWithThePadKeepsTheBindingJustMade) {
+    Window(false);
+    SDL_VirtualJoystickDesc desc{};
+    desc.version = SDL_VIRTUAL_JOYSTICK_DESC_VERSION;
+    desc.type = SDL_JOYSTICK_TYPE_GAMECONTROLLER;
+    desc.naxes = 6;
+    desc.nbuttons = SDL_CONTROLLER_BUTTON_MAX;
+    desc.name = kPadName;
+    device_ = SDL_JoystickAttachVirtualEx(&desc);
+    ASSERT_GE(device_, 0) << SDL_GetError();
+    pad_ = SDL_JoystickOpen(device_);
+    ASSERT_NE(pad_, nullptr);
+    Frames(2);
+    ASSERT_TRUE(world().LoadSceneNow(Scenes::MainMenu));
+    Frames(2);
+    ClickOn(*Button("Gamepad"));
+    ConfigureControls* panel = FindLive<ConfigureControls>();
+    ASSERT_TRUE(panel->menuActive());
+
+    // "Fire" ticked and bound to X.
+    ClickOn(*Toggle("Fire"));
+    Press(SDL_CONTROLLER_BUTTON_X);
+    ASSERT_EQ(panel->controls.Find("Fire")->buttonKeyCode,
+              KeyCode::JoystickButton0 + SDL_CONTROLLER_BUTTON_X);
+    // The next row reached with the arrow key and ticked with the pad's A.
+    PushKey(true, SDL_SCANCODE_DOWN);
+    Frames(2);
+    PushKey(false, SDL_SCANCODE_DOWN);
+    Frames(2);
+    // The arrow key moved the focus and the pad's A pressed the focused control: that press is the
+    // UI's, and leaves the binding just made alone.
+    Press(SDL_CONTROLLER_BUTTON_A);
+    Frames(1);
+    EXPECT_EQ(panel->controls.Find("Fire")->buttonKeyCode,
+              KeyCode::JoystickButton0 + SDL_CONTROLLER_BUTTON_X);
+    EXPECT_EQ(panel->selectTexts[4]->Text(),
+              std::to_string(KeyCode::JoystickButton0 + SDL_CONTROLLER_BUTTON_X));
+    if (!panel->menuActive()) {  // the focus landed on "Save & Back": the file has X for fire
+        EXPECT_EQ(DataFolder::ReadAllLines(dir_.File(kPadFile))[4], "Fire=332,,False,1");
+    }
 }
 
 // --- the program as started from the command line -----------------------------------------------------

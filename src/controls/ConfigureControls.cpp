@@ -4,6 +4,7 @@
 
 #include "platform/Input.h"
 #include "platform/Storage.h"
+#include "platform/World.h"
 
 namespace qd {
 namespace {
@@ -40,6 +41,16 @@ void ConfigureControls::Update() {
     if (b->type() == ButtonAxis::Button || b->type() == ButtonAxis::Both) {
         for (int k = KeyCode::JoystickButton0; k <= KeyCode::JoystickButtonLast; ++k) {
             if (!Input::GetKeyDown(k)) continue;
+            // Kept until the GUI pass of this frame: if that press operated a panel control, the
+            // capture is undone.
+            const uint64_t guiFrame = World::Get().FrameCount() + 1;
+            if (captureFrame_ != guiFrame) {
+                captureFrame_ = guiFrame;
+                controlsBeforeCapture_ = controls;
+                textsBeforeCapture_.clear();
+                for (const Ref<UiLabel>& t : selectTexts)
+                    textsBeforeCapture_.push_back(t ? t->Text() : std::string());
+            }
             char digits[16];
             const auto [end, error] = std::to_chars(digits, digits + sizeof(digits), k);
             keyText_.assign(digits, end);
@@ -71,6 +82,7 @@ void ConfigureControls::Update() {
 }
 
 void ConfigureControls::SetMenuActive(bool activeState) {
+    UndoCaptureOfThisFrame();
     menuActive_ = activeState;
 }
 
@@ -122,12 +134,14 @@ void ConfigureControls::LoadControls() {
 }
 
 void ConfigureControls::SaveSettings() {
+    UndoCaptureOfThisFrame();  // "Save & Back" pressed with the pad's confirm button
     if (attachedJoystick.empty()) return;
     WriteBindingsFile(joystickFilename, controls);
     menuActive_ = false;
 }
 
 void ConfigureControls::ToggleSelected(int toggleIndex) {
+    UndoCaptureOfThisFrame();
     if (!menuActive_ || attachedJoystick.empty()) return;
     if (toggleIndex < 0 || toggleIndex >= static_cast<int>(selectToggles.size())) return;
     if (!selectToggles[toggleIndex] || !selectToggles[toggleIndex]->IsOn()) return;
@@ -161,16 +175,29 @@ void ConfigureControls::OnRollScalerChange() {
 }
 
 void ConfigureControls::InvertSelect(int index) {
+    UndoCaptureOfThisFrame();
     if (index >= static_cast<int>(invertToggles.size()) || !invertToggles[index]) return;
     if (ButtonInfo* b = controls.Find(buttonAxisNames[index])) b->invertAxis = invertToggles[index]->IsOn();
 }
 
 void ConfigureControls::ScalerChange(int index) {
+    UndoCaptureOfThisFrame();
     if (index >= static_cast<int>(axisSliders.size()) || !axisSliders[index]) return;
     const float value = axisSliders[index]->Value();
     if (index < static_cast<int>(axisTextValues.size()) && axisTextValues[index])
         axisTextValues[index]->SetText(PercentText(value));
     if (ButtonInfo* b = controls.Find(buttonAxisNames[index])) b->scaler = value;
+}
+
+void ConfigureControls::UndoCaptureOfThisFrame() {
+    if (captureFrame_ == 0) return;
+    const bool sameFrame = captureFrame_ == World::Get().FrameCount();
+    captureFrame_ = 0;
+    if (!sameFrame) return;
+    controls = controlsBeforeCapture_;
+    for (size_t i = 0; i < selectTexts.size() && i < textsBeforeCapture_.size(); ++i) {
+        if (UiLabel* t = selectTexts[i].Get()) t->SetText(textsBeforeCapture_[i]);
+    }
 }
 
 void ConfigureControls::ClearRowsShowing(const std::string& text) {

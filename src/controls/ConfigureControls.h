@@ -71,9 +71,17 @@ class ConfigureControls : public Component {
     void ClearRowsShowing(const std::string& text);
     void InvertSelect(int index);
     void ScalerChange(int index);
+    /// A panel control was operated: a button capture made earlier in the same frame was the
+    /// press that operated it (a gamepad's confirm button), so it is taken back.
+    void UndoCaptureOfThisFrame();
 
     bool menuActive_ = false;
     std::string keyText_;  // reused text of a captured key code
+    // The frame count that the GUI pass sees after a frame with a button capture (0: none), and the
+    // bindings and row texts from before that capture.
+    uint64_t captureFrame_ = 0;
+    ControlsMap controlsBeforeCapture_;
+    std::vector<std::string> textsBeforeCapture_;
 };
 
 /// A tag for a scene's controller rows: the game input a row stands for. Read by no game code.
