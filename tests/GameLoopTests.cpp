@@ -745,7 +745,9 @@ TEST_F(GameLoop, APadButtonThatPressesAPanelControlIsNotCapturedAsABinding) {
     // GUI pass, after the panel has seen the button go down.
     press(0);
     Click("Save & Back");
-    EXPECT_EQ(DataFolder::ReadAllLines(dir_.File(kPadFile))[4], "Fire=332,,False,1");
+    const std::vector<std::string> lines = DataFolder::ReadAllLines(dir_.File(kPadFile));
+    ASSERT_EQ(lines.size(), 7u);
+    EXPECT_EQ(lines[4], "Fire=332,,False,1");
     // A press in one frame and a click on a row in a later one bind as before.
     Click("Gamepad");
     ToggleLabelled("Pause")->SetIsOn(true);
@@ -1149,7 +1151,7 @@ TEST_F(RealWindow, AGamepadBoundOnTheMenuFliesFiresAndPauses) {
     EXPECT_EQ(world().TimeScale(), 1.0f);
 }
 
-TEST_F(RealWindow, TickingTheNextRowWithThePadKeepsTheBindingJustMade) {
+TEST_F(RealWindow, ThePadsConfirmButtonOnThePanelKeepsTheBindingJustMade) {
     Window(false);
     SDL_VirtualJoystickDesc desc{};
     desc.version = SDL_VIRTUAL_JOYSTICK_DESC_VERSION;
@@ -1173,13 +1175,12 @@ TEST_F(RealWindow, TickingTheNextRowWithThePadKeepsTheBindingJustMade) {
     Press(SDL_CONTROLLER_BUTTON_X);
     ASSERT_EQ(panel->controls.Find("Fire")->buttonKeyCode,
               KeyCode::JoystickButton0 + SDL_CONTROLLER_BUTTON_X);
-    // The next row reached with the arrow key and ticked with the pad's A.
+    // The focus moved with an arrow key, then the focused control pressed with the pad's A.
     PushKey(true, SDL_SCANCODE_DOWN);
     Frames(2);
     PushKey(false, SDL_SCANCODE_DOWN);
     Frames(2);
-    // The arrow key moved the focus and the pad's A pressed the focused control: that press is the
-    // UI's, and leaves the binding just made alone.
+    // That press is the UI's and leaves the binding just made alone.
     Press(SDL_CONTROLLER_BUTTON_A);
     Frames(1);
     EXPECT_EQ(panel->controls.Find("Fire")->buttonKeyCode,
@@ -1187,7 +1188,9 @@ TEST_F(RealWindow, TickingTheNextRowWithThePadKeepsTheBindingJustMade) {
     EXPECT_EQ(panel->selectTexts[4]->Text(),
               std::to_string(KeyCode::JoystickButton0 + SDL_CONTROLLER_BUTTON_X));
     if (!panel->menuActive()) {  // the focus landed on "Save & Back": the file has X for fire
-        EXPECT_EQ(DataFolder::ReadAllLines(dir_.File(kPadFile))[4], "Fire=332,,False,1");
+        const std::vector<std::string> lines = DataFolder::ReadAllLines(dir_.File(kPadFile));
+        ASSERT_EQ(lines.size(), 7u);
+        EXPECT_EQ(lines[4], "Fire=332,,False,1");
     }
 }
 
