@@ -14,6 +14,15 @@ constexpr std::array<Vec3, 4> kTeamColors = {
     Vec3(0.86f, 0.55f, 0.72f),  // Team4: reddish purple
 };
 
+// The same four, brightened for glowing things (shots, beacons) while keeping every channel at or
+// under 1, so the bloom does not wash the hues into white.
+constexpr std::array<Vec3, 4> kGlowColors = {
+    Vec3(0.15f, 0.50f, 1.00f),
+    Vec3(1.00f, 0.60f, 0.00f),
+    Vec3(0.00f, 0.85f, 0.55f),
+    Vec3(0.95f, 0.45f, 0.85f),
+};
+
 MaterialPtr Lit(Vec3 color, Vec3 emission = Vec3(0.0f)) {
     return MakeMaterial(Vec4(color, 1.0f), emission);
 }
@@ -40,8 +49,8 @@ const std::vector<MaterialPtr>& TeamPaint() {
 const std::vector<MaterialPtr>& TeamGlow() {
     static const std::vector<MaterialPtr> list = [] {
         std::vector<MaterialPtr> v;
-        for (const Vec3& c : kTeamColors)
-            v.push_back(Glow(glm::mix(c, Vec3(1.0f), 0.25f), 1.6f));
+        for (const Vec3& c : kGlowColors)
+            v.push_back(Glow(c, 0.25f));
         return v;
     }();
     return list;
@@ -62,9 +71,9 @@ QD_MATERIAL(Station, Lit(Vec3(0.78f, 0.80f, 0.84f)))
 QD_MATERIAL(Window, Glow(Vec3(1.0f, 0.85f, 0.55f), 1.2f))
 QD_MATERIAL(EngineGlow, Lit(Vec3(0.20f, 0.30f, 0.55f), Vec3(0.10f, 0.22f, 0.50f)))
 QD_MATERIAL(Warning, Lit(Vec3(0.95f, 0.75f, 0.10f), Vec3(0.5f, 0.35f, 0.0f)))
-QD_MATERIAL(HealthGlow, Glow(Vec3(0.55f, 1.0f, 0.55f), 1.8f))
-QD_MATERIAL(GunAmmoGlow, Glow(Vec3(1.0f, 0.92f, 0.35f), 1.8f))
-QD_MATERIAL(MissileGlow, Glow(Vec3(0.40f, 0.95f, 1.0f), 1.8f))
+QD_MATERIAL(HealthGlow, Glow(Vec3(0.25f, 0.95f, 0.35f), 0.6f))
+QD_MATERIAL(GunAmmoGlow, Glow(Vec3(1.0f, 0.80f, 0.15f), 0.6f))
+QD_MATERIAL(MissileGlow, Glow(Vec3(0.20f, 0.85f, 1.0f), 0.6f))
 QD_MATERIAL(PlanetSurface, Lit(Vec3(0.10f, 0.22f, 0.42f), Vec3(0.0f, 0.01f, 0.03f)))
 QD_MATERIAL(PlanetAtmosphere,
             MakeMaterial(Vec4(0.35f, 0.6f, 1.0f, 0.25f), Vec3(0.08f, 0.16f, 0.35f), true, true))
