@@ -37,6 +37,23 @@ class Spawner : public Component {
     }
 };
 
+// Deactivates or destroys its own object on its first frame.
+class SelfStopper : public Component {
+  public:
+    bool destroy = false;
+    bool done = false;
+    void Update() override {
+        updated.push_back(Object().Name() + (destroy ? "-destroys" : "-deactivates"));
+        if (done) return;
+        done = true;
+        if (destroy) {
+            World::Get().Destroy(&Object());
+        } else {
+            Object().SetActive(false);
+        }
+    }
+};
+
 class FrameOrder : public WorldTest {
   protected:
     void SetUp() override {
@@ -90,6 +107,20 @@ TEST_F(FrameOrder, ClonesJoinNextFrameAndTheDestroyedLeave) {
     inactive->SetActive(true);
     Frames(1);
     EXPECT_EQ(updated, (std::vector<std::string>{"spawner", "inactive", "spawned"}));
+}
+
+TEST_F(FrameOrder, AnObjectSwitchedOffMidFrameStopsButOneBeingDestroyedFinishesTheFrame) {
+    GameObject* off = world().Create("off");
+    off->AddComponent<SelfStopper>();
+    off->AddComponent<Recorder>();
+    GameObject* gone = world().Create("gone");
+    gone->AddComponent<SelfStopper>().destroy = true;
+    gone->AddComponent<Recorder>();
+    Frames(1);
+    EXPECT_EQ(updated, (std::vector<std::string>{"off-deactivates", "gone-destroys", "gone"}));
+    updated.clear();
+    Frames(1);
+    EXPECT_TRUE(updated.empty());
 }
 
 TEST_F(FrameOrder, PrototypesNeverStepAndASceneChangeStartsAfresh) {

@@ -2,6 +2,8 @@
 // must not do. Public tuning fields with their defaults live in the derived classes.
 #pragma once
 
+#include <cstdint>
+
 #include "platform/Object.h"
 
 namespace qd {
@@ -12,6 +14,8 @@ public:
 
     GameObject& Object() const { return *object_; }
     bool Started() const { return started_; }
+    /// Place among its object's components.
+    uint16_t Index() const { return index_; }
 
     /// Runs once when the object is built (scene load or clone), before any field is set from outside.
     /// Must not rely on other objects' creation steps having run.
@@ -50,6 +54,8 @@ private:
     bool enabledCalled_ = false;
     bool updates_ = true;   // has its own Update (set when attached)
     bool drawsGui_ = true;  // has its own OnGui
+    uint16_t index_ = 0;    // place among its object's components
+    uint32_t stepIndex_[2] = {UINT32_MAX, UINT32_MAX};  // place in the World's update and GUI lists
 };
 
 }  // namespace qd

@@ -102,9 +102,10 @@ void GameObject::Attach(std::unique_ptr<Component> component, bool updates, bool
     component->object_ = this;
     component->updates_ = updates;
     component->drawsGui_ = drawsGui;
-    if (updates && updaters_++ == 0 && !prototype_) World::Get().JoinStepList(this, false);
-    if (drawsGui && guiDrawers_++ == 0 && !prototype_) World::Get().JoinStepList(this, true);
+    component->index_ = static_cast<uint16_t>(components_.size());
     Component* raw = component.get();
+    if (updates && !prototype_) World::Get().JoinStepList(raw, false);
+    if (drawsGui && !prototype_) World::Get().JoinStepList(raw, true);
     components_.push_back(std::move(component));
     World::Get().ComponentAdded(raw);
 }

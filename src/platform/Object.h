@@ -116,7 +116,7 @@ public:
         auto owned = std::make_unique<T>(std::forward<Args>(args)...);
         T& ref = *owned;
         // Whether T (or a class between it and Component) has its own per-frame and GUI steps: the
-        // frame loop walks only objects that have one, which keeps a large battle's frame short.
+        // frame loop walks only components that have one, which keeps a large battle's frame short.
         constexpr bool updates = !std::is_same_v<decltype(&T::Update), void (Component::*)()>;
         constexpr bool drawsGui = !std::is_same_v<decltype(&T::OnGui), void (Component::*)()>;
         Attach(std::move(owned), updates, drawsGui);
@@ -143,6 +143,8 @@ public:
 
     ObjectRef Ref() const { return ObjectRef(this); }
     uint32_t SlotIndex() const { return slot_; }
+    /// Place in creation order among the live objects (changes as earlier ones are removed).
+    uint32_t LiveIndex() const { return liveIndex_; }
     uint32_t Generation() const { return generation_; }
 
 private:
@@ -170,9 +172,6 @@ private:
     int tagBucket_ = -1;   // index of the tag bucket this object is listed in, -1 when not listed
     uint32_t tagSlot_ = 0; // position inside that bucket
     uint32_t liveIndex_ = 0;
-    uint16_t updaters_ = 0;    // components with their own per-frame step
-    uint16_t guiDrawers_ = 0;  // components with their own GUI step
-    uint32_t stepIndex_[2] = {UINT32_MAX, UINT32_MAX};  // place in the World's update and GUI lists
 };
 
 template <class T>

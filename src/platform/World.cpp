@@ -155,12 +155,14 @@ void World::RemoveObject(GameObject* object) {
     if (!object->prototype_) {
         live_[object->liveIndex_] = nullptr;
         liveDirty_ = true;
-        for (int k = 0; k < 2; ++k) {
-            StepList& list = k == 0 ? updateList_ : guiList_;
-            const uint32_t at = object->stepIndex_[k];
-            if (at < list.objects.size() && list.objects[at] == object) {
-                list.objects[at] = nullptr;
-                list.holes = true;
+        for (auto& c : object->components_) {
+            for (int k = 0; k < 2; ++k) {
+                StepList& list = k == 0 ? updateList_ : guiList_;
+                const uint32_t at = c->stepIndex_[k];
+                if (at < list.entries.size() && list.entries[at] == c.get()) {
+                    list.entries[at] = nullptr;
+                    list.holes = true;
+                }
             }
         }
     }
@@ -194,50 +196,62 @@ void World::FlushDestroyed() {
 
 // --- step lists ----------------------------------------------------------------------------------
 
-void World::JoinStepList(GameObject* object, bool gui) {
-    (gui ? guiList_ : updateList_).joining.emplace_back(object);
+void World::JoinStepList(Component* component, bool gui) {
+    (gui ? guiList_ : updateList_).joining.emplace_back(ObjectRef(component->object_), component);
 }
+
+namespace {
+// Frame order: objects by creation, then components by their place on the object.
+bool StepsBefore(const Component* a, const Component* b) {
+    const uint32_t oa = a->Object().LiveIndex(), ob = b->Object().LiveIndex();
+    return oa != ob ? oa < ob : a->Index() < b->Index();
+}
+}  // namespace
 
 void World::SyncStepList(StepList& list, bool gui) {
     if (list.joining.empty()) return;
     const int k = gui ? 1 : 0;
-    const size_t old = list.objects.size();
-    for (const ObjectRef& ref : list.joining) {
-        GameObject* o = ref.Get();
-        if (!o || o->stepIndex_[k] != UINT32_MAX) continue;  // gone already, or listed
-        o->stepIndex_[k] = 0;
-        list.objects.push_back(o);
+    const size_t old = list.entries.size();
+    for (const auto& [ref, c] : list.joining) {
+        if (!ref.Get() || c->stepIndex_[k] != UINT32_MAX) continue;  // gone already, or listed
+        c->stepIndex_[k] = 0;
+        list.entries.push_back(c);
     }
     list.joining.clear();
-    auto byCreation = [](const GameObject* a, const GameObject* b) { return a->liveIndex_ < b->liveIndex_; };
-    const auto mid = list.objects.begin() + static_cast<std::ptrdiff_t>(old);
-    std::sort(mid, list.objects.end(), byCreation);
-    // New objects come last in creation order; only an old object that gained its first such
-    // component (or a list with holes) needs the whole list put in order again.
-    if (old > 0 && mid != list.objects.end() && (list.holes || byCreation(*mid, *(mid - 1)))) {
-        list.objects.erase(std::remove(list.objects.begin(), list.objects.end(), nullptr),
-                           list.objects.end());
+    const auto mid = list.entries.begin() + static_cast<std::ptrdiff_t>(old);
+    std::sort(mid, list.entries.end(), StepsBefore);
+    // New objects come last in creation order; only a component added to an older object (or a
+    // list with holes) needs the whole list put in order again.
+    if (old > 0 && mid != list.entries.end() && (list.holes || StepsBefore(*mid, *(mid - 1)))) {
+        list.entries.erase(std::remove(list.entries.begin(), list.entries.end(), nullptr), list.entries.end());
         list.holes = false;
-        std::sort(list.objects.begin(), list.objects.end(), byCreation);
-        for (size_t i = 0; i < list.objects.size(); ++i)
-            list.objects[i]->stepIndex_[k] = static_cast<uint32_t>(i);
+        std::sort(list.entries.begin(), list.entries.end(), StepsBefore);
+        for (size_t i = 0; i < list.entries.size(); ++i) list.entries[i]->stepIndex_[k] = static_cast<uint32_t>(i);
         return;
     }
-    for (size_t i = old; i < list.objects.size(); ++i)
-        list.objects[i]->stepIndex_[k] = static_cast<uint32_t>(i);
+    for (size_t i = old; i < list.entries.size(); ++i) list.entries[i]->stepIndex_[k] = static_cast<uint32_t>(i);
 }
 
 void World::CompactStepList(StepList& list, bool gui) {
     if (!list.holes) return;
     const int k = gui ? 1 : 0;
     size_t out = 0;
-    for (GameObject* o : list.objects) {
-        if (!o) continue;
-        o->stepIndex_[k] = static_cast<uint32_t>(out);
-        list.objects[out++] = o;
+    for (Component* c : list.entries) {
+        if (!c) continue;
+        c->stepIndex_[k] = static_cast<uint32_t>(out);
+        list.entries[out++] = c;
     }
-    list.objects.resize(out);
+    list.entries.resize(out);
     list.holes = false;
+}
+
+void World::PrefetchAhead(const std::vector<Component*>& list, size_t i) {
+    // In a big battle the walk waits on memory, not on work: ask for the components a few places
+    // ahead, and for the objects of the nearer ones, while this one runs.
+    if (i + 8 < list.size()) __builtin_prefetch(list[i + 8]);
+    if (i + 4 < list.size()) {
+        if (const Component* c = list[i + 4]) __builtin_prefetch(&c->object_->activeInHierarchy_);
+    }
 }
 
 // --- tag index -----------------------------------------------------------------------------------
@@ -450,28 +464,39 @@ void World::RunStarts() {
 void World::RunUpdates() {
     // Objects that join during the walk (clones) have not started, so they would not update yet.
     SyncStepList(updateList_, false);
-    const std::vector<GameObject*>& list = updateList_.objects;  // a scene change may empty it
+    const std::vector<Component*>& list = updateList_.entries;  // a scene change may empty it
+    const GameObject* current = nullptr;
+    bool skip = false;
     for (size_t i = 0; i < list.size(); ++i) {
-        GameObject* obj = list[i];
-        if (!obj || !obj->activeInHierarchy_ || obj->destroying_) continue;
-        for (size_t c = 0; c < obj->components_.size(); ++c) {
-            Component* comp = obj->components_[c].get();
-            if (comp->started_ && comp->updates_) comp->Update();
-            if (!obj->activeInHierarchy_) break;
+        PrefetchAhead(list, i);
+        Component* comp = list[i];
+        if (!comp) continue;
+        GameObject* obj = comp->object_;
+        if (obj != current) {
+            current = obj;
+            skip = !obj->activeInHierarchy_ || obj->destroying_;
+        } else if (!obj->activeInHierarchy_) {
+            skip = true;  // an earlier component deactivated it: the rest wait
         }
+        if (!skip && comp->started_) comp->Update();
     }
 }
 
 void World::GuiPass() {
     SyncStepList(guiList_, true);
-    const std::vector<GameObject*>& list = guiList_.objects;
+    const std::vector<Component*>& list = guiList_.entries;
+    const GameObject* current = nullptr;
+    bool skip = false;
     for (size_t i = 0; i < list.size(); ++i) {
-        GameObject* obj = list[i];
-        if (!obj || !obj->activeInHierarchy_ || obj->destroying_) continue;
-        for (size_t c = 0; c < obj->components_.size(); ++c) {
-            Component* comp = obj->components_[c].get();
-            if (comp->started_ && comp->drawsGui_) comp->OnGui();
+        PrefetchAhead(list, i);
+        Component* comp = list[i];
+        if (!comp) continue;
+        GameObject* obj = comp->object_;
+        if (obj != current) {
+            current = obj;
+            skip = !obj->activeInHierarchy_ || obj->destroying_;
         }
+        if (!skip && comp->started_) comp->OnGui();
     }
 }
 

@@ -169,16 +169,18 @@ private:
     GameObject* BuildPrototype(const Template& t);
     int BucketFor(std::string_view tag, bool create);
 
-    /// The objects that have at least one component with its own per-frame (or GUI) step, in
-    /// creation order, so that a frame walks those and not every mesh child of every ship.
+    /// The components that have their own per-frame (or GUI) step, in the order of their objects'
+    /// creation and then their order on the object, so that a frame walks those and not every mesh
+    /// child of every ship.
     struct StepList {
-        std::vector<GameObject*> objects;  // creation order; nullptr where one was removed
-        std::vector<ObjectRef> joining;    // gained such a component since the last walk
+        std::vector<Component*> entries;                       // nullptr where one was removed
+        std::vector<std::pair<ObjectRef, Component*>> joining;  // attached since the last walk
         bool holes = false;
     };
-    void JoinStepList(GameObject* object, bool gui);
+    void JoinStepList(Component* component, bool gui);
     void SyncStepList(StepList& list, bool gui);
     void CompactStepList(StepList& list, bool gui);
+    static void PrefetchAhead(const std::vector<Component*>& list, size_t i);
 
     std::vector<Slot> slots_;
     std::vector<uint32_t> freeSlots_;
