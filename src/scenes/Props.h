@@ -35,8 +35,9 @@ class Damping : public Component {
 /// Scenery that stops shots: a shot that touches it shows its impact and is removed.
 class ShotAbsorber : public Component {
   public:
-    /// Run after the physics step on contact: clones the shot's impact effect and destroys the shot.
+    /// Runs after the physics step when a trigger (a shot) enters: absorbs it if it is a shot.
     void OnTriggerEnter(GameObject& other) override;
+    /// Runs after the physics step on a solid contact: the same; any other object is left alone.
     void OnCollisionEnter(GameObject& other) override;
 
   private:

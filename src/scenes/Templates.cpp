@@ -399,6 +399,7 @@ Library BuildLibrary() {
     lib.playerMissile = AddShot("PlayerMissile", kPlayerMissile, ShotLook::Missile, 0, lib.impact[0],
                                 lib.impactFlash[0], Audio::Sound::Missile, 0.8f);
     lib.playerMine = AddMine("PlayerMine", lib.mineBlast, kPlayerMineLife);
+    lib.fieldMine = AddMine("FieldMine", lib.mineBlast, 0.0f);
 
     lib.healthPickup =
         AddPickup("HealthPickup", "Health", 250, true, Hulls::HealthCross(), Palette::HealthGlow());
@@ -456,11 +457,8 @@ GameObject* PlaceBuilder(const Library& lib, int team, Vec3 position, Quat rotat
 }
 
 GameObject* PlaceMine(const Library& lib, int team, Vec3 position) {
-    // A mine laid before the battle: the player's mine without its time limit.
-    GameObject* o = World::Get().Instantiate(lib.playerMine, position, kIdentity);
-    if (!o) return nullptr;
-    o->GetComponent<Mine>()->team = team;
-    if (auto* timer = o->GetComponent<DestroyByTime>()) timer->destroyTime = 1.0e6f;
+    GameObject* o = World::Get().Instantiate(lib.fieldMine, position, kIdentity);
+    if (o) o->GetComponent<Mine>()->team = team;
     return o;
 }
 

@@ -24,6 +24,7 @@ struct Library {
 
     // The player's arms.
     TemplateRef playerLaser = nullptr, playerCannon = nullptr, playerMissile = nullptr, playerMine = nullptr;
+    TemplateRef fieldMine = nullptr;  // a mine laid before the battle, without a time limit
 
     // Pickups.
     TemplateRef healthPickup = nullptr, cannonAmmoPickup = nullptr, missileAmmoPickup = nullptr,
