@@ -2,7 +2,9 @@
 // the main menu, a battle flown with mouse and keyboard, a gamepad or touch, the pause and the end of
 // the match, "New Game" and the way back to the menu, with the settings and the high score kept in a
 // data folder. The UI is operated through its controls (a click on a button, a slider moved), and the
-// devices through the input state the window fills each frame.
+// devices through the input state the window fills each frame. A few of the same journeys run once
+// more in a real window on SDL's offscreen driver, with fingers, mouse, keys and a virtual controller
+// sent as SDL events to where the controls are drawn.
 #include <algorithm>
 #include <array>
 #include <cstdio>
