@@ -7,6 +7,7 @@
 // sent as SDL events to where the controls are drawn.
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstdio>
 #include <functional>
 #include <memory>
@@ -760,6 +761,28 @@ TEST_F(GameLoop, APadButtonThatPressesAPanelControlIsNotCapturedAsABinding) {
     EXPECT_EQ(panel->controls.Find("Fire")->buttonKeyCode, 332);
 }
 
+TEST_F(GameLoop, TheLookSensitivityChosenOnTheMenuSetsTheTurningRate) {
+    // The yaw that ten frames of the same mouse motion give, at the sensitivity on the slider.
+    auto yawAfterTenFrames = [&](float sensitivity) {
+        OpenMenu();
+        Click("Settings");
+        Menu()->sensitivitySlider->SetValue(sensitivity);
+        Click("Back");
+        StartBattle("ASTEROID FIELD", Scenes::MainGame);
+        GameObject& ship = Ship()->Object();
+        const Vec3 forward0 = ship.Forward();
+        input_ = [] { Input::Virtual().mouseX = 0.5f; };
+        Play(10);
+        Release();
+        return glm::degrees(std::acos(std::clamp(glm::dot(ship.Forward(), forward0), -1.0f, 1.0f)));
+    };
+    const float slow = yawAfterTenFrames(0.25f);
+    const float fast = yawAfterTenFrames(1.0f);
+    EXPECT_TRUE(SettingsFileHas("float Sensitivity=1")) << "stored at the change";
+    EXPECT_NEAR(slow, 10 * 0.5f * 0.25f * 3.0f, 0.5f);
+    EXPECT_NEAR(fast, 4.0f * slow, 1.0f);
+}
+
 TEST_F(GameLoop, PausingInTheFrameTheMatchIsWonStillOffersANewGame) {
     OpenMenu();
     StartBattle("ASTEROID FIELD", Scenes::MainGame);
@@ -981,6 +1004,12 @@ TEST_F(RealWindow, FingersStartABattleFlyFirePauseAndResume) {
     EXPECT_GT(glm::dot(body.Forward(), right0), 0.05f) << "turned right";
     EXPECT_GT(glm::dot(body.Forward(), up0), 0.05f) << "nose up";
     EXPECT_GE(launched, 4) << "half a second with a thumb on FIRE";
+
+    // A tap on WEAPON selects the next weapon.
+    UiButton* weaponSwitch = Button("WEAPON");
+    ASSERT_NE(weaponSwitch, nullptr);
+    Tap(*weaponSwitch, 7);
+    EXPECT_EQ(ship->SelectedWeapon(), 1);
 
     // The pause button, then the panel's resume button.
     UiButton* pause = Button("II");
