@@ -2,7 +2,9 @@
 // turning from gamepad, mouse or touch, in that order of preference), pause keys, health with
 // damage and pickups, weapon switching, and the aiming ray's target read-out.
 #include <cmath>
+#include <cstdlib>
 #include <fstream>
+#include <new>
 
 #include "TestSupport.h"
 #include "ai/AIUnit.h"
@@ -21,6 +23,22 @@
 #include "ui/HudLayout.h"
 #include "ui/UserInterface.h"
 #include "world/Vocabulary.h"
+
+// Every allocation of this test program is counted, to show what a steady frame allocates.
+namespace {
+size_t allocations = 0;
+}
+void* operator new(size_t size) {
+    ++allocations;
+    if (void* p = std::malloc(size ? size : 1)) return p;
+    throw std::bad_alloc();
+}
+void operator delete(void* p) noexcept {
+    std::free(p);
+}
+void operator delete(void* p, size_t) noexcept {
+    std::free(p);
+}
 
 namespace qd::test {
 namespace {
@@ -615,6 +633,18 @@ TEST_F(AimingRay, RayStopsAtItsLength) {
     Frame();
     Frame();
     EXPECT_EQ(Readout(), "Enemy\nFar");
+}
+
+TEST_F(AimingRay, ReadoutOfALongNameAllocatesNothingFrameByFrame) {
+    Build();
+    Target<AIUnit>("Team2").unitName = "Warden gunship";
+    Frames(3);
+    ASSERT_EQ(Readout(), "Enemy\nWarden gunship");
+    const size_t before = allocations;
+    for (int i = 0; i < 30; ++i)
+        ship->Update();  // the ship's own step: ray, read-out, velocity, look
+    EXPECT_EQ(allocations, before);
+    EXPECT_EQ(Readout(), "Enemy\nWarden gunship");
 }
 
 TEST_F(AimingRay, NothingHappensWhilePaused) {

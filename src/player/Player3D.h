@@ -37,7 +37,7 @@ class Player3D : public Component {
     /// the pointer when a mouse is present, takes the attitude, selects the first weapon.
     void Start() override;
     /// Every frame (not at time scale 0): aiming ray, gamepad switch and pause, velocity, look, Escape.
-    /// One ray cast; no allocation beyond the read-out text.
+    /// One ray cast; no allocation in a steady frame.
     void Update() override;
     /// A shot or pickup entered the ship's trigger volume.
     void OnTriggerEnter(GameObject& other) override;

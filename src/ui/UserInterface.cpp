@@ -119,8 +119,10 @@ void UserInterface::ClearMessage() {
     SetLabel(messageText, "");
 }
 
-void UserInterface::SetHudText(std::string inText) {
-    SetLabel(hudText, std::move(inText));
+void UserInterface::SetHudText(std::string_view inText) {
+    // Renewed every frame while the aiming ray rests on something: the label is rewritten only when
+    // the text changes, so a steady read-out allocates nothing.
+    if (UiLabel* l = hudText.Get(); l && l->Text() != inText) l->SetText(std::string(inText));
     stopHudShow = World::Get().Time() + kHudShowTime;
 }
 

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "platform/Component.h"
 #include "platform/Object.h"
@@ -56,7 +57,7 @@ class UserInterface : public Component {
     /// Shows a message for `time` seconds of game time.
     void SetMessage(std::string message, float time);
     /// Shows the target read-out; it stays 0.5 s of game time after the last call.
-    void SetHudText(std::string inText);
+    void SetHudText(std::string_view inText);
     void ClearHudText();
     void SetWeaponText(std::string inText);
     /// The player's pause: frees the pointer, shows the score lines, stops time.
