@@ -1225,6 +1225,59 @@ TEST_F(RealWindow, ThePadsConfirmButtonOnThePanelKeepsTheBindingJustMade) {
     }
 }
 
+TEST_F(RealWindow, APadAloneReachesABattleFiresWithAAndPausesAndResumes) {
+    ControlsMap bindings;  // as the panel saves it for a pad with A to fire and START to pause
+    bindings.Replace("Pitch", -1, "JoystickY", false, 1.0f);
+    bindings.Replace("Yaw", -1, "JoystickX", false, 1.0f);
+    bindings.Replace("Fire", KeyCode::JoystickButton0 + SDL_CONTROLLER_BUTTON_A, "", false, 1.0f);
+    bindings.Replace("Pause", KeyCode::JoystickButton0 + SDL_CONTROLLER_BUTTON_START, "", false, 1.0f);
+    ASSERT_TRUE(WriteBindingsFile(dir_.File(kPadFile), bindings));
+    Window(false);
+    SDL_VirtualJoystickDesc desc{};
+    desc.version = SDL_VIRTUAL_JOYSTICK_DESC_VERSION;
+    desc.type = SDL_JOYSTICK_TYPE_GAMECONTROLLER;
+    desc.naxes = 6;
+    desc.nbuttons = SDL_CONTROLLER_BUTTON_MAX;
+    desc.name = kPadName;
+    device_ = SDL_JoystickAttachVirtualEx(&desc);
+    ASSERT_GE(device_, 0) << SDL_GetError();
+    pad_ = SDL_JoystickOpen(device_);
+    ASSERT_NE(pad_, nullptr);
+    Frames(2);
+    ASSERT_TRUE(world().LoadSceneNow(Scenes::MainMenu));
+    Frames(2);
+
+    // The d-pad finds a battle button (the first press lands on a control), A presses it.
+    Press(SDL_CONTROLLER_BUTTON_DPAD_DOWN);
+    Press(SDL_CONTROLLER_BUTTON_DPAD_LEFT);
+    Press(SDL_CONTROLLER_BUTTON_A);
+    Frames(2);
+    ASSERT_TRUE(world().ActiveScene() == Scenes::MainGame || world().ActiveScene() == Scenes::OrbitalPlatform)
+        << world().ActiveScene();
+    Player3D* ship = FindLive<Player3D>();
+    ASSERT_NE(ship, nullptr);
+    ASSERT_TRUE(ship->Object().GetComponent<ConfiguredJoystick>()->joystickConnected());
+
+    // In flight A fires and presses nothing on the HUD.
+    const Weapon* laser = ship->weapons[0]->GetComponent<Weapon>();
+    const float nextFire = laser->NextFireTime();
+    for (int i = 0; i < 3; ++i)
+        Press(SDL_CONTROLLER_BUTTON_A);
+    EXPECT_NE(laser->NextFireTime(), nextFire);
+    EXPECT_EQ(world().TimeScale(), 1.0f) << "no HUD button was pressed";
+
+    // START pauses; the d-pad and A reach the resume button before the exit button.
+    Press(SDL_CONTROLLER_BUTTON_START);
+    ASSERT_EQ(world().TimeScale(), 0.0f);
+    const std::string battle = world().ActiveScene();
+    for (int i = 0; i < 6 && world().TimeScale() == 0.0f; ++i) {
+        Press(SDL_CONTROLLER_BUTTON_DPAD_DOWN);
+        Press(SDL_CONTROLLER_BUTTON_A);
+    }
+    EXPECT_EQ(world().TimeScale(), 1.0f);
+    EXPECT_EQ(world().ActiveScene(), battle);
+}
+
 // --- the program as started from the command line -----------------------------------------------------
 
 TEST_F(GameLoop, AHeadlessAutopilotRunPrintsItsSummary) {
