@@ -118,15 +118,6 @@ TemplateRef AddImpact(int team, bool light) {
     });
 }
 
-TemplateRef AddLaunchPuff() {
-    return World::Get().AddTemplate("LaunchPuff", [] {
-        const Vec4 start(0.9f, 0.9f, 1.0f, 0.8f), end(0.5f, 0.5f, 0.6f, 0.0f);
-        GameObject* o = Burst("LaunchPuff", {10, 2.0f, 8.0f, 0.3f, 0.8f, 1.6f, 2.4f, start, end, 0.0f});
-        Sound(o, Audio::Sound::Missile, 0.6f, 40.0f, 0.1f);
-        return o;
-    });
-}
-
 GameObject* AddEngineGlow(GameObject* parent, Vec3 localPosition, float size, Vec4 color) {
     GameObject* o = World::Get().Create("Engine", parent);
     o->SetLocalPosition(localPosition);

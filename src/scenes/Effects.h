@@ -20,8 +20,6 @@ TemplateRef AddBigExplosionFlash();
 TemplateRef AddMineBlast(float radius);
 /// Sparks in the team's colour where a shot strikes; `light` is the reduced variant.
 TemplateRef AddImpact(int team, bool light);
-/// A puff where a missile leaves its launcher.
-TemplateRef AddLaunchPuff();
 
 /// An engine glow: a child of `parent` at `localPosition`, streaming particles backward.
 GameObject* AddEngineGlow(GameObject* parent, Vec3 localPosition, float size, Vec4 color);

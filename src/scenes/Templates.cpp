@@ -383,7 +383,6 @@ Library BuildLibrary() {
     lib.bigExplosion = Effects::AddBigExplosion();
     lib.bigExplosionFlash = Effects::AddBigExplosionFlash();
     lib.mineBlast = Effects::AddMineBlast(kMineBlast);
-    lib.launchPuff = Effects::AddLaunchPuff();
     for (int team = 0; team < kTeamCount; ++team) {
         lib.impact.push_back(Effects::AddImpact(team, false));
         lib.impactFlash.push_back(Effects::AddImpact(team, true));

@@ -14,7 +14,7 @@ struct Library {
     // Effects.
     TemplateRef explosion = nullptr, explosionFlash = nullptr;
     TemplateRef bigExplosion = nullptr, bigExplosionFlash = nullptr;
-    TemplateRef mineBlast = nullptr, launchPuff = nullptr;
+    TemplateRef mineBlast = nullptr;
     std::vector<TemplateRef> impact, impactFlash;  // per team
 
     // AI shots, per team.
