@@ -253,6 +253,23 @@ TEST_F(Bindings, LaterLineWinsAndSavingWritesMapOrder) {
               "Pause=335,,False,1\n");
 }
 
+TEST_F(Bindings, AByteOrderMarkFromAnEditorIsNotPartOfTheFirstLine) {
+    // A text editor may save either file with a UTF-8 byte-order mark in front.
+    const std::string bom = "\xEF\xBB\xBF";
+    const std::string path = BindingsFilePath("Pad1");
+    WriteFile(path, bom + "Pitch=-1,JoystickY,False,1\n" + bom + "Yaw=-1,JoystickX,False,1\n");
+    ControlsMap map;
+    ReadBindingsFile(path, map);
+    ExpectBinding(map, "Pitch", {-1, "JoystickY", false, 1.0f}, "first line");
+    ExpectBinding(map, "Yaw", {-1, "", false, 1.0f}, "only the file's start is a mark");
+
+    WriteFile(dir.File("DualPad.cfg"), bom + "joystick_name=Dual Pad Mk II\nFire=button 3\n");
+    JoystickAssociation a("Dual Pad");
+    EXPECT_EQ(a.joystickName(), "Dual Pad Mk II");
+    a.SaveFile();
+    EXPECT_EQ(ReadFile(a.fileName), "joystick_name=Dual Pad Mk II\nFire=button 3\n");
+}
+
 TEST_F(Bindings, MissingFileChangesNothing) {
     ControlsMap map;
     map.Find("Roll")->joystickAxis = "7thAxis";

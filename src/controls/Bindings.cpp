@@ -49,6 +49,16 @@ std::optional<float> ParseScaler(std::string_view text) {
     return value;
 }
 
+/// Every line of a text file in the data folder, without the UTF-8 byte-order mark that a text
+/// editor may put in front of the first one.
+std::vector<std::string> ReadTextLines(const std::string& path) {
+    std::vector<std::string> lines = DataFolder::ReadAllLines(path);
+    constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+    if (!lines.empty() && lines.front().starts_with(kByteOrderMark))
+        lines.front().erase(0, kByteOrderMark.size());
+    return lines;
+}
+
 }  // namespace
 
 ButtonInfo::ButtonInfo(ButtonAxis inType, int32_t inKeyCode, std::string inAxis, bool inInvertAxis,
@@ -158,7 +168,7 @@ void ApplyBindingsLines(const std::vector<std::string>& lines, ControlsMap& cont
 
 void ReadBindingsFile(const std::string& path, ControlsMap& controls) {
     if (!DataFolder::Exists(path)) return;
-    ApplyBindingsLines(DataFolder::ReadAllLines(path), controls);
+    ApplyBindingsLines(ReadTextLines(path), controls);
 }
 
 // --- JoystickAssociation ---------------------------------------------------------------------------
@@ -210,7 +220,7 @@ JoystickAssociation::JoystickAssociation(std::string inJoystickName)
     fileName = DataFolder::Path() + "/" + SafeFileStem(joystickName_) + ".cfg";
     if (!DataFolder::Exists(fileName)) return;
     std::vector<std::string_view> pieces;
-    for (const std::string& line : DataFolder::ReadAllLines(fileName)) {
+    for (const std::string& line : ReadTextLines(fileName)) {
         Split(line, '=', pieces);
         if (pieces.size() != 2) continue;
         if (pieces[0] == "joystick_name") {
