@@ -149,13 +149,17 @@ TEST_P(BattleScene, LoadsWithEveryReferenceSet) {
             }
         }
         if (o->GetComponent<HardPoint>()) ++hardPoints;
-        if (o->GetComponent<Mine>()) EXPECT_FALSE(kTeams.Contains(o->Tag())) << "mines count for no side";
+        if (o->GetComponent<Mine>()) {
+            EXPECT_FALSE(kTeams.Contains(o->Tag())) << "mines count for no side";
+        }
         if (o->GetComponent<Player3D>()) ++players;
     }
     EXPECT_GE(units, kTeamCount) << "some units of every side are out at the start";
     EXPECT_EQ(teamsWithBuilders.size(), static_cast<size_t>(kTeamCount));
     EXPECT_GE(builders, kTeamCount);
-    if (std::string(GetParam()) == Scenes::OrbitalPlatform) EXPECT_GT(hardPoints, 0);
+    if (std::string(GetParam()) == Scenes::OrbitalPlatform) {
+        EXPECT_GT(hardPoints, 0);
+    }
     for (const Template* t : unitTemplates)
         CheckUnit(*t->Prototype(), std::string("template ") + t->Name());
     // Hard points hang under their carriers' lists, never loose in the scene.
@@ -206,7 +210,9 @@ TEST_P(BattleScene, LoadsWithEveryReferenceSet) {
     for (const Template* t : unitTemplates) {
         for (TemplateRef d : t->Get<AIUnit>()->droppables) {
             const Pickup* p = d->Get<Pickup>();
-            if (!p->isHealth) EXPECT_TRUE(names.count(p->weaponAmmo)) << p->weaponAmmo;
+            if (!p->isHealth) {
+                EXPECT_TRUE(names.count(p->weaponAmmo)) << p->weaponAmmo;
+            }
         }
     }
 }
@@ -277,7 +283,7 @@ TEST_P(BattleScene, ASeededMatchLeftToItselfEndsWithinTenMinutes) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Battles, BattleScene, ::testing::Values("MainGame", "OrbitalPlatform"),
-                         [](const auto& info) { return std::string(info.param); });
+                         [](const ::testing::TestParamInfo<const char*>& p) { return std::string(p.param); });
 
 }  // namespace
 }  // namespace qd
