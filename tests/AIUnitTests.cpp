@@ -303,6 +303,55 @@ TEST_F(AIUnitTest, HandsItsTeamToItsHardPointsHalfASecondIn) {
     EXPECT_EQ(hp->Tag(), "Team4");
 }
 
+TEST_F(AIUnitTest, BrokenListsAreReportedAtSetUpAndSkipped) {
+    struct Case {
+        const char* name;
+        void (*breakIt)(AIUnit&, GameObject& hull);
+        const char* warning;  // part of the warning line, or nullptr for a sound unit
+    };
+    const Case cases[] = {
+        {"sound", [](AIUnit&, GameObject&) {}, nullptr},
+        {"no shots at all is allowed", [](AIUnit& u, GameObject&) { u.possibleShots.clear(); }, nullptr},
+        {"shot list too short", [](AIUnit& u, GameObject&) { u.possibleShots.resize(2); }, "shot template"},
+        {"empty shot entry", [](AIUnit& u, GameObject&) { u.possibleShots[3] = nullptr; }, "shot template"},
+        {"material list too short",
+         [](AIUnit& u, GameObject& hull) {
+             u.teamMaterials.resize(1);
+             u.teamMeshes = {&hull};
+         },
+         "team material"},
+        {"turret without muzzles",
+         [](AIUnit& u, GameObject& hull) { u.turrets = {&hull.AddComponent<Turret>()}; }, "turret"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        World::Get().Reset();
+        shots.clear();
+        seen.clear();
+        shotTemplate = MakeShotTemplate("Shot", 30.0f, false);
+        GameObject* o = MakeUnit("Team4", Vec3(0.0f));
+        GameObject* hull = world().Create("Hull", o);
+        hull->AddComponent<MeshRenderer>();
+        c.breakIt(Unit(o), *hull);
+        MakeTarget("Team1", Vec3(0, 0, 100));
+        Log::StartCapture();
+        Step();
+        int warnings = 0;
+        for (const Log::Entry& e : Log::Captured()) {
+            if (e.level != Log::Level::Warning) continue;
+            ++warnings;
+            if (c.warning) {
+                EXPECT_NE(e.text.find(c.warning), std::string::npos) << e.text;
+            }
+        }
+        Log::StopCapture();
+        EXPECT_EQ(warnings, c.warning ? 1 : 0);
+        // The unit still flies and fights with what it has.
+        RunTo(world().TimeExact() + 4.0);
+        EXPECT_TRUE(Unit(o).Target());
+    }
+}
+
 // --- fire control ---------------------------------------------------------------------------------
 
 TEST_F(AIUnitTest, BurstTimingTable) {

@@ -45,6 +45,25 @@ void SetBodyVelocity(GameObject* object, Vec3 velocity) {
     if (RigidBody* body = object->GetComponent<RigidBody>()) body->SetVelocity(velocity);
 }
 
+/// Lists that break the scene's rules are skipped where they are used; say so once, at set-up.
+void WarnAboutBrokenLists(const AIUnit& unit, const std::string& name) {
+    const int team = unit.myTeam;
+    const auto hasEntry = [team](size_t count) { return team >= 0 && static_cast<size_t>(team) < count; };
+    if (!unit.possibleShots.empty() && !(hasEntry(unit.possibleShots.size()) && unit.possibleShots[team] &&
+                                         unit.possibleShots[team]->Get<Shot>())) {
+        Log::Warning("AI unit " + name + " has no shot template for team " + std::to_string(team));
+    }
+    if (!unit.teamMeshes.empty() && !hasEntry(unit.teamMaterials.size())) {
+        Log::Warning("AI unit " + name + " has no team material for team " + std::to_string(team));
+    }
+    for (const Ref<Turret>& turret : unit.turrets) {
+        if (turret && turret->firePoints.empty()) {
+            Log::Warning("AI unit " + name + " has a turret without fire points");
+            break;
+        }
+    }
+}
+
 }  // namespace
 
 AIUnit::AIUnit() = default;
@@ -59,6 +78,7 @@ RigidBody* AIUnit::Body() const {
 void AIUnit::Start() {
     World& world = World::Get();
     SetCurrentTeam();
+    WarnAboutBrokenLists(*this, Object().Name());
     startHealth = static_cast<float>(health);
     healthBar = std::make_unique<StatusBar>(ObjectRef(&Object()), 0.0f, kBarGreen, kBarRed);
     if (RigidBody* body = Body()) body->SetVelocity(Object().Forward() * speed);
