@@ -149,6 +149,44 @@ TEST_F(HardPointTest, SetupTakesTheCarriersTeamAndStartsTheSearchTwoSecondsLater
     EXPECT_EQ(H(o).Target(), enemy);
 }
 
+TEST_F(HardPointTest, AMissingShotOrMuzzleIsReportedAtSetUpAndNothingFires) {
+    struct Case {
+        const char* name;
+        void (*breakIt)(HardPoint&);
+        const char* warning;  // part of the warning line, or nullptr for a sound hard point
+    };
+    const Case cases[] = {
+        {"sound", [](HardPoint&) {}, nullptr},
+        {"no shot template", [](HardPoint& h) { h.shot = nullptr; }, "shot template"},
+        {"no fire point", [](HardPoint& h) { h.firePoint = nullptr; }, "fire point"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fired.clear();
+        GameObject* o = MakeHardPoint();
+        c.breakIt(H(o));
+        Thing("Team1", Vec3(0, 0, 50));
+        Log::StartCapture();
+        Step();
+        int warnings = 0;
+        for (const Log::Entry& e : Log::Captured()) {
+            if (e.level != Log::Level::Warning) continue;
+            ++warnings;
+            if (c.warning) {
+                EXPECT_NE(e.text.find(c.warning), std::string::npos) << e.text;
+            }
+        }
+        Log::StopCapture();
+        EXPECT_EQ(warnings, c.warning ? 1 : 0);
+        H(o).Setup(carrier, 2);
+        RunTo(world().TimeExact() + 4.0);
+        EXPECT_TRUE(H(o).Target());
+        EXPECT_EQ(fired.empty(), c.warning != nullptr);
+        world().Destroy(carrier);
+        Step();
+    }
+}
+
 // --- the 150-unit search and fire -----------------------------------------------------------------
 
 TEST_F(HardPointTest, SearchTakesOnlyEnemiesCloserThan150) {

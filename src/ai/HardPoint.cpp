@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/Log.h"
 #include "platform/Physics.h"
 #include "platform/Random.h"
 #include "player/Player3D.h"
@@ -41,6 +42,9 @@ Vec3 HardPoint::AimOrigin() const {
 // --- creation ------------------------------------------------------------------------------------
 
 void HardPoint::Start() {
+    // A broken template is skipped where it is used (nothing fires); say so once, here.
+    if (!shot || !shot->Get<Shot>()) Log::Warning("Hard point " + Object().Name() + " has no shot template");
+    if (!firePoint) Log::Warning("Hard point " + Object().Name() + " has no fire point");
     startHealth = static_cast<float>(health);
     healthBar = std::make_unique<StatusBar>(ObjectRef(&Object()), 0.0f, kBarGreen, kBarRed);
     World::Get().Invoke(this, &HardPoint::FireShot, kFirstBurst);
