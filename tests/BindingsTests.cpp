@@ -198,6 +198,11 @@ TEST_F(Bindings, EachLineIsAppliedOrSkippedOnItsOwn) {
         {"Pitch=-1,JoystickY,True,abc", "Pitch", marked},         // scaler not a number
         {"Pitch=-1,JoystickY,True,0,75", "Pitch", marked},        // a comma decimal is five values
         {"Pitch=-1,JoystickY,True,", "Pitch", marked},
+        {"Pitch=-1,JoystickY,True,3e38", "Pitch", marked},  // a scaler no slider can give: the
+        {"Pitch=-1,JoystickY,True,-2e6", "Pitch", marked},  // ship's sums would overflow
+        {"Pitch=-1,JoystickY,True,inf", "Pitch", marked},
+        {"Pitch=-1,JoystickY,True,nan", "Pitch", marked},
+        {"Pitch=-1,JoystickY,True,-1e6", "Pitch", {-1, "JoystickY", true, -1e6f}},
         {"Pitch=-1,JoystickY,True,1", "Pitch", {-1, "JoystickY", true, 1.0f}},
         {"Pitch=-1,JoystickY,IsTrue,1", "Pitch", {-1, "JoystickY", true, 1.0f}},
         {"Pitch=-1,JoystickY,True ,1", "Pitch", {-1, "JoystickY", true, 1.0f}},

@@ -39,13 +39,18 @@ std::optional<int32_t> ParseKeyCode(std::string_view text) {
     return value;
 }
 
-/// A whole piece as a float in the "C" format (an optional sign, digits, ".", exponent).
+/// Beyond this a scaler is damage, not a setting: the sliders give 0.1 to 2, and a full axis times
+/// a scaler near the float limit would overflow the ship's speed and turn to infinity.
+constexpr float kLargestScaler = 1.0e6f;
+
+/// A whole piece as a float in the "C" format (an optional sign, digits, ".", exponent), finite and
+/// at most kLargestScaler in size.
 std::optional<float> ParseScaler(std::string_view text) {
     if (text.size() > 1 && text.front() == '+' && text[1] != '-') text.remove_prefix(1);
     float value = 0.0f;
     const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
     if (error != std::errc() || end != text.data() + text.size() || text.empty()) return std::nullopt;
-    if (!std::isfinite(value)) return std::nullopt;
+    if (!std::isfinite(value) || std::fabs(value) > kLargestScaler) return std::nullopt;
     return value;
 }
 
@@ -157,7 +162,7 @@ void ApplyBindingsLines(const std::vector<std::string>& lines, ControlsMap& cont
         if (!controls.Find(halves[0])) continue;
         Split(halves[1], ',', values);
         if (values.size() != 4) continue;
-        // A key code or scaler that is not a number spoils only its own line.
+        // A key code or scaler that is not a usable number spoils only its own line.
         const std::optional<int32_t> keyCode = ParseKeyCode(values[0]);
         const std::optional<float> scaler = ParseScaler(values[3]);
         if (!keyCode || !scaler) continue;
