@@ -213,6 +213,56 @@ TEST_F(DroneBuilderTest, EveryReportRunsTheWinCheck) {
     EXPECT_EQ(world().TimeScale(), 0.0f);
 }
 
+TEST_F(DroneBuilderTest, BrokenListsAreReportedAtSetUpAndNeverFillTheCap) {
+    Template* crate = world().AddTemplate("Crate", [] { return World::Get().Create("Crate"); });
+    struct Case {
+        const char* name;
+        std::vector<Template*> units;  // nullptr stands for the drone template
+        size_t materials;
+        bool launchPoint;
+        const char* warning;  // part of the warning line, or nullptr for a sound builder
+        size_t drones;        // drones alive after ten launch attempts (cap 2)
+    };
+    const Case cases[] = {
+        {"sound", {nullptr}, 4, true, nullptr, 2},
+        {"no unit templates", {}, 4, true, "unit templates", 0},
+        {"a template without an AI unit", {crate}, 4, true, "AI unit", 0},
+        {"only the bad template is skipped", {nullptr, crate}, 4, true, "AI unit", 2},
+        {"fewer than four team materials", {nullptr}, 2, true, "team material", 2},
+        {"no launch point", {nullptr}, 4, false, "launch point", 2},
+    };
+    Settings::SetInt(Keys::UnitCap, 2);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (GameObject* d : Drones())
+            world().Destroy(d);
+        GameObject* b = MakeBuilder("Team2");
+        DroneBuilder& builder = B(b);
+        builder.units.clear();
+        for (Template* t : c.units)
+            builder.units.push_back(t ? t : drone);
+        builder.teamMaterials.resize(c.materials);
+        if (!c.launchPoint) builder.launchPoint = nullptr;
+        Log::StartCapture();
+        Frames(1, kDt);
+        int warnings = 0;
+        for (const Log::Entry& e : Log::Captured()) {
+            if (e.level != Log::Level::Warning) continue;
+            ++warnings;
+            if (c.warning) {
+                EXPECT_NE(e.text.find(c.warning), std::string::npos) << e.text;
+            }
+        }
+        Log::StopCapture();
+        EXPECT_EQ(warnings, c.warning ? 1 : 0);
+        const double t0 = world().TimeExact();
+        RunUntil(t0 + 9.0 * builder.generationRate + 1.5, kDt);
+        EXPECT_EQ(Drones().size(), c.drones);
+        EXPECT_EQ(builder.UnitCount(), c.drones);
+        world().Destroy(b);
+    }
+}
+
 // --- capture ---------------------------------------------------------------------------------------
 
 TEST_F(DroneBuilderTest, FiveHitsCaptureAFreshBuilderForTheLastShotsTeam) {

@@ -30,6 +30,21 @@ void DroneBuilder::Start() {
     health = maxHealth;
     world.InvokeRepeating(this, &DroneBuilder::CreateUnit, kFirstLaunch, generationRate);
     SetCurrentTeam();
+    WarnAboutBrokenLists();
+}
+
+void DroneBuilder::WarnAboutBrokenLists() const {
+    const std::string& name = Object().Name();
+    if (units.empty()) Log::Warning("Drone builder " + name + " has no unit templates");
+    for (TemplateRef unit : units) {
+        if (!unit || !unit->Get<AIUnit>()) {
+            Log::Warning("Drone builder " + name + " has a unit template without an AI unit");
+            break;
+        }
+    }
+    if (teamMaterials.size() < static_cast<size_t>(kTeamCount))
+        Log::Warning("Drone builder " + name + " needs a team material for each of the four teams");
+    if (!launchPoint) Log::Warning("Drone builder " + name + " has no launch point");
 }
 
 void DroneBuilder::SetCurrentTeam() {
@@ -68,6 +83,8 @@ void DroneBuilder::CreateUnit() {
     if (myUnits.size() >= static_cast<size_t>(cap)) return;
     if (units.empty()) return;
     TemplateRef unitTemplate = units[static_cast<size_t>(Random::Range(0, static_cast<int>(units.size())))];
+    // A template without an AI unit would never report its death and would hold a place for ever.
+    if (!unitTemplate || !unitTemplate->Get<AIUnit>()) return;
     GameObject* point = launchPoint.Get();
     GameObject& self = Object();
     const Vec3 position = point ? point->Position() : self.Position();

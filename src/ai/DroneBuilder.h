@@ -57,6 +57,7 @@ class DroneBuilder : public Component {
     void SetTeamMaterials(const MaterialPtr& inMat);
     void SwitchTeams(int newTeam);
     void TakeDamage(GameObject& other);
+    void WarnAboutBrokenLists() const;
 
     float damageImmune = 0.0f;                   // the team cannot change until this game time
     int health = 5;                              // current health
