@@ -3,8 +3,8 @@
 //
 //   BM_MainGameHeadless          the default battle, one headless frame (World step + GUI pass)
 //   BM_MainGameRendered          the same, drawn offscreen at 1280×720; reports the resident set
-//   BM_StressHeadless/U/S        U extra units and S shots in flight, headless (200/500 and 2000/5000
-//                                give the cost of ten times the battle)
+//   BM_StressHeadless/U/S        U extra units and S shots in flight, headless (200/500, 2000/5000 and
+//                                20000/50000 give the cost of ten times the battle, twice)
 //   BM_StressRendered            2000 units and 5000 shots drawn offscreen at 1280×720
 //   BM_StartToFirstMenuFrame     opening the window and drawing the first main-menu frame
 //   BM_LoadBattle/<scene>        loading a battle scene from the main menu
@@ -109,10 +109,13 @@ void BM_StressHeadless(benchmark::State& state) {
         return;
     }
     Autopilot pilot;
-    for (int i = 0; i < 60; ++i)
-        RunFrame(&pilot, nullptr);  // creation steps and first targets
-    for (auto _ : state)
+    for (int i = 0; i < 60; ++i) RunFrame(&pilot, nullptr);  // creation steps and first targets
+    double physics = 0.0;
+    for (auto _ : state) {
         RunFrame(&pilot, nullptr);
+        physics += Physics::LastStepSeconds();
+    }
+    state.counters["physics_ms"] = physics * 1000.0 / static_cast<double>(state.iterations());
     ReportBattle(state);
     World::Get().Reset();
 }
@@ -120,6 +123,16 @@ BENCHMARK(BM_StressHeadless)
     ->Args({200, 500})
     ->Args({2000, 5000})
     ->Iterations(300)
+    ->Repetitions(3)
+    ->ReportAggregatesOnly(true)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+// Ten times the stress battle again: both sizes run from main memory rather than the caches, so
+// the ratio shows what the code itself adds per unit.
+BENCHMARK(BM_StressHeadless)
+    ->Args({20000, 50000})
+    ->Iterations(120)
     ->Repetitions(3)
     ->ReportAggregatesOnly(true)
     ->Unit(benchmark::kMillisecond)
@@ -199,7 +212,7 @@ BENCHMARK_CAPTURE(BM_LoadBattle, OrbitalPlatform, Scenes::OrbitalPlatform)
 // --- soak ------------------------------------------------------------------------------------------
 
 // Runs the stress battle headless for `seconds` of game time with the autopilot and the event log,
-// bringing it back to 2,000 units at every sample and starting a new battle whenever a match ends. Prints the
+// bringing it back to 2,000 units every 5 s and starting a new battle whenever a match ends. Prints the
 // resident set every `every` seconds of game time; fails (status 1) if, after the first tenth of the run, it
 // ever rises more than `marginMB` above the largest value seen in that first tenth.
 int RunSoak(double seconds, double every, double marginMB, const char* eventsPath) {
@@ -215,7 +228,7 @@ int RunSoak(double seconds, double every, double marginMB, const char* eventsPat
     World& w = World::Get();
     Autopilot pilot;
     const auto start = std::chrono::steady_clock::now();
-    double played = 0.0, nextSample = 0.0, baseline = 0.0, worst = 0.0;
+    double played = 0.0, nextSample = 0.0, nextTopUp = 5.0, baseline = 0.0, worst = 0.0;
     int battles = 1;
     uint64_t frames = 0;
     while (played < seconds) {
@@ -226,13 +239,18 @@ int RunSoak(double seconds, double every, double marginMB, const char* eventsPat
         RunFrame(&pilot, nullptr);
         played += kFrameTime;
         ++frames;
+        if (played >= nextTopUp) {
+            // The battle wears itself down; bring it back to strength every few seconds so that
+            // the whole run is a stress battle.
+            nextTopUp += 5.0;
+            const size_t units = Census().units;
+            if (units < 2000) AddUnits(static_cast<int>(2000 - units), kStressSpread);
+        }
         if (played >= nextSample) {
             nextSample += every;
             const double rss = ResidentMB();
             const BattleCensus c = Census();
-            // The battle wears itself down; bring it back to strength so that the whole run is a
-            // stress battle.
-            if (c.units < 2000) AddUnits(static_cast<int>(2000 - c.units), kStressSpread);
+
             const double wall =
                 std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
             std::printf(
