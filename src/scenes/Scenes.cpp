@@ -1,6 +1,7 @@
 #include "scenes/Scenes.h"
 
 #include "platform/World.h"
+#include "scenes/SoundCues.h"
 #include "world/Vocabulary.h"
 
 namespace qd {
@@ -10,6 +11,7 @@ void BuildMainGame();
 void BuildOrbitalPlatform();
 
 void RegisterScenes() {
+    SoundCue::UseStoredVolume();  // every sound, menu clicks included, follows the stored volume
     World::RegisterScene(std::string(Scenes::MainMenu), BuildMainMenu);
     World::RegisterScene(std::string(Scenes::MainGame), BuildMainGame);
     World::RegisterScene(std::string(Scenes::OrbitalPlatform), BuildOrbitalPlatform);
