@@ -120,7 +120,8 @@ TEST(ScalerTextTest, GeneralFormatSevenSignificantDigits) {
         {-2.0f, "-2"},
         {0.1f, "0.1"},
         {1.0f / 3.0f, "0.3333333"},
-        {12345678.0f, "1.234568e+07"},
+        {12345678.0f, "1.234568E+07"},  // the exponent as "%G" and the default float text write it
+        {0.00001f, "1E-05"},
         {100.0f, "100"},
         {0.0001f, "0.0001"},
     };
@@ -212,6 +213,7 @@ TEST_F(Bindings, EachLineIsAppliedOrSkippedOnItsOwn) {
         {"Pitch=-1,JoystickY,,1", "Pitch", {-1, "JoystickY", false, 1.0f}},
         {"Pitch=-1, JoystickY ,False,0.75", "Pitch", {-1, " JoystickY ", false, 0.75f}},
         {"Pitch=+7,,False,-2.5e1", "Pitch", {7, "", false, -25.0f}},
+        {"Pitch=-1,,False,1E-05", "Pitch", {-1, "", false, 1e-5f}},
         {"Fire=334,,False,1", "Fire", {334, "", false, 1.0f}},
         {"Throttle=340,5thAxis,False,1", "Throttle", {340, "5thAxis", false, 1.0f}},
     };

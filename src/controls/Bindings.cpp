@@ -122,12 +122,15 @@ std::string BindingsFilePath(std::string_view controllerName) {
 }
 
 std::string FormatScaler(float scaler) {
-    // "%.7G"-like general format with "." whatever the locale: to_chars never looks at the locale.
+    // "%.7G" general format with "." whatever the locale: to_chars never looks at the locale. It
+    // writes the exponent mark in lower case, "%G" in upper case.
     char buffer[32];
     const auto [end, error] =
         std::to_chars(buffer, buffer + sizeof(buffer), scaler, std::chars_format::general, 7);
     if (error != std::errc()) return "1";
-    return std::string(buffer, end);
+    std::string text(buffer, end);
+    if (const size_t e = text.find('e'); e != std::string::npos) text[e] = 'E';
+    return text;
 }
 
 std::string BindingsFileText(const ControlsMap& controls) {

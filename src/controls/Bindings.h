@@ -71,7 +71,7 @@ std::optional<std::string> ControllerName(const std::vector<std::string>& connec
 std::string BindingsFilePath(std::string_view controllerName);
 
 /// A scaler as the bindings file writes it: general format, at most 7 significant digits, no trailing
-/// zeros, always with a "." decimal point (1 gives "1", 0.75 gives "0.75").
+/// zeros, always with a "." decimal point (1 gives "1", 0.75 gives "0.75", 0.00001 gives "1E-05").
 std::string FormatScaler(float scaler);
 
 /// The whole bindings file: one line per control, in map order, each ending with a line feed.
