@@ -39,9 +39,10 @@ class Player3D : public Component {
     /// Every frame (not at time scale 0): aiming ray, gamepad switch and pause, velocity, look, Escape.
     /// One ray cast; no allocation in a steady frame.
     void Update() override;
-    /// A shot or pickup entered the ship's trigger volume.
+    /// In the physics step, when something enters the ship's trigger volume: takes a shot or pickup
+    /// and destroys it; must not touch any other object.
     void OnTriggerEnter(GameObject& other) override;
-    /// A shot or pickup collided with the ship.
+    /// In the physics step, when something collides with the ship: as OnTriggerEnter.
     void OnCollisionEnter(GameObject& other) override;
 
     /// Turns the ship by this frame's look input.
