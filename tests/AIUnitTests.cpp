@@ -322,6 +322,9 @@ TEST_F(AIUnitTest, BrokenListsAreReportedAtSetUpAndSkipped) {
          "team material"},
         {"turret without muzzles",
          [](AIUnit& u, GameObject& hull) { u.turrets = {&hull.AddComponent<Turret>()}; }, "turret"},
+        {"limited weapon without a shot",
+         [](AIUnit& u, GameObject& hull) { u.limitedPoints = {&hull.AddComponent<LimitedWeaponPoint>()}; },
+         "limited weapon"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

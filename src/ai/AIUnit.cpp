@@ -62,6 +62,12 @@ void WarnAboutBrokenLists(const AIUnit& unit, const std::string& name) {
             break;
         }
     }
+    for (const Ref<LimitedWeaponPoint>& point : unit.limitedPoints) {
+        if (point && (!point->actualWeaponPrefab || !point->actualWeaponPrefab->Get<Shot>())) {
+            Log::Warning("AI unit " + name + " has a limited weapon point without a shot");
+            break;
+        }
+    }
 }
 
 }  // namespace
