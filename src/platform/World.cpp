@@ -115,13 +115,15 @@ void World::Destroy(GameObject* object, float delay) {
         return;
     }
     if (object->destroying_) return;
-    std::vector<GameObject*> stack{object};
-    while (!stack.empty()) {
-        GameObject* o = stack.back();
-        stack.pop_back();
+    // Marks the whole subtree; the scratch stack keeps its storage from call to call.
+    destroyStack_.clear();
+    destroyStack_.push_back(object);
+    while (!destroyStack_.empty()) {
+        GameObject* o = destroyStack_.back();
+        destroyStack_.pop_back();
         o->destroying_ = true;
         for (GameObject* c : o->children_)
-            stack.push_back(c);
+            destroyStack_.push_back(c);
     }
     destroyQueue_.push_back(object);
 }
@@ -171,14 +173,12 @@ void World::RemoveObject(GameObject* object) {
 
 void World::FlushDestroyed() {
     FlushLoads();
-    std::vector<GameObject*> batch;
     while (!destroyQueue_.empty()) {
-        batch.swap(destroyQueue_);
-        for (GameObject* o : batch) {
-            // An object whose ancestor went first is already gone; its slot tells.
+        destroyBatch_.swap(destroyQueue_);
+        // An object whose ancestor went first is already gone; RemoveObject tells.
+        for (GameObject* o : destroyBatch_)
             RemoveObject(o);
-        }
-        batch.clear();
+        destroyBatch_.clear();
     }
     if (liveDirty_) {
         size_t out = 0;
@@ -435,11 +435,14 @@ void World::Reset() {
 
 void World::RunStarts() {
     // Creation steps may build objects whose creation steps are also due this frame.
-    std::vector<std::pair<ObjectRef, Component*>> waiting;
+    // The batch and waiting lists are members so that their storage lasts from frame to frame.
+    auto& waiting = startWaiting_;
+    auto& batch = startBatch_;
+    waiting.clear();
     bool progress = true;
     while (progress && !pendingStart_.empty()) {
         progress = false;
-        std::vector<std::pair<ObjectRef, Component*>> batch;
+        batch.clear();
         batch.swap(pendingStart_);
         for (auto& [ref, comp] : batch) {
             GameObject* obj = ref.Get();
@@ -459,6 +462,8 @@ void World::RunStarts() {
         }
     }
     pendingStart_.insert(pendingStart_.end(), waiting.begin(), waiting.end());
+    waiting.clear();
+    batch.clear();
 }
 
 void World::RunUpdates() {

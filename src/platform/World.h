@@ -188,6 +188,9 @@ private:
     std::vector<Component*> pendingLoad_;
     std::vector<std::pair<ObjectRef, Component*>> pendingStart_;
     std::vector<GameObject*> destroyQueue_;
+    std::vector<GameObject*> destroyBatch_;  // scratch storage, kept between frames
+    std::vector<GameObject*> destroyStack_;
+    std::vector<std::pair<ObjectRef, Component*>> startBatch_, startWaiting_;
     StepList updateList_;
     StepList guiList_;
     std::vector<TagBucket> buckets_;
