@@ -351,6 +351,107 @@ TEST_F(PhysicsTest, SceneryGivenABodyLaterMovesWithIt) {
     EXPECT_EQ(hit.object, rock);
 }
 
+// --- shots cloned near a target ------------------------------------------------------------------
+
+/// A fast continuous shot cloned the way weapons clone it: from a template, its velocity set right
+/// after the clone, `gap` units short of the target's surface (negative: overlapping it).
+struct ShotCase {
+    const char* where;
+    float gap;
+};
+constexpr float kShotSpeed = 180.0f;  // three units per fixed step
+constexpr float kShotRadius = 0.25f;
+constexpr float kTargetRadius = 1.5f;
+constexpr float kInside = -100.0f;  // the shot's centre on the target's centre
+
+TemplateRef AddShotTemplate(bool trigger) {
+    return World::Get().AddTemplate("shot", [trigger] {
+        GameObject* o = World::Get().Create("shot");
+        auto& rb = o->AddComponent<RigidBody>();
+        rb.mass = 0.05f;
+        rb.continuous = true;
+        auto& c = o->AddComponent<SphereCollider>();
+        c.radius = kShotRadius;
+        c.isTrigger = trigger;
+        o->AddComponent<Recorder>();
+        return o;
+    });
+}
+
+GameObject* FireShot(TemplateRef shot, const GameObject& target, float gap, Vec3 direction) {
+    const Vec3 at = gap == kInside ? target.Position()
+                                   : target.Position() - direction * (kTargetRadius + kShotRadius + gap);
+    GameObject* clone = World::Get().Instantiate(shot, at, LookRotation(direction));
+    clone->GetComponent<RigidBody>()->SetVelocity(direction * kShotSpeed);
+    return clone;
+}
+
+TEST_F(PhysicsTest, ShotClonedNearATargetEntersItOnce) {
+    const ShotCase gaps[] = {
+        {"inside", kInside}, {"overlapping", -0.3f}, {"0.5 short", 0.5f},
+        {"1.5 short", 1.5f}, {"3 short", 3.0f},
+    };
+    enum TargetKind { kScenery, kStill, kOncoming };
+    const char* kinds[] = {"scenery", "still body", "oncoming body"};
+    const Vec3 direction = glm::normalize(Vec3(0.3f, -0.2f, 1.0f));
+    for (int fps : {30, 60}) {
+        for (const ShotCase& gap : gaps) {
+            for (bool shotTrigger : {true, false}) {
+                for (bool targetTrigger : {true, false}) {
+                    for (int kind : {kScenery, kStill, kOncoming}) {
+                        world().Reset();
+                        Log().clear();
+                        const float dt = 1.0f / static_cast<float>(fps);
+                        TemplateRef shot = AddShotTemplate(shotTrigger);
+                        GameObject* target = Sphere(
+                            "target", {.position = {3.0f, 1.0f, 20.0f},
+                                       .radius = kTargetRadius,
+                                       .trigger = targetTrigger,
+                                       .body = kind != kScenery,
+                                       .velocity = kind == kOncoming ? -20.0f * direction : Vec3(0.0f)});
+                        Frames(3, dt);  // the target has been in the world for a while
+                        FireShot(shot, *target, gap.gap, direction);
+                        Frames(fps, dt);  // a second: long enough for a resting contact to be told again
+                        const std::string what = std::to_string(fps) + " fps, " + gap.where + ", " +
+                                                 (shotTrigger ? "trigger" : "solid") + " shot, " +
+                                                 (targetTrigger ? "trigger " : "solid ") + kinds[kind];
+                        EXPECT_EQ(Count("target", "shot"), 1) << what;
+                        EXPECT_EQ(Count("shot", "target"), 1) << what;
+                        for (const auto& r : Log())
+                            EXPECT_EQ(r.trigger, shotTrigger || targetTrigger) << what;
+                    }
+                }
+            }
+        }
+    }
+}
+
+TEST_F(PhysicsTest, ShotClonedInsideATargetAnotherShotStillOverlapsEntersItOnce) {
+    for (bool targetTrigger : {true, false}) {
+        world().Reset();
+        Log().clear();
+        TemplateRef shot = AddShotTemplate(true);
+        GameObject* target = Sphere("target", {.position = {0.0f, 0.0f, 10.0f},
+                                               .radius = kTargetRadius,
+                                               .trigger = targetTrigger,
+                                               .body = false});
+        Frames(2);
+        GameObject* first = FireShot(shot, *target, kInside, {0.0f, 0.0f, 1.0f});
+        first->GetComponent<RigidBody>()->SetVelocity(Vec3(0.0f));  // stays inside
+        first->SetName("first");
+        Frames(2);
+        ASSERT_EQ(Count("target", "first"), 1);
+        GameObject* second = FireShot(shot, *target, kInside, {0.0f, 0.0f, 1.0f});
+        second->SetName("second");
+        Frames(30);
+        EXPECT_EQ(Count("target", "first"), 1) << targetTrigger;
+        EXPECT_EQ(Count("target", "second"), 1) << targetTrigger;
+        EXPECT_EQ(Count("first", "target"), 1) << targetTrigger;
+        EXPECT_EQ(Count("second", "target"), 1) << targetTrigger;
+        EXPECT_EQ(Count("first", "second"), 1) << targetTrigger;  // the two shots touch each other too
+    }
+}
+
 // --- ray cast ----------------------------------------------------------------------------------------
 
 TEST_F(PhysicsTest, RaycastReportsBodyOwnersAndStaticCollidersThemselves) {

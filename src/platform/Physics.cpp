@@ -918,6 +918,23 @@ void WriteBack() {
 
 // --- contacts ----------------------------------------------------------------------------------
 
+/// Whether the manifold's two objects are plain spheres resting against each other. Bullet keeps no
+/// contact point for two spheres a hair apart (other shapes keep theirs within the breaking
+/// distance), so that two bodies flying on together in contact would otherwise be reported again.
+bool SpheresResting(const btPersistentManifold& m) {
+    const btCollisionObject* o0 = m.getBody0();
+    const btCollisionObject* o1 = m.getBody1();
+    const btCollisionShape* s0 = o0->getCollisionShape();
+    const btCollisionShape* s1 = o1->getCollisionShape();
+    if (s0->getShapeType() != SPHERE_SHAPE_PROXYTYPE || s1->getShapeType() != SPHERE_SHAPE_PROXYTYPE)
+        return false;
+    const btScalar reach = static_cast<const btSphereShape*>(s0)->getRadius() +
+                           static_cast<const btSphereShape*>(s1)->getRadius() +
+                           m.getContactBreakingThreshold();
+    return (o0->getWorldTransform().getOrigin() - o1->getWorldTransform().getOrigin()).length2() <=
+           reach * reach;
+}
+
 /// Lists the pairs touching after this step and, among them, the new ones.
 void CollectContacts() {
     State& s = S();
@@ -928,9 +945,15 @@ void CollectContacts() {
     for (int i = 0; i < count; ++i) {
         const btPersistentManifold* m = d.getManifoldByIndexInternal(i);
         const int n = m->getNumContacts();
-        if (n == 0) continue;
         const Part* a = PartOf(m->getBody0());
         const Part* b = PartOf(m->getBody1());
+        if (n == 0) {
+            if (a->inWorld && b->inWorld && SpheresResting(*m)) {
+                const uint64_t key = PairKey(a->serial, b->serial);
+                if (WasKnown(key)) s.touching.push_back(key);
+            }
+            continue;
+        }
         if (!a->inWorld || !b->inWorld) continue;
         const uint64_t key = PairKey(a->serial, b->serial);
         if (!WasKnown(key)) {
