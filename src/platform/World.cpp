@@ -157,6 +157,7 @@ void World::RemoveObject(GameObject* object) {
     if (!object->prototype_) {
         live_[object->liveIndex_] = nullptr;
         liveDirty_ = true;
+        liveFirstHole_ = std::min(liveFirstHole_, static_cast<size_t>(object->liveIndex_));
         for (auto& c : object->components_) {
             for (int k = 0; k < 2; ++k) {
                 StepList& list = k == 0 ? updateList_ : guiList_;
@@ -164,6 +165,7 @@ void World::RemoveObject(GameObject* object) {
                 if (at < list.entries.size() && list.entries[at] == c.get()) {
                     list.entries[at] = nullptr;
                     list.holes = true;
+                    list.firstHole = std::min(list.firstHole, static_cast<size_t>(at));
                 }
             }
         }
@@ -181,14 +183,18 @@ void World::FlushDestroyed() {
         destroyBatch_.clear();
     }
     if (liveDirty_) {
-        size_t out = 0;
-        for (GameObject* o : live_) {
+        // Most removals are recent clones near the end: the objects before the first hole keep
+        // their places, so a big battle does not touch every object each frame.
+        size_t out = std::min(liveFirstHole_, live_.size());
+        for (size_t i = out; i < live_.size(); ++i) {
+            GameObject* o = live_[i];
             if (!o) continue;
             o->liveIndex_ = static_cast<uint32_t>(out);
             live_[out++] = o;
         }
         live_.resize(out);
         liveDirty_ = false;
+        liveFirstHole_ = SIZE_MAX;
     }
     CompactStepList(updateList_, false);
     CompactStepList(guiList_, true);
@@ -225,6 +231,7 @@ void World::SyncStepList(StepList& list, bool gui) {
     if (old > 0 && mid != list.entries.end() && (list.holes || StepsBefore(*mid, *(mid - 1)))) {
         list.entries.erase(std::remove(list.entries.begin(), list.entries.end(), nullptr), list.entries.end());
         list.holes = false;
+        list.firstHole = SIZE_MAX;
         std::sort(list.entries.begin(), list.entries.end(), StepsBefore);
         for (size_t i = 0; i < list.entries.size(); ++i) list.entries[i]->stepIndex_[k] = static_cast<uint32_t>(i);
         return;
@@ -235,14 +242,16 @@ void World::SyncStepList(StepList& list, bool gui) {
 void World::CompactStepList(StepList& list, bool gui) {
     if (!list.holes) return;
     const int k = gui ? 1 : 0;
-    size_t out = 0;
-    for (Component* c : list.entries) {
+    size_t out = std::min(list.firstHole, list.entries.size());
+    for (size_t i = out; i < list.entries.size(); ++i) {
+        Component* c = list.entries[i];
         if (!c) continue;
         c->stepIndex_[k] = static_cast<uint32_t>(out);
         list.entries[out++] = c;
     }
     list.entries.resize(out);
     list.holes = false;
+    list.firstHole = SIZE_MAX;
 }
 
 void World::PrefetchAhead(const std::vector<Component*>& list, size_t i) {
@@ -417,6 +426,7 @@ void World::ClearScene() {
     templates_.clear();
     schedule_ = {};
     liveDirty_ = false;
+    liveFirstHole_ = SIZE_MAX;
     Physics::ResetWorld();
 }
 

@@ -176,6 +176,7 @@ private:
         std::vector<Component*> entries;                       // nullptr where one was removed
         std::vector<std::pair<ObjectRef, Component*>> joining;  // attached since the last walk
         bool holes = false;
+        size_t firstHole = SIZE_MAX;  // the earliest removed entry since the last compaction
     };
     void JoinStepList(Component* component, bool gui);
     void SyncStepList(StepList& list, bool gui);
@@ -199,6 +200,7 @@ private:
     uint64_t scheduleSeq_ = 0;
     int buildingPrototype_ = 0;
     bool liveDirty_ = false;
+    size_t liveFirstHole_ = SIZE_MAX;  // the earliest removed object since the last compaction
 
     double time_ = 0.0;
     float deltaTime_ = 0.0f;
