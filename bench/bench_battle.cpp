@@ -2,12 +2,14 @@
 // seeded run with a fixed frame time of 1/60 s, the autopilot flying the player's ship.
 //
 //   BM_MainGameHeadless          the default battle, one headless frame (World step + GUI pass)
-//   BM_MainGameRendered          the same, drawn offscreen at 1280×720; reports the resident set
+//   BM_MainGameRendered/msaa:N   the same, drawn offscreen at 1280×720 with N× antialiasing (4, the
+//                                default, or none); reports the resident set
 //   BM_StressHeadless/U/S        U extra units and S shots in flight, headless (200/500, 2000/5000 and
 //                                20000/50000 give the cost of ten times the battle, twice)
 //   BM_StressRendered            2000 units and 5000 shots drawn offscreen at 1280×720
 //   BM_StartToFirstMenuFrame     opening the window and drawing the first main-menu frame
-//   BM_LoadBattle/<scene>        loading a battle scene from the main menu
+//   BM_LoadBattle/<scene>        loading a battle scene from the main menu, up to its first frame
+//   BM_LoadBattleRendered/<scene> the same up to its first drawn frame
 //
 // Each measured benchmark reports median, mean and spread over its repetitions; counters give the
 // battle's size (objects, units, shots) and the resident set (rss_MB) at the end of the run.
@@ -25,6 +27,7 @@
 
 #include "BattleBench.h"
 #include "platform/Events.h"
+#include "platform/Renderer.h"
 
 namespace {
 
@@ -80,6 +83,7 @@ void BM_MainGameRendered(benchmark::State& state) {
     FreshGame();
     auto frontend = OpenOffscreen(state);
     if (!frontend) return;
+    Renderer::SetAntialiasing(static_cast<int>(state.range(0)));  // samples per pixel
     World::Get().LoadSceneNow(Scenes::MainGame);
     Autopilot pilot;
     for (int i = 0; i < kWarmUpFrames; ++i)
@@ -90,6 +94,9 @@ void BM_MainGameRendered(benchmark::State& state) {
     World::Get().Reset();
 }
 BENCHMARK(BM_MainGameRendered)
+    ->ArgName("msaa")
+    ->Arg(4)
+    ->Arg(0)
     ->Iterations(300)
     ->Repetitions(3)
     ->ReportAggregatesOnly(true)
@@ -205,6 +212,35 @@ BENCHMARK_CAPTURE(BM_LoadBattle, MainGame, Scenes::MainGame)
 BENCHMARK_CAPTURE(BM_LoadBattle, OrbitalPlatform, Scenes::OrbitalPlatform)
     ->Iterations(10)
     ->Repetitions(5)
+    ->ReportAggregatesOnly(true)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+// The same, drawn: the first battle frame on screen, meshes and textures going to the GPU included.
+void BM_LoadBattleRendered(benchmark::State& state, std::string_view scene) {
+    FreshGame();
+    auto frontend = OpenOffscreen(state);
+    if (!frontend) return;
+    for (auto _ : state) {
+        state.PauseTiming();
+        World::Get().LoadSceneNow(Scenes::MainMenu);
+        RunFrame(nullptr, frontend.get());
+        state.ResumeTiming();
+        World::Get().LoadSceneNow(scene);
+        RunFrame(nullptr, frontend.get());
+        frontend->PumpEvents();  // presents it
+    }
+    World::Get().Reset();
+}
+BENCHMARK_CAPTURE(BM_LoadBattleRendered, MainGame, Scenes::MainGame)
+    ->Iterations(5)
+    ->Repetitions(3)
+    ->ReportAggregatesOnly(true)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK_CAPTURE(BM_LoadBattleRendered, OrbitalPlatform, Scenes::OrbitalPlatform)
+    ->Iterations(5)
+    ->Repetitions(3)
     ->ReportAggregatesOnly(true)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
