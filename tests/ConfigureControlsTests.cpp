@@ -12,18 +12,6 @@
 namespace qd::test {
 namespace {
 
-std::string ReadFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-void WriteFile(const std::string& path, const std::string& text) {
-    std::ofstream out(path, std::ios::binary);
-    out << text;
-}
-
 template <class T>
 T& Control(GameObject* parent, const char* name) {
     GameObject* o = World::Get().Create(name, parent);

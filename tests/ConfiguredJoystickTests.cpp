@@ -14,11 +14,6 @@
 namespace qd::test {
 namespace {
 
-void WriteFile(const std::string& path, const std::string& text) {
-    std::ofstream out(path, std::ios::binary);
-    out << text;
-}
-
 class ControllerInput : public WorldTest {
   protected:
     void SetUp() override {

@@ -1,7 +1,9 @@
 #include "TestSupport.h"
 
-#include <atomic>
 #include <unistd.h>
+#include <atomic>
+#include <fstream>
+#include <sstream>
 
 namespace qd::test {
 
@@ -17,6 +19,18 @@ TempDir::TempDir() {
 TempDir::~TempDir() {
     std::error_code ec;
     std::filesystem::remove_all(path_, ec);
+}
+
+std::string ReadFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+void WriteFile(const std::string& path, const std::string& text) {
+    std::ofstream out(path, std::ios::binary);
+    out << text;
 }
 
 }  // namespace qd::test
