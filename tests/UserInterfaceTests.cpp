@@ -214,6 +214,20 @@ TEST_F(HudTest, EndScreenTexts) {
     }
 }
 
+TEST_F(HudTest, ALostMatchStaysLostWhenTheLastEnemyFallsInTheSameFrame) {
+    // The ship dies, then a builder's loss runs the win check with only the player's team left.
+    StartBattle({"Team1"});
+    Hud()->EndGame(false);
+    Hud()->WinCheck();
+    EXPECT_EQ(Text(Hud()->pauseTitleText), "Game Over!");
+    EXPECT_NE(ReportLine().find("outcome=defeat"), std::string::npos) << ReportLine();
+    // A won match may still be repeated as won.
+    StartBattle({"Team1"});
+    Hud()->WinCheck();
+    Hud()->WinCheck();
+    EXPECT_EQ(Text(Hud()->pauseTitleText), "Victory!");
+}
+
 TEST_F(HudTest, PauseScreenTexts) {
     struct Case {
         int storedRecord;  // -1: none

@@ -83,6 +83,10 @@ void UserInterface::EndGame(bool playerWon) {
     // The scene switch waits for the end of the frame, and the battle plays that frame at normal
     // speed: a bolt striking the wreck then must not stop time for the scene that comes next.
     if (leaving_) return;
+    // A ship lost in the same frame as the last enemy falls is still a lost match: a later win
+    // check must not turn the defeat into a victory.
+    if (lost_) playerWon = false;
+    if (!playerWon) lost_ = true;
     FreePointer();
     SetLabel(pauseTitleText, playerWon ? "Victory!" : "Game Over!");
     SetLabel(resumeButtonText, "New Game");

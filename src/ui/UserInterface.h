@@ -78,6 +78,7 @@ class UserInterface : public Component {
 
     double messageDue_ = 0.0;  // game time at which the message now shown is due to go
     bool leaving_ = false;     // a new match or the main menu is loading: time must stay running
+    bool lost_ = false;        // the match has ended in defeat; it stays lost
 };
 
 }  // namespace qd
