@@ -5,6 +5,7 @@
 
 #include "ai/DroneBuilder.h"
 #include "ai/HardPoint.h"
+#include "platform/Events.h"
 #include "platform/Log.h"
 #include "platform/Physics.h"
 #include "platform/Random.h"
@@ -280,10 +281,25 @@ void AIUnit::HandleContact(GameObject& other) {
     if (Shot* shot = other.GetComponent<Shot>()) {
         World::Get().Instantiate(shot->shotExplosion, other.Position(), other.Rotation());
         if (shot->team != myTeam) {
+            if (!inactive && health - shot->damage <= 0)
+                Events::Emit("unit_destroyed",
+                             {{"unit", unitName},
+                              {"team", myTeam},
+                              {"killer_team", shot->team},
+                              {"by_player", shot->parent && shot->parent->GetComponent<Player3D>()},
+                              {"points", shot->parent && shot->parent->GetComponent<Player3D>()
+                                             ? static_cast<int>(startHealth)
+                                             : 0}});
             TakeDamage(shot->parent, shot->damage);
             World::Get().Destroy(&other);
         }
     } else if (other.CompareTag(Tags::Explosion)) {
+        if (!inactive && health - kExplosionDamage <= 0)
+            Events::Emit("unit_destroyed", {{"unit", unitName},
+                                            {"team", myTeam},
+                                            {"killer_team", nullptr},
+                                            {"by_player", false},
+                                            {"points", 0}});
         TakeDamage(nullptr, kExplosionDamage);
     }
 }

@@ -1,6 +1,7 @@
 #include "ai/DroneBuilder.h"
 
 #include "ai/AIUnit.h"
+#include "platform/Events.h"
 #include "platform/Log.h"
 #include "platform/Random.h"
 #include "projectiles/Shot.h"
@@ -95,6 +96,7 @@ void DroneBuilder::CreateUnit() {
     if (AIUnit* unit = clone->GetComponent<AIUnit>()) {
         unit->SwitchTeams(myTeam);
         unit->parent = &self;
+        Events::Emit("unit_launched", {{"builder", self.Name()}, {"unit", unit->unitName}, {"team", myTeam}});
     }
     myUnits.emplace(ObjectRef(clone), 0);
 }
@@ -128,6 +130,7 @@ void DroneBuilder::TakeDamage(GameObject& other) {
 void DroneBuilder::SwitchTeams(int newTeam) {
     World& world = World::Get();
     if (damageImmune > world.Time()) return;
+    Events::Emit("builder_captured", {{"builder", Object().Name()}, {"from", myTeam}, {"to", newTeam}});
     Object().SetTag(TeamTag(newTeam));
     myTeam = newTeam;
     if (newTeam >= 0 && static_cast<size_t>(newTeam) < teamMaterials.size())

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/Events.h"
 #include "platform/Log.h"
 #include "platform/Physics.h"
 #include "platform/Random.h"
@@ -144,10 +145,25 @@ void HardPoint::HandleContact(GameObject& other) {
     if (Shot* hit = other.GetComponent<Shot>()) {
         World::Get().Instantiate(hit->shotExplosion, other.Position(), other.Rotation());
         if (hit->team != myTeam) {
+            if (!dead_ && health - hit->damage <= 0)
+                Events::Emit("hardpoint_destroyed",
+                             {{"hardpoint", hardPointName},
+                              {"team", myTeam},
+                              {"killer_team", hit->team},
+                              {"by_player", hit->parent && hit->parent->GetComponent<Player3D>()},
+                              {"points", hit->parent && hit->parent->GetComponent<Player3D>()
+                                             ? static_cast<int>(startHealth)
+                                             : 0}});
             TakeDamage(hit->parent, hit->damage);
             World::Get().Destroy(&other);
         }
     } else if (other.CompareTag(Tags::Explosion)) {
+        if (!dead_ && health - kExplosionDamage <= 0)
+            Events::Emit("hardpoint_destroyed", {{"hardpoint", hardPointName},
+                                                 {"team", myTeam},
+                                                 {"killer_team", nullptr},
+                                                 {"by_player", false},
+                                                 {"points", 0}});
         TakeDamage(nullptr, kExplosionDamage);
     }
 }

@@ -1,4 +1,5 @@
 #include "projectiles/WorldEffects.h"
+#include "platform/Events.h"
 
 #include "ai/AIUnit.h"
 #include "platform/World.h"
@@ -17,6 +18,12 @@ void DestroyOnCollision::OnCollisionEnter(GameObject& other) {
 
 void DestroyOnCollision::HandleHit(GameObject& other) {
     if (AIUnit* unit = other.GetComponent<AIUnit>()) {
+        if (!unit->inactive && unit->health - kDamage <= 0)
+            Events::Emit("unit_destroyed", {{"unit", unit->unitName},
+                                            {"team", unit->myTeam},
+                                            {"killer_team", nullptr},
+                                            {"by_player", false},
+                                            {"points", 0}});
         unit->TakeDamage(&Object(), kDamage);
         return;
     }
