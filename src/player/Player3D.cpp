@@ -1,4 +1,5 @@
 #include "player/Player3D.h"
+#include "platform/Events.h"
 
 #include "ai/AIUnit.h"
 #include "ai/DroneBuilder.h"
@@ -186,6 +187,9 @@ void Player3D::HandleHit(GameObject& inObject) {
         }
         if (hud) hud->UpdateHealth(health / maxHealth);
     } else if (const Pickup* pickup = inObject.GetComponent<Pickup>()) {
+        Events::Emit(
+            "pickup_taken",
+            {{"pickup", pickup->weaponAmmo}, {"health", pickup->isHealth}, {"amount", pickup->weaponAmount}});
         if (pickup->isHealth) {
             AddHealth(static_cast<float>(pickup->weaponAmount));
         } else {
