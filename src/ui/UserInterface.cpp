@@ -1,4 +1,5 @@
 #include "ui/UserInterface.h"
+#include "platform/Events.h"
 
 #include <utility>
 
@@ -50,6 +51,7 @@ void UserInterface::Update() {
 void UserInterface::UpdateScore(int inScore) {
     int record = StoredRecord();
     playerScore += inScore;
+    if (inScore != 0) Events::Emit("score_changed", {{"points", inScore}, {"total", playerScore}});
     if (record < playerScore) {
         Settings::SetInt(Keys::HighScore, playerScore);
         Settings::Save();
@@ -102,6 +104,9 @@ void UserInterface::EndGame(bool playerWon) {
     World::Get().SetTimeScale(0.0f);
     Show(pauseMenu, true);
     Report::Set("outcome", playerWon ? "victory" : "defeat");
+    Events::Emit(
+        "match_ended",
+        {{"outcome", playerWon ? "victory" : "defeat"}, {"score", playerScore}, {"high_score", record}});
     ReportScore();
 }
 
@@ -149,6 +154,7 @@ void UserInterface::PauseButtonClick() {
     userPause = true;
     World::Get().SetTimeScale(0.0f);
     Show(pauseMenu, true);
+    Events::Emit("paused", {{"score", playerScore}});
 }
 
 void UserInterface::ResumeButtonClick() {
@@ -158,6 +164,7 @@ void UserInterface::ResumeButtonClick() {
     if (userPause) {
         Show(pauseMenu, false);
         userPause = false;
+        Events::Emit("resumed");
         return;
     }
     const std::string scene = world.ActiveScene();
