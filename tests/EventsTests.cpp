@@ -6,13 +6,18 @@
 #include <cstdlib>
 #include <fstream>
 #include <limits>
+#include <map>
 #include <new>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "TestSupport.h"
+#include "app/Autopilot.h"
 #include "platform/Events.h"
+#include "scenes/Scenes.h"
+#include "ui/UserInterface.h"
+#include "world/Vocabulary.h"
 
 // Every allocation of this test program is counted, to show that logging allocates nothing.
 namespace {
@@ -185,6 +190,52 @@ TEST(EventsCommandLine, AHeadlessRunLogsTheSceneItLoads) {
     const auto lines = ReadLines(file);
     ASSERT_FALSE(lines.empty());
     EXPECT_EQ(lines[0], "{\"t\":0.0000,\"type\":\"scene_loaded\",\"scene\":\"MainMenu\"}");
+}
+
+// A default battle flown by the autopilot: launches and kills are logged, the times never go back,
+// and the points of the score events add up to the score the HUD keeps.
+TEST_F(EventsTest, ADefaultBattleLogsLaunchesKillsAndTheScore) {
+    RegisterScenes();
+    Random::Seed(3);
+    ASSERT_TRUE(Events::Open(dir.File("battle.jsonl")));
+    ASSERT_TRUE(world().LoadSceneNow(Scenes::MainGame));
+    Autopilot pilot;
+    while (world().TimeExact() < 60.0 && world().TimeScale() > 0.0f) {
+        Input::BeginFrame();
+        pilot.Frame();
+        world().Step(1.0f / 60.0f);
+    }
+    const UserInterface* hud = world().FindWithTag(Tags::UserInterface)->GetComponent<UserInterface>();
+    ASSERT_NE(hud, nullptr);
+    const int score = hud->playerScore;
+    Events::Close();
+
+    std::map<std::string, int> counts;
+    double lastTime = 0.0;
+    int points = 0, playerKillPoints = 0;
+    auto number = [](const std::string& line, const std::string& key) {
+        const size_t at = line.find("\"" + key + "\":");
+        return at == std::string::npos ? 0 : std::atoi(line.c_str() + at + key.size() + 3);
+    };
+    for (const std::string& line : ReadLines(dir.File("battle.jsonl"))) {
+        ASSERT_EQ(line.rfind("{\"t\":", 0), 0u) << line;
+        ASSERT_EQ(line.back(), '}') << line;
+        const double t = std::atof(line.c_str() + 5);
+        EXPECT_GE(t, lastTime) << line;
+        lastTime = t;
+        const size_t type = line.find("\"type\":\"") + 8;
+        const std::string name = line.substr(type, line.find('"', type) - type);
+        ++counts[name];
+        if (name == "score_changed") points += number(line, "points");
+        if ((name == "unit_destroyed" || name == "hardpoint_destroyed") &&
+            line.find("\"by_player\":true") != std::string::npos)
+            playerKillPoints += number(line, "points");
+    }
+    EXPECT_GT(counts["unit_launched"], 0);
+    EXPECT_GT(counts["unit_destroyed"], 0);
+    EXPECT_GT(score, 0) << "the autopilot scores in a minute of the default battle";
+    EXPECT_EQ(points, score);
+    EXPECT_EQ(playerKillPoints, score);
 }
 
 }  // namespace
