@@ -116,7 +116,8 @@ void BM_StressHeadless(benchmark::State& state) {
         return;
     }
     Autopilot pilot;
-    for (int i = 0; i < 60; ++i) RunFrame(&pilot, nullptr);  // creation steps and first targets
+    for (int i = 0; i < 60; ++i)
+        RunFrame(&pilot, nullptr);  // creation steps and first targets
     double physics = 0.0;
     for (auto _ : state) {
         RunFrame(&pilot, nullptr);
