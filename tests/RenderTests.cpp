@@ -612,6 +612,9 @@ TEST_F(RenderFrame, OneDrawPerMeshAndMaterial) {
 }
 
 TEST_F(RenderFrame, BloomSpreadsLightAroundBrightThingsAndSwitchesOff) {
+    // The probe pixel was chosen on the multisampled path, which a software rasterizer leaves out
+    // by default: ask for it.
+    Renderer::SetAntialiasing(4);
     MakeCamera(Vec3(0));
     MakeBox(Vec3(0, 0, 20), MakeMaterial(Vec4(1), Vec3(1), true), 0.8f);
     const int x = kW / 2 + 9, y = kH / 2;  // a few pixels clear of the box's edge

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cmath>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -841,6 +842,16 @@ bool Init(std::string* error) {
     s.trailVertices.reserve(16384);
     s.trailIndices.reserve(49152);
     s.ready = true;
+    // A software rasterizer (Mesa's llvmpipe on a machine without a GPU) pays for every sample in
+    // CPU time and memory, so the multisampled target is left out there; SetAntialiasing still
+    // asks for it explicitly.
+    if (const auto* name = reinterpret_cast<const char*>(glGetString(GL_RENDERER))) {
+        const std::string_view renderer(name);
+        if (renderer.find("llvmpipe") != std::string_view::npos ||
+            renderer.find("softpipe") != std::string_view::npos ||
+            renderer.find("swrast") != std::string_view::npos)
+            s.samplesWanted = 0;
+    }
     Gui::releaseTexture = &ReleaseTexture;
     ResetStateForGui(0, 0);
     return true;
