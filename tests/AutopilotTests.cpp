@@ -55,34 +55,34 @@ float DegreesOffNose(const GameObject& ship, Vec3 point) {
 }
 
 // The scene each test fills: a ship at the origin looking along +z, plus what the test adds.
-struct SceneSpec {
+struct SceneSetup {
     Vec3 enemy{0.0f};
     bool hasEnemy = false;
     Vec3 pickup{0.0f};
     bool hasPickup = false;
     bool inertShip = false;
 };
-SceneSpec spec;
+SceneSetup setup;
 
 void BuildTestScene() {
     GameObject* ship = World::Get().Create("Ship");
-    if (spec.inertShip) {
+    if (setup.inertShip) {
         ship->AddComponent<Inert>();
     } else {
         ship->AddComponent<InputOnlyShip>();
     }
-    if (spec.hasEnemy) {
+    if (setup.hasEnemy) {
         GameObject* e = World::Get().Create("Enemy");
         e->SetTag("Team2");
-        e->SetPosition(spec.enemy);
+        e->SetPosition(setup.enemy);
     }
     GameObject* friendly = World::Get().Create("Friend");  // its own team is never a target
     friendly->SetTag("Team1");
     friendly->SetPosition(Vec3(0.0f, 0.0f, 30.0f));
-    if (spec.hasPickup) {
+    if (setup.hasPickup) {
         GameObject* p = World::Get().Create("Pickup");
         p->AddComponent<FakePickup>();
-        p->SetPosition(spec.pickup);
+        p->SetPosition(setup.pickup);
     }
 }
 
@@ -91,10 +91,10 @@ class AutopilotTest : public WorldTest {
     void SetUp() override {
         WorldTest::SetUp();
         World::RegisterScene("AutopilotTestScene", BuildTestScene);
-        spec = SceneSpec();
+        setup = SceneSetup();
     }
-    void Load(const SceneSpec& s) {
-        spec = s;
+    void Load(const SceneSetup& s) {
+        setup = s;
         ASSERT_TRUE(world().LoadSceneNow("AutopilotTestScene"));
     }
     // Frames as the application runs them: input edges cleared, the autopilot, then the World.
@@ -120,9 +120,9 @@ TEST_F(AutopilotTest, TurnsTowardAnEnemyAheadAndToTheSideAndFires) {
     EXPECT_GT(Input::GetAxis("Mouse X"), 0.0f);  // to the right
     EXPECT_GT(Input::GetAxis("Mouse Y"), 0.0f);  // and up
     EXPECT_FALSE(Input::GetButton("Fire1"));     // 45° off the nose: not yet
-    const float before = DegreesOffNose(*Ship(), spec.enemy);
+    const float before = DegreesOffNose(*Ship(), setup.enemy);
     Fly(120);
-    EXPECT_LT(DegreesOffNose(*Ship(), spec.enemy), 6.0f) << "started " << before << "° off";
+    EXPECT_LT(DegreesOffNose(*Ship(), setup.enemy), 6.0f) << "started " << before << "° off";
     EXPECT_GT(ShipInput().fireFrames, 30);
     EXPECT_TRUE(ShipInput().lastFire);
 }
@@ -150,7 +150,7 @@ TEST_F(AutopilotTest, FindsEnemiesInEveryDirection) {
 TEST_F(AutopilotTest, BacksOffRatherThanRamming) {
     Load({.enemy = Vec3(0.0f, 0.0f, 300.0f), .hasEnemy = true});
     Fly(600);  // 10 s at up to 50 units/s
-    const float d = glm::length(spec.enemy - Ship()->Position());
+    const float d = glm::length(setup.enemy - Ship()->Position());
     EXPECT_GT(d, 20.0f);
     EXPECT_LT(d, 200.0f);
 }
@@ -218,15 +218,15 @@ TEST_F(AutopilotTest, DetoursToANearbyPickupWithoutFiring) {
     Fly(5);                                      // the sweep finds it within a few frames in a small scene
     EXPECT_LT(Input::GetAxis("Mouse X"), 0.0f);  // turning left, away from the enemy ahead
     EXPECT_FALSE(Input::GetButton("Fire1"));
-    const float start = glm::length(spec.pickup - Ship()->Position());
+    const float start = glm::length(setup.pickup - Ship()->Position());
     Fly(180);
-    EXPECT_LT(glm::length(spec.pickup - Ship()->Position()), start - 50.0f);
+    EXPECT_LT(glm::length(setup.pickup - Ship()->Position()), start - 50.0f);
     // Once the pickup is gone, it goes back to the fight.
     for (GameObject* o : world().LiveObjects()) {
         if (o->GetComponent<FakePickup>()) world().Destroy(o);
     }
     Fly(300);
-    EXPECT_LT(DegreesOffNose(*Ship(), spec.enemy), 6.0f);
+    EXPECT_LT(DegreesOffNose(*Ship(), setup.enemy), 6.0f);
     EXPECT_TRUE(ShipInput().lastFire);
 }
 
@@ -239,7 +239,7 @@ TEST_F(AutopilotTest, FindsTheNewShipAfterTheSceneReloads) {
     EXPECT_FALSE(first);
     Fly(240);
     ASSERT_NE(Ship(), nullptr);
-    EXPECT_LT(DegreesOffNose(*Ship(), spec.enemy), 6.0f);
+    EXPECT_LT(DegreesOffNose(*Ship(), setup.enemy), 6.0f);
 }
 
 TEST_F(AutopilotTest, WithNoEnemyLeftItCruisesAndHoldsFire) {

@@ -52,7 +52,7 @@ class PhysicsTest : public WorldTest {
         WorldTest::TearDown();
     }
 
-    struct BodySpec {
+    struct BodyShape {
         Vec3 position{0.0f};
         float radius = 1.0f;
         bool trigger = false;
@@ -60,17 +60,17 @@ class PhysicsTest : public WorldTest {
         bool kinematic = false;
         Vec3 velocity{0.0f};
     };
-    GameObject* Sphere(const std::string& name, BodySpec spec) {
+    GameObject* Sphere(const std::string& name, BodyShape shape) {
         GameObject* o = world().Create(name);
-        o->SetPosition(spec.position);
-        if (spec.body) {
+        o->SetPosition(shape.position);
+        if (shape.body) {
             auto& rb = o->AddComponent<RigidBody>();
-            rb.kinematic = spec.kinematic;
-            rb.SetVelocity(spec.velocity);
+            rb.kinematic = shape.kinematic;
+            rb.SetVelocity(shape.velocity);
         }
         auto& c = o->AddComponent<SphereCollider>();
-        c.radius = spec.radius;
-        c.isTrigger = spec.trigger;
+        c.radius = shape.radius;
+        c.isTrigger = shape.trigger;
         o->AddComponent<Recorder>();
         return o;
     }

@@ -3,15 +3,14 @@
 #include <algorithm>
 #include <string>
 
+#include "ai/Death.h"
 #include "ai/DroneBuilder.h"
 #include "ai/HardPoint.h"
 #include "platform/Events.h"
 #include "platform/Log.h"
 #include "platform/Physics.h"
 #include "platform/Random.h"
-#include "player/Player3D.h"
 #include "projectiles/Shot.h"
-#include "ui/UserInterface.h"
 #include "world/Intercept.h"
 #include "world/TeamSearch.h"
 
@@ -282,14 +281,13 @@ void AIUnit::HandleContact(GameObject& other) {
         World::Get().Instantiate(shot->shotExplosion, other.Position(), other.Rotation());
         if (shot->team != myTeam) {
             if (!inactive && health - shot->damage <= 0)
-                Events::Emit("unit_destroyed",
-                             {{"unit", unitName},
-                              {"team", myTeam},
-                              {"killer_team", shot->team},
-                              {"by_player", shot->parent && shot->parent->GetComponent<Player3D>()},
-                              {"points", shot->parent && shot->parent->GetComponent<Player3D>()
-                                             ? static_cast<int>(startHealth)
-                                             : 0}});
+                Events::Emit(
+                    "unit_destroyed",
+                    {{"unit", unitName},
+                     {"team", myTeam},
+                     {"killer_team", shot->team},
+                     {"by_player", IsPlayerShip(shot->parent.Get())},
+                     {"points", IsPlayerShip(shot->parent.Get()) ? static_cast<int>(startHealth) : 0}});
             TakeDamage(shot->parent, shot->damage);
             World::Get().Destroy(&other);
         }
@@ -313,19 +311,9 @@ void AIUnit::TakeDamage(ObjectRef inParent, int damage) {
 
     World& world = World::Get();
     GameObject& self = Object();
-    GameObject* source = inParent.Get();
-    if (source && source->GetComponent<Player3D>()) {
-        if (GameObject* hud = world.FindWithTag(Tags::UserInterface)) {
-            if (UserInterface* ui = hud->GetComponent<UserInterface>()) {
-                ui->UpdateScore(static_cast<int>(startHealth));
-            }
-        }
-    }
+    CreditKill(inParent, static_cast<int>(startHealth));
     inactive = true;
-    if (StoredInt(Keys::UseExplosions) == 1) {
-        TemplateRef effect = StoredInt(Keys::LowQualityExplosions) == 1 ? explosionFlash : explosion;
-        world.Instantiate(effect, self.Position(), self.Rotation());
-    }
+    SpawnDeathEffect(explosion, explosionFlash, self);
     if (GameObject* builder = parent.Get()) {
         if (DroneBuilder* droneBuilder = builder->GetComponent<DroneBuilder>())
             droneBuilder->UnitDestroyed(&self);

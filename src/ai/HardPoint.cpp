@@ -2,13 +2,12 @@
 
 #include <algorithm>
 
+#include "ai/Death.h"
 #include "platform/Events.h"
 #include "platform/Log.h"
 #include "platform/Physics.h"
 #include "platform/Random.h"
-#include "player/Player3D.h"
 #include "projectiles/Shot.h"
-#include "ui/UserInterface.h"
 #include "world/Intercept.h"
 #include "world/TeamSearch.h"
 #include "world/Vocabulary.h"
@@ -146,14 +145,13 @@ void HardPoint::HandleContact(GameObject& other) {
         World::Get().Instantiate(hit->shotExplosion, other.Position(), other.Rotation());
         if (hit->team != myTeam) {
             if (!dead_ && health - hit->damage <= 0)
-                Events::Emit("hardpoint_destroyed",
-                             {{"hardpoint", hardPointName},
-                              {"team", myTeam},
-                              {"killer_team", hit->team},
-                              {"by_player", hit->parent && hit->parent->GetComponent<Player3D>()},
-                              {"points", hit->parent && hit->parent->GetComponent<Player3D>()
-                                             ? static_cast<int>(startHealth)
-                                             : 0}});
+                Events::Emit(
+                    "hardpoint_destroyed",
+                    {{"hardpoint", hardPointName},
+                     {"team", myTeam},
+                     {"killer_team", hit->team},
+                     {"by_player", IsPlayerShip(hit->parent.Get())},
+                     {"points", IsPlayerShip(hit->parent.Get()) ? static_cast<int>(startHealth) : 0}});
             TakeDamage(hit->parent, hit->damage);
             World::Get().Destroy(&other);
         }
@@ -178,18 +176,8 @@ void HardPoint::TakeDamage(ObjectRef inParent, int damage) {
     dead_ = true;
     World& world = World::Get();
     GameObject& self = Object();
-    GameObject* source = inParent.Get();
-    if (source && source->GetComponent<Player3D>()) {
-        if (GameObject* hud = world.FindWithTag(Tags::UserInterface)) {
-            if (UserInterface* ui = hud->GetComponent<UserInterface>()) {
-                ui->UpdateScore(static_cast<int>(startHealth));
-            }
-        }
-    }
-    if (StoredInt(Keys::UseExplosions) == 1) {
-        TemplateRef effect = StoredInt(Keys::LowQualityExplosions) == 1 ? explosionFlash : explosion;
-        world.Instantiate(effect, self.Position(), self.Rotation());
-    }
+    CreditKill(inParent, static_cast<int>(startHealth));
+    SpawnDeathEffect(explosion, explosionFlash, self);
     world.Destroy(&self);
 }
 

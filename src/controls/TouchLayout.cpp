@@ -21,16 +21,6 @@ constexpr Vec2 kSwitchSize{132.0f, 76.0f};
 constexpr Vec2 kSliderSize{64.0f, 300.0f};
 constexpr float kKnobSize = 84.0f;
 
-GameObject* Node(const char* name, GameObject* parent, Vec2 anchor, Vec2 pivot, Vec2 offset, Vec2 size) {
-    GameObject* o = World::Get().Create(name, parent);
-    UiRect& r = o->AddComponent<UiRect>();
-    r.anchor = anchor;
-    r.pivot = pivot;
-    r.offset = offset;
-    r.size = size;
-    return o;
-}
-
 UiButton& Button(GameObject* o, const char* label, float fontSize, Vec4 color, float rounding) {
     UiButton& b = o->AddComponent<UiButton>();
     b.label = label;
@@ -66,7 +56,7 @@ GameObject* BuildTouchControls(GameObject* ship) {
     TouchControls& touch = root->AddComponent<TouchControls>();
 
     // The knob of the floating joystick: placed and shown by the joystick itself while a thumb is down.
-    GameObject* knob = Node("JoystickKnob", root, {0, 0}, {0.5f, 0.5f}, {0, 0}, {kKnobSize, kKnobSize});
+    GameObject* knob = UiNode("JoystickKnob", root, {0, 0}, {0.5f, 0.5f}, {0, 0}, {kKnobSize, kKnobSize});
     UiImage& knobImage = knob->AddComponent<UiImage>();
     knobImage.color = Vec4(0.55f, 0.85f, 1.0f, 0.55f);
     knobImage.round = true;
@@ -78,15 +68,15 @@ GameObject* BuildTouchControls(GameObject* ship) {
     }
 
     // Fire, bottom right under the right thumb: held, it holds the on-screen fire button "FireBtn".
-    GameObject* fire = Node("FireBtn", root, {1, 0}, {1, 0}, {-(kEdge + kSliderSize.x + 24.0f), kEdge},
-                            {kFireSize, kFireSize});
+    GameObject* fire = UiNode("FireBtn", root, {1, 0}, {1, 0}, {-(kEdge + kSliderSize.x + 24.0f), kEdge},
+                              {kFireSize, kFireSize});
     Button(fire, "FIRE", 34.0f, Vec4(0.62f, 0.16f, 0.14f, 0.62f), kFireSize * 0.5f);
     touch.controls.push_back(fire);
 
     // Weapon switch, just above the fire button.
     GameObject* weaponSwitch =
-        Node("WeaponSwitchButton", root, {1, 0}, {1, 0},
-             {-(kEdge + kSliderSize.x + 24.0f), kEdge + kFireSize + 20.0f}, kSwitchSize);
+        UiNode("WeaponSwitchButton", root, {1, 0}, {1, 0},
+               {-(kEdge + kSliderSize.x + 24.0f), kEdge + kFireSize + 20.0f}, kSwitchSize);
     UiButton& switchButton = Button(weaponSwitch, "WEAPON", 24.0f, Vec4(0.14f, 0.28f, 0.50f, 0.62f), 18.0f);
     Ref<Player3D> player(ship ? ship->GetComponent<Player3D>() : nullptr);
     switchButton.onClick = [player] {
@@ -95,14 +85,14 @@ GameObject* BuildTouchControls(GameObject* ship) {
     touch.controls.push_back(weaponSwitch);
 
     // Throttle, a vertical slider along the right edge, its percentage above it.
-    GameObject* throttle = Node("Throttle", root, {1, 0}, {1, 0}, {-kEdge, kEdge}, kSliderSize);
+    GameObject* throttle = UiNode("Throttle", root, {1, 0}, {1, 0}, {-kEdge, kEdge}, kSliderSize);
     UiSlider& slider = throttle->AddComponent<UiSlider>();
     slider.vertical = true;
     slider.minValue = 0.0f;
     slider.maxValue = 1.0f;
     GameObject* label =
-        Node("ThrottleText", root, {1, 0}, {1, 0}, {-(kEdge - 16.0f), kEdge + kSliderSize.y + 8.0f},
-             {kSliderSize.x + 32.0f, 36.0f});
+        UiNode("ThrottleText", root, {1, 0}, {1, 0}, {-(kEdge - 16.0f), kEdge + kSliderSize.y + 8.0f},
+               {kSliderSize.x + 32.0f, 36.0f});
     UiLabel& text = label->AddComponent<UiLabel>();
     text.fontSize = 24.0f;
     text.align = UiLabel::Align::Center;
@@ -120,7 +110,7 @@ GameObject* BuildTouchControls(GameObject* ship) {
     // Pause, top right: the HUD's own button when it has one, otherwise one of ours.
     GameObject* hud = world.FindWithTag(Tags::UserInterface);
     if (!hud || !hud->FindChild("PauseButton")) {
-        GameObject* pause = Node("TouchPauseButton", root, {1, 1}, {1, 1}, {-kEdge, -kEdge}, {80, 80});
+        GameObject* pause = UiNode("TouchPauseButton", root, {1, 1}, {1, 1}, {-kEdge, -kEdge}, {80, 80});
         UiButton& pauseButton = Button(pause, "II", 32.0f, Vec4(0.14f, 0.22f, 0.36f, 0.75f), 16.0f);
         Ref<UserInterface> ui(hud ? hud->GetComponent<UserInterface>() : nullptr);
         pauseButton.onClick = [ui] {

@@ -105,11 +105,11 @@ void main() {
     // Sky-and-ground ambient: a cool fill from above, a warmer bounce from below.
     vec3 ambient = uAmbient * mix(vec3(0.75, 0.7, 0.8), vec3(1.1, 1.15, 1.3), n.y * 0.5 + 0.5);
     vec3 h = normalize(l + v);
-    float spec = pow(max(dot(n, h), 0.0), 48.0) * step(0.0, ndl) * 0.45;
+    float specular = pow(max(dot(n, h), 0.0), 48.0) * step(0.0, ndl) * 0.45;
     // Rim light picks the silhouette out of the dark of space, stronger on the side facing the sun.
     float rim = pow(1.0 - max(dot(n, v), 0.0), 4.0);
     vec3 rimColor = vec3(0.3, 0.42, 0.7) * 0.3 + uLightColor * 0.25 * max(dot(v, uLightDir), 0.0);
-    vec3 color = uBase.rgb * (ambient + uLightColor * diffuse) + uLightColor * spec + rimColor * rim + uEmission;
+    vec3 color = uBase.rgb * (ambient + uLightColor * diffuse) + uLightColor * specular + rimColor * rim + uEmission;
     fragColor = vec4(color, uBase.a);
 }
 )";

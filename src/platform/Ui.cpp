@@ -5,6 +5,7 @@
 
 #include "platform/Audio.h"
 #include "platform/Screen.h"
+#include "platform/World.h"
 
 namespace qd {
 
@@ -52,6 +53,16 @@ void UiRect::OnDisable() {
 
 const std::vector<UiRect*>& UiRect::Active() {
     return activeRects;
+}
+
+GameObject* UiNode(const char* name, GameObject* parent, Vec2 anchor, Vec2 pivot, Vec2 offset, Vec2 size) {
+    GameObject* o = World::Get().Create(name, parent);
+    UiRect& r = o->AddComponent<UiRect>();
+    r.anchor = anchor;
+    r.pivot = pivot;
+    r.offset = offset;
+    r.size = size;
+    return o;
 }
 
 void UiButton::Click() {

@@ -54,6 +54,10 @@ class UiRect : public Component {
     uint64_t order_ = 0;  // when first enabled; 0 before
 };
 
+/// A new object carrying a UiRect placed by anchor, pivot, offset and size (a child of `parent`
+/// when given): the start of every control a layout builds.
+GameObject* UiNode(const char* name, GameObject* parent, Vec2 anchor, Vec2 pivot, Vec2 offset, Vec2 size);
+
 /// A filled background for a group of controls.
 class UiPanel : public Component {
   public:

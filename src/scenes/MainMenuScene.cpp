@@ -39,19 +39,9 @@ const Vec4 kBattleColor{0.16f, 0.42f, 0.34f, 0.95f};
 const Vec4 kBackColor{0.22f, 0.26f, 0.34f, 0.95f};
 const Vec4 kExitColor{0.42f, 0.16f, 0.16f, 0.95f};
 
-GameObject* Node(const char* name, GameObject* parent, Vec2 anchor, Vec2 pivot, Vec2 offset, Vec2 size) {
-    GameObject* o = World::Get().Create(name, parent);
-    auto& r = o->AddComponent<UiRect>();
-    r.anchor = anchor;
-    r.pivot = pivot;
-    r.offset = offset;
-    r.size = size;
-    return o;
-}
-
 // A child placed by its centre, relative to the centre of its parent.
 GameObject* At(const char* name, GameObject* parent, Vec2 centre, Vec2 size) {
-    return Node(name, parent, {0.5f, 0.5f}, {0.5f, 0.5f}, centre, size);
+    return UiNode(name, parent, {0.5f, 0.5f}, {0.5f, 0.5f}, centre, size);
 }
 
 UiLabel& Label(GameObject* o, std::string text, float fontSize, UiLabel::Align align = UiLabel::Align::Center,
@@ -114,10 +104,10 @@ UiSlider& Slider(GameObject* parent, const char* name, Vec2 centre, float width,
 
 // A panel in the shared frame, with its title across the top.
 GameObject* Panel(const char* name, GameObject* root, const char* title) {
-    GameObject* p = Node(name, root, {0.5f, 0.5f}, {0.5f, 0.5f}, kFrameOffset, kFrameSize);
+    GameObject* p = UiNode(name, root, {0.5f, 0.5f}, {0.5f, 0.5f}, kFrameOffset, kFrameSize);
     p->AddComponent<UiPanel>();
     if (title) {
-        Label(Node("Title", p, {0.5f, 1.0f}, {0.5f, 1.0f}, {0, -18}, {kFrameSize.x - 80.0f, 64}), title,
+        Label(UiNode("Title", p, {0.5f, 1.0f}, {0.5f, 1.0f}, {0, -18}, {kFrameSize.x - 80.0f, 64}), title,
               46.0f, UiLabel::Align::Center, kTitleColor);
     }
     return p;
@@ -197,11 +187,11 @@ void BuildBackdrop() {
 void BuildMainPanel(GameObject* root, MainMenu& menu) {
     GameObject* p = Panel("MainPanel", root, nullptr);
     menu.mainMenu = p;
-    Label(Node("Title", p, {0.5f, 1.0f}, {0.5f, 1.0f}, {0, -14}, {900, 84}), "QUADRANT", 72.0f,
+    Label(UiNode("Title", p, {0.5f, 1.0f}, {0.5f, 1.0f}, {0, -14}, {900, 84}), "QUADRANT", 72.0f,
           UiLabel::Align::Center, kTitleColor);
-    Label(Node("Subtitle", p, {0.5f, 1.0f}, {0.5f, 1.0f}, {0, -94}, {900, 34}), "Four fleets. One sky.",
+    Label(UiNode("Subtitle", p, {0.5f, 1.0f}, {0.5f, 1.0f}, {0, -94}, {900, 34}), "Four fleets. One sky.",
           24.0f, UiLabel::Align::Center, kDimText);
-    menu.highScoreText = &Label(Node("HighScoreText", p, {0.5f, 1.0f}, {0.5f, 1.0f}, {0, -130}, {600, 40}),
+    menu.highScoreText = &Label(UiNode("HighScoreText", p, {0.5f, 1.0f}, {0.5f, 1.0f}, {0, -130}, {600, 40}),
                                 "High Score: ---", 28.0f);
 
     // Battles on the left, big; everything else on the right.
@@ -291,7 +281,7 @@ void BuildGraphicsPanel(GameObject* root, MainMenu& menu) {
     // Resolution and window mode, which a phone does not have: one group so it can be hidden.
     GameObject* mode = At("DisplayMode", p, {260, 50}, {420, 220});
     menu.displayModeRows = mode;
-    Label(Node("ResolutionLabel", mode, {0.5f, 1.0f}, {0.5f, 1.0f}, {0, 0}, {400, 50}), "Resolution", 28.0f,
+    Label(UiNode("ResolutionLabel", mode, {0.5f, 1.0f}, {0.5f, 1.0f}, {0, 0}, {400, 50}), "Resolution", 28.0f,
           UiLabel::Align::Left);
     auto& drop = At("ResolutionDropDown", mode, {0, 30}, {400, 60})->AddComponent<UiDropdown>();
     for (int row = 0; row < static_cast<int>(MainMenu::resolutions.size()); ++row)
@@ -309,16 +299,16 @@ void BuildGraphicsPanel(GameObject* root, MainMenu& menu) {
 // --- gamepad ---------------------------------------------------------------------------------------------
 
 void BuildGamepadPanel(GameObject* root, MainMenu& menu, ConfigureControls& controls) {
-    GameObject* p = Node("GamepadPanel", root, {0.5f, 0.5f}, {0.5f, 0.5f}, kFrameOffset, kFrameSize);
+    GameObject* p = UiNode("GamepadPanel", root, {0.5f, 0.5f}, {0.5f, 0.5f}, kFrameOffset, kFrameSize);
     p->AddComponent<UiPanel>();
     menu.gamepadMenu = p;
-    Label(Node("Title", p, {0, 1}, {0, 1}, {30, -16}, {260, 60}), "Gamepad", 46.0f, UiLabel::Align::Left,
+    Label(UiNode("Title", p, {0, 1}, {0, 1}, {30, -16}, {260, 60}), "Gamepad", 46.0f, UiLabel::Align::Left,
           kTitleColor);
-    controls.controllerText = &Label(Node("ControllerText", p, {0, 1}, {0, 1}, {300, -20}, {460, 52}),
+    controls.controllerText = &Label(UiNode("ControllerText", p, {0, 1}, {0, 1}, {300, -20}, {460, 52}),
                                      ConfigureControls::kNoController, 26.0f, UiLabel::Align::Left);
-    MakeButton(Node("BackButton", p, {1, 1}, {1, 1}, {-20, -18}, {220, 64}), "Save & Back",
+    MakeButton(UiNode("BackButton", p, {1, 1}, {1, 1}, {-20, -18}, {220, 64}), "Save & Back",
                Call(&menu, &MainMenu::MainMenuBtnClickFromGamepad), kBackColor, 28.0f);
-    Label(Node("Hint", p, {0, 1}, {0, 1}, {30, -84}, {980, 32}),
+    Label(UiNode("Hint", p, {0, 1}, {0, 1}, {30, -84}, {980, 32}),
           "Tick a control, then press a button or flick a stick to bind it.", 22.0f, UiLabel::Align::Left,
           kDimText);
 
@@ -374,7 +364,7 @@ void BuildGamepadPanel(GameObject* root, MainMenu& menu, ConfigureControls& cont
 // --- cheats and loading ----------------------------------------------------------------------------------
 
 void BuildCheatPanel(GameObject* root, MainMenu& menu) {
-    GameObject* p = Node("CheatPanel", root, {0.5f, 0.0f}, {0.5f, 0.0f}, {0, 20}, {kFrameSize.x, 96});
+    GameObject* p = UiNode("CheatPanel", root, {0.5f, 0.0f}, {0.5f, 0.0f}, {0, 20}, {kFrameSize.x, 96});
     p->AddComponent<UiPanel>();
     menu.cheatMenu = p;
     Label(At("CheatLabel", p, {-410, 0}, {180, 64}), "Cheat code", 26.0f, UiLabel::Align::Left);
@@ -389,7 +379,7 @@ void BuildCheatPanel(GameObject* root, MainMenu& menu) {
 }
 
 void BuildLoadingScreen(GameObject* root, MainMenu& menu) {
-    GameObject* p = Node("LoadingScreen", root, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {520, 160});
+    GameObject* p = UiNode("LoadingScreen", root, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {520, 160});
     p->AddComponent<UiPanel>();
     menu.loadingScreen = p;
     Label(At("LoadingText", p, {0, 0}, {480, 80}), "Loading battle...", 40.0f, UiLabel::Align::Center,

@@ -22,16 +22,6 @@ const Vec4 kHealth{0.30f, 0.90f, 0.45f, 0.95f};
 const Vec4 kHealthBack{0.05f, 0.08f, 0.10f, 0.75f};
 const Vec4 kCrosshair{0.75f, 0.95f, 1.0f, 0.85f};
 
-GameObject* Node(const char* name, GameObject* parent, Vec2 anchor, Vec2 pivot, Vec2 offset, Vec2 size) {
-    GameObject* o = World::Get().Create(name, parent);
-    auto& r = o->AddComponent<UiRect>();
-    r.anchor = anchor;
-    r.pivot = pivot;
-    r.offset = offset;
-    r.size = size;
-    return o;
-}
-
 UiLabel& Label(GameObject* o, std::string text, float fontSize, UiLabel::Align align, Vec4 color = kText) {
     auto& l = o->AddComponent<UiLabel>();
     l.text = std::move(text);
@@ -50,8 +40,8 @@ UiImage& Image(GameObject* o, Vec4 color, float rounding = 0.0f, bool round = fa
 }
 
 void BuildCrosshair(GameObject* hud) {
-    GameObject* cross = Node("Crosshair", hud, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {56, 56});
-    Image(Node("Dot", cross, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {5, 5}), kCrosshair, 0.0f, true);
+    GameObject* cross = UiNode("Crosshair", hud, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {56, 56});
+    Image(UiNode("Dot", cross, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {5, 5}), kCrosshair, 0.0f, true);
     // Four ticks with a gap in the middle, so the target stays visible under the aim point.
     struct Tick {
         const char* name;
@@ -64,22 +54,22 @@ void BuildCrosshair(GameObject* hud) {
         {"TickDown", {0, -20}, {3, 14}},
     };
     for (const Tick& t : ticks)
-        Image(Node(t.name, cross, {0.5f, 0.5f}, {0.5f, 0.5f}, t.offset, t.size), kCrosshair);
+        Image(UiNode(t.name, cross, {0.5f, 0.5f}, {0.5f, 0.5f}, t.offset, t.size), kCrosshair);
 }
 
 GameObject* BuildGamepadIcon(GameObject* hud) {
     // A small pad drawn from shapes, left of the pause button; shown only while a controller is attached.
-    GameObject* icon = Node("GamepadIcon", hud, {1, 1}, {1, 1}, {-(kEdge + 88), -kEdge}, {64, 40});
+    GameObject* icon = UiNode("GamepadIcon", hud, {1, 1}, {1, 1}, {-(kEdge + 88), -kEdge}, {64, 40});
     Image(icon, Vec4(0.20f, 0.32f, 0.48f, 0.9f), 14.0f);
-    Image(Node("StickLeft", icon, {0.28f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {14, 14}), kAccent, 0.0f, true);
-    Image(Node("ButtonA", icon, {0.72f, 0.38f}, {0.5f, 0.5f}, {0, 0}, {9, 9}), kHealth, 0.0f, true);
-    Image(Node("ButtonB", icon, {0.84f, 0.62f}, {0.5f, 0.5f}, {0, 0}, {9, 9}), kReadout, 0.0f, true);
+    Image(UiNode("StickLeft", icon, {0.28f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {14, 14}), kAccent, 0.0f, true);
+    Image(UiNode("ButtonA", icon, {0.72f, 0.38f}, {0.5f, 0.5f}, {0, 0}, {9, 9}), kHealth, 0.0f, true);
+    Image(UiNode("ButtonB", icon, {0.84f, 0.62f}, {0.5f, 0.5f}, {0, 0}, {9, 9}), kReadout, 0.0f, true);
     icon->SetActive(false);
     return icon;
 }
 
 GameObject* Button(GameObject* parent, const char* name, Vec2 offset, Vec2 size, Vec4 color) {
-    GameObject* o = Node(name, parent, {0.5f, 0.5f}, {0.5f, 0.5f}, offset, size);
+    GameObject* o = UiNode(name, parent, {0.5f, 0.5f}, {0.5f, 0.5f}, offset, size);
     auto& b = o->AddComponent<UiButton>();
     b.color = color;
     return o;
@@ -95,30 +85,30 @@ GameObject* BuildHud() {
     auto& ui = hud->AddComponent<UserInterface>();
 
     // Score and record, top left.
-    ui.scoreText = &Label(Node("ScoreText", hud, {0, 1}, {0, 1}, {kEdge, -kEdge}, {380, 76}),
+    ui.scoreText = &Label(UiNode("ScoreText", hud, {0, 1}, {0, 1}, {kEdge, -kEdge}, {380, 76}),
                           "Score: --\nHigh Score: --\n", 28.0f, UiLabel::Align::Left);
 
     // Health bar and weapon, bottom centre, between the thumbs.
-    GameObject* healthFrame = Node("HealthFrame", hud, {0.5f, 0}, {0.5f, 0}, {0, kEdge}, {368, 26});
+    GameObject* healthFrame = UiNode("HealthFrame", hud, {0.5f, 0}, {0.5f, 0}, {0, kEdge}, {368, 26});
     Image(healthFrame, kHealthBack, 6.0f);
-    GameObject* healthFill = Node("HealthBar", healthFrame, {0, 0.5f}, {0, 0.5f}, {4, 0}, {360, 18});
+    GameObject* healthFill = UiNode("HealthBar", healthFrame, {0, 0.5f}, {0, 0.5f}, {4, 0}, {360, 18});
     Image(healthFill, kHealth, 4.0f);
     ui.healthBar = healthFill->GetComponent<UiRect>();
-    ui.weaponText = &Label(Node("WeaponText", hud, {0.5f, 0}, {0.5f, 0}, {0, kEdge + 34}, {360, 40}), "",
+    ui.weaponText = &Label(UiNode("WeaponText", hud, {0.5f, 0}, {0.5f, 0}, {0, kEdge + 34}, {360, 40}), "",
                            28.0f, UiLabel::Align::Center, kAccent);
 
     // The crosshair at the centre, the target read-out just under it, messages above it.
     BuildCrosshair(hud);
-    ui.hudText = &Label(Node("HudText", hud, {0.5f, 0.5f}, {0.5f, 1}, {0, -44}, {560, 96}), "", 24.0f,
+    ui.hudText = &Label(UiNode("HudText", hud, {0.5f, 0.5f}, {0.5f, 1}, {0, -44}, {560, 96}), "", 24.0f,
                         UiLabel::Align::Center, kReadout);
-    ui.messageText = &Label(Node("MessageText", hud, {0.5f, 0.5f}, {0.5f, 0}, {0, 110}, {820, 56}), "", 34.0f,
-                            UiLabel::Align::Center);
+    ui.messageText = &Label(UiNode("MessageText", hud, {0.5f, 0.5f}, {0.5f, 0}, {0, 110}, {820, 56}), "",
+                            34.0f, UiLabel::Align::Center);
 
     ui.gamepadIcon = BuildGamepadIcon(hud);
 
     // An on-screen pause button, top right, big enough for a thumb. It does nothing while the pause
     // panel is up, so the end screen cannot be turned into a pause that resumes a finished match.
-    GameObject* pauseBtn = Node("PauseButton", hud, {1, 1}, {1, 1}, {-kEdge, -kEdge}, {72, 72});
+    GameObject* pauseBtn = UiNode("PauseButton", hud, {1, 1}, {1, 1}, {-kEdge, -kEdge}, {72, 72});
     auto& pb = pauseBtn->AddComponent<UiButton>();
     pb.label = "II";
     pb.fontSize = 32.0f;
@@ -134,13 +124,13 @@ GameObject* BuildHud() {
     };
 
     // The pause and end panel, centred.
-    GameObject* panel = Node("PauseMenu", hud, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {580, 470});
+    GameObject* panel = UiNode("PauseMenu", hud, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {580, 470});
     // Nearly opaque: the battle's labels behind it must not show through the score lines.
     panel->AddComponent<UiPanel>().color.a = 0.96f;
     ui.pauseMenu = panel;
-    ui.pauseTitleText = &Label(Node("PauseTitle", panel, {0.5f, 1}, {0.5f, 1}, {0, -24}, {520, 64}), "Paused",
-                               48.0f, UiLabel::Align::Center, kAccent);
-    ui.pauseSubText = &Label(Node("PauseSubText", panel, {0.5f, 1}, {0.5f, 1}, {0, -100}, {520, 120}), "",
+    ui.pauseTitleText = &Label(UiNode("PauseTitle", panel, {0.5f, 1}, {0.5f, 1}, {0, -24}, {520, 64}),
+                               "Paused", 48.0f, UiLabel::Align::Center, kAccent);
+    ui.pauseSubText = &Label(UiNode("PauseSubText", panel, {0.5f, 1}, {0.5f, 1}, {0, -100}, {520, 120}), "",
                              28.0f, UiLabel::Align::Center);
 
     GameObject* resume = Button(panel, "ResumeButton", {0, -70}, {380, 84}, Vec4(0.14f, 0.40f, 0.30f, 0.95f));
@@ -148,7 +138,7 @@ GameObject* BuildHud() {
         Audio::Play(Audio::Sound::Click, 0.6f);
         if (UserInterface* u = uiRef.Get()) u->ResumeButtonClick();
     };
-    ui.resumeButtonText = &Label(Node("ResumeText", resume, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {380, 84}),
+    ui.resumeButtonText = &Label(UiNode("ResumeText", resume, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {380, 84}),
                                  "Resume", 34.0f, UiLabel::Align::Center);
 
     GameObject* exit = Button(panel, "ExitButton", {0, -172}, {380, 84}, Vec4(0.40f, 0.16f, 0.16f, 0.95f));
