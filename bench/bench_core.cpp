@@ -8,7 +8,7 @@
 namespace {
 
 class Spinner : public qd::Component {
-public:
+  public:
     float angle = 0.0f;
     void Update() override { angle += qd::World::Get().DeltaTime(); }
 };
@@ -23,7 +23,8 @@ void BM_FrameOfTrivialComponents(benchmark::State& state) {
         o->AddComponent<Spinner>();
     }
     w.Step(1.0f / 60.0f);  // creation steps
-    for (auto _ : state) w.Step(1.0f / 60.0f);
+    for (auto _ : state)
+        w.Step(1.0f / 60.0f);
     state.SetItemsProcessed(state.iterations() * n);
     w.Reset();
 }
@@ -32,7 +33,8 @@ BENCHMARK(BM_FrameOfTrivialComponents)->Arg(1000)->Arg(10000)->Unit(benchmark::k
 void BM_FindAllWithTag(benchmark::State& state) {
     qd::World& w = qd::World::Get();
     w.Reset();
-    for (int i = 0; i < 10000; ++i) w.Create("o")->SetTag(i % 100 ? "Team1" : "Team2");
+    for (int i = 0; i < 10000; ++i)
+        w.Create("o")->SetTag(i % 100 ? "Team1" : "Team2");
     size_t total = 0;
     for (auto _ : state) {
         total += w.FindAllWithTag("Team2").size();

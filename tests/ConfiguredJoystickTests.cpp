@@ -155,12 +155,17 @@ TEST_F(ControllerInput, AxisValueIsScaledInvertedAndDeadZoned) {
         float expected;
     };
     const Case cases[] = {
-        {0.5f, true, 0.8f, -0.4f},     {0.5f, true, 0.015f, 0.0f},  // 0.0075 is inside the dead zone
-        {2.0f, false, 0.006f, 0.012f},                              // a large scaler narrows it
-        {2.0f, false, -0.004f, 0.0f},  {1.0f, false, 0.01f, 0.0f},  // the float nearest 0.01 is below the
-                                                                    // double 0.01
-        {1.0f, false, -0.01f, 0.0f},   {1.0f, false, 0.0101f, 0.0101f}, {1.0f, true, -1.0f, 1.0f},
-        {1.0f, false, 0.0f, 0.0f},     {0.75f, false, -1.0f, -0.75f},
+        {0.5f, true, 0.8f, -0.4f},
+        {0.5f, true, 0.015f, 0.0f},     // 0.0075 is inside the dead zone
+        {2.0f, false, 0.006f, 0.012f},  // a large scaler narrows it
+        {2.0f, false, -0.004f, 0.0f},
+        {1.0f, false, 0.01f, 0.0f},  // the float nearest 0.01 is below the
+                                     // double 0.01
+        {1.0f, false, -0.01f, 0.0f},
+        {1.0f, false, 0.0101f, 0.0101f},
+        {1.0f, true, -1.0f, 1.0f},
+        {1.0f, false, 0.0f, 0.0f},
+        {0.75f, false, -1.0f, -0.75f},
     };
     for (const Case& c : cases) {
         WriteFile(pad.JoystickFilename(), "Pitch=-1,JoystickY," + std::string(c.invert ? "True" : "False") +

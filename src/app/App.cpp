@@ -34,7 +34,9 @@ bool ParseNumber(std::string_view text, T* out) {
 
 }  // namespace
 
-void SetFrameHook(std::function<void()> hook) { frameHook = std::move(hook); }
+void SetFrameHook(std::function<void()> hook) {
+    frameHook = std::move(hook);
+}
 
 std::string UsageText() {
     return "usage: quadrant [--headless | --offscreen] [--scene NAME] [--frames N] [--fixed-dt SECONDS]\n"
@@ -131,7 +133,8 @@ bool ParseCommandLine(const std::vector<std::string>& args, AppOptions* o, std::
     }
     if (!World::HasScene(o->scene)) {
         std::string known;
-        for (const auto& n : World::SceneNames()) known += (known.empty() ? "" : ", ") + n;
+        for (const auto& n : World::SceneNames())
+            known += (known.empty() ? "" : ", ") + n;
         *error = "unknown scene '" + o->scene + "' (known scenes: " + known + ")";
         return false;
     }
@@ -143,7 +146,8 @@ bool ApplySettingOverrides(const AppOptions& o, std::string* error) {
         const SettingKey* k = FindSettingKey(key);
         if (!k) {
             std::string known;
-            for (const auto& s : kSettingKeys) known += (known.empty() ? "" : ", ") + std::string(s.key);
+            for (const auto& s : kSettingKeys)
+                known += (known.empty() ? "" : ", ") + std::string(s.key);
             *error = "unknown setting '" + key + "' (known settings: " + known + ")";
             return false;
         }
@@ -188,8 +192,9 @@ int RunApp(int argc, char** argv) {
         std::fprintf(stderr, "quadrant: %s\n", error.c_str());
         return 2;
     }
-    Random::Seed(options.seedGiven ? options.seed
-                                   : static_cast<uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count()));
+    Random::Seed(options.seedGiven
+                     ? options.seed
+                     : static_cast<uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count()));
 
     std::unique_ptr<Frontend> frontend;
     Screen::SetSize(options.width, options.height);

@@ -3,4 +3,6 @@
 
 #include "app/App.h"
 
-int main(int argc, char** argv) { return qd::RunApp(argc, argv); }
+int main(int argc, char** argv) {
+    return qd::RunApp(argc, argv);
+}

@@ -9,7 +9,7 @@
 namespace qd {
 
 class Component {
-public:
+  public:
     virtual ~Component() = default;
 
     GameObject& Object() const { return *object_; }
@@ -45,16 +45,16 @@ public:
     virtual void OnEnable() {}
     virtual void OnDisable() {}
 
-private:
+  private:
     friend class GameObject;
     friend class World;
     GameObject* object_ = nullptr;
     bool loaded_ = false;
     bool started_ = false;
     bool enabledCalled_ = false;
-    bool updates_ = true;   // has its own Update (set when attached)
-    bool drawsGui_ = true;  // has its own OnGui
-    uint16_t index_ = 0;    // place among its object's components
+    bool updates_ = true;                               // has its own Update (set when attached)
+    bool drawsGui_ = true;                              // has its own OnGui
+    uint16_t index_ = 0;                                // place among its object's components
     uint32_t stepIndex_[2] = {UINT32_MAX, UINT32_MAX};  // place in the World's update and GUI lists
 };
 

@@ -6,7 +6,9 @@ namespace qd {
 
 namespace {
 std::vector<Gui::DrawRecord> draws;
-uint8_t ToByte(float v) { return static_cast<uint8_t>(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f); }
+uint8_t ToByte(float v) {
+    return static_cast<uint8_t>(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f);
+}
 }  // namespace
 
 Texture2D::Texture2D(int width, int height)
@@ -27,7 +29,9 @@ Vec4 Texture2D::GetPixel(int x, int y) const {
     return Vec4(p[0], p[1], p[2], p[3]) / 255.0f;
 }
 
-void Texture2D::Apply() { dirty = true; }
+void Texture2D::Apply() {
+    dirty = true;
+}
 
 Texture2D::~Texture2D() {
     if (glTexture && Gui::releaseTexture) Gui::releaseTexture(glTexture);
@@ -35,8 +39,14 @@ Texture2D::~Texture2D() {
 
 namespace Gui {
 void (*releaseTexture)(uint32_t) = nullptr;
-void DrawTexture(const GuiRect& rect, const Texture2D& texture) { draws.push_back({rect, &texture}); }
-const std::vector<DrawRecord>& Draws() { return draws; }
-void BeginPass() { draws.clear(); }
+void DrawTexture(const GuiRect& rect, const Texture2D& texture) {
+    draws.push_back({rect, &texture});
+}
+const std::vector<DrawRecord>& Draws() {
+    return draws;
+}
+void BeginPass() {
+    draws.clear();
+}
 }  // namespace Gui
 }  // namespace qd

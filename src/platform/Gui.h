@@ -12,7 +12,7 @@ namespace qd {
 
 /// A small RGBA texture (8 bits per channel, no mipmaps) built pixel by pixel.
 class Texture2D {
-public:
+  public:
     Texture2D(int width, int height);
     ~Texture2D();
     Texture2D(const Texture2D&) = delete;
@@ -29,7 +29,7 @@ public:
     uint32_t glTexture = 0;  // owned by the renderer
     bool dirty = true;
 
-private:
+  private:
     int width_, height_;
     std::vector<uint8_t> pixels_;
 };

@@ -43,20 +43,41 @@ bool GetKeyDown(int code) {
     return false;
 }
 
-bool RightMouseDown() { return state.rightMouseDown; }
-bool MousePresent() { return state.mousePresent; }
-bool FocusLost() { return state.focusLost; }
-std::span<const Touch> Touches() { return state.touches; }
-const std::vector<std::string>& JoystickNames() { return state.joystickNames; }
-void SetCursorLocked(bool locked) { state.cursorLocked = locked; }
-bool CursorLocked() { return state.cursorLocked; }
-void SetCursorVisible(bool visible) { state.cursorVisible = visible; }
-bool CursorVisible() { return state.cursorVisible; }
-State& Virtual() { return state; }
+bool RightMouseDown() {
+    return state.rightMouseDown;
+}
+bool MousePresent() {
+    return state.mousePresent;
+}
+bool FocusLost() {
+    return state.focusLost;
+}
+std::span<const Touch> Touches() {
+    return state.touches;
+}
+const std::vector<std::string>& JoystickNames() {
+    return state.joystickNames;
+}
+void SetCursorLocked(bool locked) {
+    state.cursorLocked = locked;
+}
+bool CursorLocked() {
+    return state.cursorLocked;
+}
+void SetCursorVisible(bool visible) {
+    state.cursorVisible = visible;
+}
+bool CursorVisible() {
+    return state.cursorVisible;
+}
+State& Virtual() {
+    return state;
+}
 
 void BeginFrame() {
     state.mouseX = state.mouseY = 0;
-    for (bool& b : state.joystickButtonsDown) b = false;
+    for (bool& b : state.joystickButtonsDown)
+        b = false;
     state.escapeDown = false;
     state.rightMouseDown = false;
     state.focusLost = false;

@@ -94,7 +94,8 @@ GameObject* GameObject::FindChild(std::string_view name) const {
 
 GameObject* GameObject::Root() {
     GameObject* o = this;
-    while (o->parent_) o = o->parent_;
+    while (o->parent_)
+        o = o->parent_;
     return o;
 }
 

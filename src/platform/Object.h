@@ -22,7 +22,7 @@ class World;
 
 /// Weak handle to a game object: a slot index plus the slot's generation when the handle was made.
 class ObjectRef {
-public:
+  public:
     ObjectRef() = default;
     ObjectRef(const GameObject* object);  // NOLINT: a plain object pointer converts; nullptr is none
     ObjectRef(std::nullptr_t) {}          // NOLINT
@@ -37,7 +37,7 @@ public:
     void Reset() { *this = ObjectRef(); }
     uint64_t Key() const { return (static_cast<uint64_t>(generation_) << 32) | index_; }
 
-private:
+  private:
     uint32_t index_ = UINT32_MAX;
     uint32_t generation_ = 0;
 };
@@ -45,22 +45,22 @@ private:
 /// Weak handle to a component of type T; none once its object has been removed.
 template <class T>
 class Ref {
-public:
+  public:
     Ref() = default;
-    Ref(T* component);  // NOLINT
+    Ref(T* component);      // NOLINT
     Ref(std::nullptr_t) {}  // NOLINT
     T* Get() const { return object_ ? component_ : nullptr; }
     T* operator->() const { return Get(); }
     explicit operator bool() const { return Get() != nullptr; }
     GameObject* Object() const { return object_.Get(); }
 
-private:
+  private:
     ObjectRef object_;
     T* component_ = nullptr;
 };
 
 class GameObject {
-public:
+  public:
     GameObject(const GameObject&) = delete;
     GameObject& operator=(const GameObject&) = delete;
     ~GameObject();
@@ -99,7 +99,9 @@ public:
     /// Local-to-world matrix including scale.
     Mat4 WorldMatrix() const;
     /// Turns the object about its own axes by Euler angles in degrees.
-    void Rotate(Vec3 eulerDegrees) { localRotation_ = glm::normalize(localRotation_ * EulerDegrees(eulerDegrees)); }
+    void Rotate(Vec3 eulerDegrees) {
+        localRotation_ = glm::normalize(localRotation_ * EulerDegrees(eulerDegrees));
+    }
 
     GameObject* Parent() const { return parent_; }
     /// Re-parents keeping the local transform (builders place children in their parent's frame).
@@ -147,7 +149,7 @@ public:
     uint32_t LiveIndex() const { return liveIndex_; }
     uint32_t Generation() const { return generation_; }
 
-private:
+  private:
     friend class World;
     friend class ObjectRef;
     GameObject() = default;
@@ -169,8 +171,8 @@ private:
     std::vector<std::unique_ptr<Component>> components_;
     uint32_t slot_ = UINT32_MAX;
     uint32_t generation_ = 0;
-    int tagBucket_ = -1;   // index of the tag bucket this object is listed in, -1 when not listed
-    uint32_t tagSlot_ = 0; // position inside that bucket
+    int tagBucket_ = -1;    // index of the tag bucket this object is listed in, -1 when not listed
+    uint32_t tagSlot_ = 0;  // position inside that bucket
     uint32_t liveIndex_ = 0;
 };
 

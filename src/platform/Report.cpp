@@ -19,13 +19,16 @@ void Set(std::string_view key, std::string value) {
     fields.emplace_back(std::string(key), std::move(value));
 }
 
-void Clear() { fields.clear(); }
+void Clear() {
+    fields.clear();
+}
 
 std::string SummaryLine(std::string_view scene, unsigned long long frames, double gameTime) {
     char buf[96];
     std::snprintf(buf, sizeof buf, " frames=%llu time=%.3f", frames, gameTime);
     std::string line = "quadrant: scene=" + std::string(scene) + buf;
-    for (const auto& [k, v] : fields) line += " " + k + "=" + v;
+    for (const auto& [k, v] : fields)
+        line += " " + k + "=" + v;
     return line;
 }
 

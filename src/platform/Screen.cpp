@@ -9,11 +9,21 @@ bool fullScreen = false;
 ResolutionRequest request;
 }  // namespace
 
-int Width() { return width; }
-int Height() { return height; }
-float UiScale() { return uiScale; }
-bool FullScreen() { return fullScreen; }
-void SetResolution(int w, int h, bool fs) { request = {w, h, fs, true}; }
+int Width() {
+    return width;
+}
+int Height() {
+    return height;
+}
+float UiScale() {
+    return uiScale;
+}
+bool FullScreen() {
+    return fullScreen;
+}
+void SetResolution(int w, int h, bool fs) {
+    request = {w, h, fs, true};
+}
 bool IsPhone() {
 #ifdef __ANDROID__
     return true;
@@ -25,8 +35,14 @@ void SetSize(int w, int h) {
     width = w;
     height = h;
 }
-void SetUiScale(float s) { uiScale = s; }
-void SetFullScreenFlag(bool fs) { fullScreen = fs; }
-ResolutionRequest& LastRequest() { return request; }
+void SetUiScale(float s) {
+    uiScale = s;
+}
+void SetFullScreenFlag(bool fs) {
+    fullScreen = fs;
+}
+ResolutionRequest& LastRequest() {
+    return request;
+}
 
 }  // namespace qd::Screen

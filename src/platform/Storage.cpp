@@ -136,7 +136,9 @@ void Open(const std::string& path) {
     store = std::move(read);
 }
 
-const std::string& Path() { return settingsPath; }
+const std::string& Path() {
+    return settingsPath;
+}
 
 void Clear() {
     store.clear();
@@ -155,10 +157,16 @@ float GetFloat(std::string_view key, float defaultValue) {
     return std::get<float>(it->second);
 }
 
-bool HasKey(std::string_view key) { return store.find(key) != store.end(); }
+bool HasKey(std::string_view key) {
+    return store.find(key) != store.end();
+}
 
-void SetInt(std::string_view key, int value) { store.insert_or_assign(std::string(key), Value(value)); }
-void SetFloat(std::string_view key, float value) { store.insert_or_assign(std::string(key), Value(value)); }
+void SetInt(std::string_view key, int value) {
+    store.insert_or_assign(std::string(key), Value(value));
+}
+void SetFloat(std::string_view key, float value) {
+    store.insert_or_assign(std::string(key), Value(value));
+}
 
 bool Save() {
     if (settingsPath.empty()) {
@@ -182,20 +190,25 @@ bool Save() {
     return true;
 }
 
-int SaveCount() { return saves; }
+int SaveCount() {
+    return saves;
+}
 
 }  // namespace Settings
 
 namespace DataFolder {
 
 void SetPath(std::string path) {
-    while (path.size() > 1 && path.back() == '/') path.pop_back();
+    while (path.size() > 1 && path.back() == '/')
+        path.pop_back();
     dataPath = std::move(path);
     std::error_code ec;
     std::filesystem::create_directories(dataPath, ec);
 }
 
-const std::string& Path() { return dataPath; }
+const std::string& Path() {
+    return dataPath;
+}
 
 bool Exists(const std::string& path) {
     std::error_code ec;
@@ -224,7 +237,9 @@ std::vector<std::string> ReadAllLines(const std::string& path) {
     return lines;
 }
 
-bool WriteAllText(const std::string& path, std::string_view text) { return WriteAtomically(path, text); }
+bool WriteAllText(const std::string& path, std::string_view text) {
+    return WriteAtomically(path, text);
+}
 
 }  // namespace DataFolder
 }  // namespace qd

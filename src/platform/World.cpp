@@ -229,14 +229,17 @@ void World::SyncStepList(StepList& list, bool gui) {
     // New objects come last in creation order; only a component added to an older object (or a
     // list with holes) needs the whole list put in order again.
     if (old > 0 && mid != list.entries.end() && (list.holes || StepsBefore(*mid, *(mid - 1)))) {
-        list.entries.erase(std::remove(list.entries.begin(), list.entries.end(), nullptr), list.entries.end());
+        list.entries.erase(std::remove(list.entries.begin(), list.entries.end(), nullptr),
+                           list.entries.end());
         list.holes = false;
         list.firstHole = SIZE_MAX;
         std::sort(list.entries.begin(), list.entries.end(), StepsBefore);
-        for (size_t i = 0; i < list.entries.size(); ++i) list.entries[i]->stepIndex_[k] = static_cast<uint32_t>(i);
+        for (size_t i = 0; i < list.entries.size(); ++i)
+            list.entries[i]->stepIndex_[k] = static_cast<uint32_t>(i);
         return;
     }
-    for (size_t i = old; i < list.entries.size(); ++i) list.entries[i]->stepIndex_[k] = static_cast<uint32_t>(i);
+    for (size_t i = old; i < list.entries.size(); ++i)
+        list.entries[i]->stepIndex_[k] = static_cast<uint32_t>(i);
 }
 
 void World::CompactStepList(StepList& list, bool gui) {

@@ -24,7 +24,7 @@ namespace qd {
 /// can read a template's fields without cloning; cloning runs the builder again, so references that
 /// the builder sets inside the hierarchy point into the new copy.
 class Template {
-public:
+  public:
     using Builder = std::function<GameObject*()>;
     Template(std::string name, Builder builder) : name_(std::move(name)), builder_(std::move(builder)) {}
 
@@ -37,7 +37,7 @@ public:
         return Prototype()->GetComponent<T>();
     }
 
-private:
+  private:
     friend class World;
     std::string name_;
     Builder builder_;
@@ -48,7 +48,7 @@ private:
 using TemplateRef = const Template*;
 
 class World {
-public:
+  public:
     static World& Get();
 
     /// Removes every object, template and scheduled call, and puts time back to 0 at time scale 1.
@@ -133,7 +133,7 @@ public:
     /// Every live object in creation order; the span is invalidated by creation and removal.
     std::span<GameObject* const> LiveObjects() const { return live_; }
 
-private:
+  private:
     friend class GameObject;
     friend class Template;
     using Method = void (Component::*)();
@@ -143,7 +143,7 @@ private:
         ObjectRef object;
         Component* component;  // nullptr: a delayed destruction of `object`
         Method method;
-        double period;         // 0: once
+        double period;  // 0: once
         bool operator>(const Scheduled& o) const { return due != o.due ? due > o.due : seq > o.seq; }
     };
     struct TagBucket {
@@ -173,7 +173,7 @@ private:
     /// creation and then their order on the object, so that a frame walks those and not every mesh
     /// child of every ship.
     struct StepList {
-        std::vector<Component*> entries;                       // nullptr where one was removed
+        std::vector<Component*> entries;                        // nullptr where one was removed
         std::vector<std::pair<ObjectRef, Component*>> joining;  // attached since the last walk
         bool holes = false;
         size_t firstHole = SIZE_MAX;  // the earliest removed entry since the last compaction
@@ -185,7 +185,7 @@ private:
 
     std::vector<Slot> slots_;
     std::vector<uint32_t> freeSlots_;
-    std::vector<GameObject*> live_;          // creation order; compacted at the end of a frame
+    std::vector<GameObject*> live_;  // creation order; compacted at the end of a frame
     std::vector<Component*> pendingLoad_;
     std::vector<std::pair<ObjectRef, Component*>> pendingStart_;
     std::vector<GameObject*> destroyQueue_;
@@ -214,6 +214,8 @@ private:
 };
 
 /// Shorthand for the one World.
-inline World& TheWorld() { return World::Get(); }
+inline World& TheWorld() {
+    return World::Get();
+}
 
 }  // namespace qd

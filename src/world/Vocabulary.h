@@ -22,7 +22,7 @@ std::string TeamTag(int team);
 /// The team association: tag text to team number, filled "Team1"→0 … "Team4"→3 in that order.
 /// Walking it yields the tags in insertion order.
 class TeamAssociation {
-public:
+  public:
     TeamAssociation();
     /// The team number of a tag, or none for a tag that is not a team tag.
     std::optional<int> Find(std::string_view tag) const;
@@ -31,7 +31,7 @@ public:
     auto end() const { return entries_.end(); }
     size_t size() const { return entries_.size(); }
 
-private:
+  private:
     std::vector<std::pair<std::string, int>> entries_;
 };
 
