@@ -346,6 +346,27 @@ TEST_F(WorldCore, TransformHierarchyGivesWorldPositionRotationAndAxes) {
     EXPECT_NEAR(glm::distance(gun->Forward(), Vec3(0, 0, 1)), 0.0f, 1e-5f);
 }
 
+TEST_F(WorldCore, ChildPositionsAgreeWithTheWorldMatrixThroughScaledAndTurnedParents) {
+    // Trails and emitters ask for their position every frame without building matrices: the
+    // result must still be the matrix's, whatever scale and turn the chain above carries.
+    GameObject* carrier = world().Create("carrier");
+    GameObject* turret = world().Create("turret", carrier);
+    GameObject* muzzle = world().Create("muzzle", turret);
+    carrier->SetPosition(Vec3(100, -20, 5));
+    carrier->SetRotation(EulerDegrees(Vec3(10, 70, -30)));
+    carrier->SetLocalScale(Vec3(2.0f, 3.0f, 0.5f));
+    turret->SetLocalPosition(Vec3(1, 2, 3));
+    turret->SetLocalRotation(glm::normalize(EulerDegrees(Vec3(0, -45, 90))));
+    turret->SetLocalScale(Vec3(1.5f));
+    muzzle->SetLocalPosition(Vec3(0, 0, 4));
+    for (const GameObject* o : {carrier, turret, muzzle}) {
+        const Vec3 expected = Vec3(o->WorldMatrix() * Vec4(0.25f, -1.0f, 2.0f, 1.0f));
+        EXPECT_NEAR(glm::distance(o->TransformPoint(Vec3(0.25f, -1.0f, 2.0f)), expected), 0.0f, 1e-3f)
+            << o->Name();
+        EXPECT_NEAR(glm::distance(o->Position(), Vec3(o->WorldMatrix()[3])), 0.0f, 1e-3f) << o->Name();
+    }
+}
+
 TEST_F(WorldCore, NoContactReachesAComponentBeforeItsCreationStep) {
     // A shot cloned inside a target must not be handled by a component that has not started.
     struct Toucher : Component {

@@ -42,7 +42,19 @@ void GameObject::RefreshActiveInHierarchy() {
 
 Vec3 GameObject::Position() const {
     if (!parent_) return localPosition_;
-    return Vec3(parent_->WorldMatrix() * Vec4(localPosition_, 1.0f));
+    return parent_->TransformPoint(localPosition_);
+}
+
+Vec3 GameObject::TransformPoint(Vec3 local) const {
+    // Scale, then rotate, then move, up the chain of parents: what WorldMatrix() does to a point,
+    // at a fraction of the cost for the trails and emitters that ask every frame.
+    const GameObject* o = this;
+    Vec3 p = local;
+    while (o) {
+        p = o->localPosition_ + o->localRotation_ * (o->localScale_ * p);
+        o = o->parent_;
+    }
+    return p;
 }
 
 void GameObject::SetPosition(Vec3 p) {

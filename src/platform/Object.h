@@ -98,6 +98,8 @@ class GameObject {
     Vec3 Up() const { return Rotation() * kWorldUp; }
     /// Local-to-world matrix including scale.
     Mat4 WorldMatrix() const;
+    /// A point in this object's own frame (scale included) in world space, without building matrices.
+    Vec3 TransformPoint(Vec3 local) const;
     /// Turns the object about its own axes by Euler angles in degrees.
     void Rotate(Vec3 eulerDegrees) {
         localRotation_ = glm::normalize(localRotation_ * EulerDegrees(eulerDegrees));

@@ -309,7 +309,7 @@ std::unique_ptr<btCollisionShape> MakeShape(const Collider& c, Vec3 scale) {
 /// The collider's shape frame relative to the body's frame (the owner's world position and rotation).
 btTransform ColliderLocal(const GameObject& owner, const Collider& c) {
     const GameObject& co = c.Object();
-    const Vec3 centerWorld = Vec3(co.WorldMatrix() * Vec4(c.center, 1.0f));
+    const Vec3 centerWorld = co.TransformPoint(c.center);
     const Quat inv = glm::conjugate(owner.Rotation());
     const Vec3 p = inv * (centerWorld - owner.Position());
     const Quat r = glm::normalize(inv * co.Rotation());
@@ -506,7 +506,7 @@ void BuildStatic(Collider::Impl& c) {
     if (!c.shape) return;
     c.lastPosition = o.Position();
     c.lastRotation = o.Rotation();
-    const btTransform pose(ToBt(c.lastRotation), ToBt(Vec3(o.WorldMatrix() * Vec4(col.center, 1.0f))));
+    const btTransform pose(ToBt(c.lastRotation), ToBt(o.TransformPoint(col.center)));
     auto object = std::make_unique<btCollisionObject>();
     object->setCollisionShape(c.shape.get());
     int flags = btCollisionObject::CF_STATIC_OBJECT;
@@ -668,7 +668,7 @@ void PushTransforms(float dt) {
         c->lastPosition = pos;
         c->lastRotation = rot;
         const Vec3 center = c->component->center;
-        const Vec3 at = center == Vec3(0.0f) ? pos : Vec3(o.WorldMatrix() * Vec4(center, 1.0f));
+        const Vec3 at = center == Vec3(0.0f) ? pos : o.TransformPoint(center);
         SetPose(c->part, btTransform(ToBt(rot), ToBt(at)));
         RefreshBounds(c->part);
     }
