@@ -22,12 +22,14 @@
 #include <memory>
 #include <vector>
 
+#include "platform/GridBroadphase.h"
 #include "platform/World.h"
 
 namespace qd {
 
 namespace {
 
+constexpr float kGridCell = 48.0f;    // the broadphase's finest cells
 constexpr float kTouchSlop = 0.001f;  // a contact point this close counts as touching
 constexpr int kMaxSweepHits = 8;
 // A pair stays known this many steps after it was last seen touching, so that a resting contact that
@@ -149,7 +151,7 @@ struct Entry {
 struct State {
     std::unique_ptr<btDefaultCollisionConfiguration> config;
     std::unique_ptr<btCollisionDispatcher> dispatcher;
-    std::unique_ptr<btDbvtBroadphase> broadphase;
+    std::unique_ptr<GridBroadphase> broadphase;
     std::unique_ptr<btSequentialImpulseConstraintSolver> solver;
     std::unique_ptr<btCollisionWorld> world;
     PairFilter filter;
@@ -210,12 +212,9 @@ btCollisionWorld& TheBulletWorld() {
         info.m_defaultMaxCollisionAlgorithmPoolSize = 8192;
         s.config = std::make_unique<btDefaultCollisionConfiguration>(info);
         s.dispatcher = std::make_unique<btCollisionDispatcher>(s.config.get());
-        s.broadphase = std::make_unique<btDbvtBroadphase>();
-        // Thousands of bodies move every step: finding their new pairs in one tree-against-tree pass
-        // costs less than one tree query per moved body.
-        s.broadphase->m_deferedcollide = true;
-        // Tree leaves are stretched ahead of a moving body, so that most steps do not rebuild them.
-        s.broadphase->m_prediction = 2.0f;
+        // Fighters and shots (with a step's travel) fit the finest cells; of the cell sizes tried
+        // (8 to 64), 48 gave the shortest step in battles of 200 to 20,000 units.
+        s.broadphase = std::make_unique<GridBroadphase>(kGridCell);
         s.solver = std::make_unique<btSequentialImpulseConstraintSolver>();
         s.world = std::make_unique<btCollisionWorld>(s.dispatcher.get(), s.broadphase.get(), s.config.get());
         s.world->getPairCache()->setOverlapFilterCallback(&s.filter);
