@@ -176,6 +176,7 @@ struct State {
     std::vector<Entry> dispatching;
     std::vector<btPersistentManifold*> manifolds;
     std::vector<btCollisionObject*> solveBodies;
+    std::vector<RigidBody::Impl*> swept;  // this step's fast bodies, in body order
     struct Candidate {
         uint64_t key;  // mover serial, then other serial
         const Part* mover;
@@ -720,8 +721,25 @@ void SolveContacts(float dt) {
                          s.dispatcher.get());
 }
 
+/// Writes a body's end of step back to its object.
+void WriteBackBody(RigidBody::Impl* b) {
+    const Vec3 p = FromBt(b->to);
+    b->owner->SetPosition(p);
+    b->lastPosition = b->owner->Parent() ? b->owner->Position() : p;
+    if (b->lastPosition != p && b->Body()) {
+        // A child body: the parent's transform rounds the position; keep Bullet on the object's.
+        btTransform t = b->main.object->getWorldTransform();
+        t.setOrigin(ToBt(b->lastPosition));
+        for (Part* part : {&b->main, &b->trigger})
+            SetPose(*part, t);
+    }
+}
+
+/// Moves every body to its end of step. A body that no sweep can stop has its end now and is
+/// written back to its object in the same pass; the swept ones are listed for the sweeps.
 void Integrate(float dt) {
     State& s = S();
+    s.swept.clear();
     for (RigidBody::Impl* b : s.bodies) {
         if (b->kinematic || b->owner->IsDestroying()) continue;
         if (btRigidBody* rb = b->Body()) {
@@ -738,10 +756,15 @@ void Integrate(float dt) {
                                      0.5f * std::max(b->main.boundingRadius, b->trigger.boundingRadius);
             b->main.sweep = sweep;
             b->trigger.sweep = sweep;
+            if (sweep && b->main.inWorld) {
+                s.swept.push_back(b);
+                continue;
+            }
         } else {
             b->from = ToBt(b->lastPosition);
             b->to = b->from + ToBt(b->velocity) * dt;
         }
+        WriteBackBody(b);
     }
     for (btCollisionObject* o : s.solveBodies) {
         Part* p = PartOf(o);
@@ -877,41 +900,28 @@ void GatherCandidates() {
               [](const State::Candidate& x, const State::Candidate& y) { return x.key < y.key; });
 }
 
+/// Sweeps the fast bodies along their step, stops them at the first solid in the way, and writes
+/// them back to their objects.
 void SweepContinuous() {
     State& s = S();
+    if (s.swept.empty()) return;
     GatherCandidates();
-    if (s.candidates.empty()) return;
-    for (RigidBody::Impl* b : s.bodies) {
-        if (!b->main.sweep || b->kinematic || !b->main.inWorld || b->owner->IsDestroying()) continue;
-        const btVector3 path = b->to - b->from;
-        const btQuaternion rot = ToBt(b->lastRotation);
-        float stop = SweepPart(b->main, b->from, b->to, rot);
-        if (b->trigger.inWorld) SweepPart(b->trigger, b->from, b->from + path * stop, rot);
-        if (stop < 1.0f) {
-            const btScalar length = path.length();
-            b->to = b->from + path * stop + path / length * std::min(kStopDepth, length * (1.0f - stop));
-            btTransform t = b->main.object->getWorldTransform();
-            t.setOrigin(b->to);
-            for (Part* p : {&b->main, &b->trigger})
-                SetPose(*p, t);
+    for (RigidBody::Impl* b : s.swept) {
+        if (!s.candidates.empty()) {
+            const btVector3 path = b->to - b->from;
+            const btQuaternion rot = ToBt(b->lastRotation);
+            float stop = SweepPart(b->main, b->from, b->to, rot);
+            if (b->trigger.inWorld) SweepPart(b->trigger, b->from, b->from + path * stop, rot);
+            if (stop < 1.0f) {
+                const btScalar length = path.length();
+                b->to = b->from + path * stop + path / length * std::min(kStopDepth, length * (1.0f - stop));
+                btTransform t = b->main.object->getWorldTransform();
+                t.setOrigin(b->to);
+                for (Part* p : {&b->main, &b->trigger})
+                    SetPose(*p, t);
+            }
         }
-    }
-}
-
-void WriteBack() {
-    State& s = S();
-    for (RigidBody::Impl* b : s.bodies) {
-        if (b->kinematic || b->owner->IsDestroying()) continue;
-        const Vec3 p = FromBt(b->to);
-        b->owner->SetPosition(p);
-        b->lastPosition = b->owner->Parent() ? b->owner->Position() : p;
-        if (b->lastPosition != p && b->Body()) {
-            // A child body: the parent's transform rounds the position; keep Bullet on the object's.
-            btTransform t = b->main.object->getWorldTransform();
-            t.setOrigin(ToBt(b->lastPosition));
-            for (Part* part : {&b->main, &b->trigger})
-                SetPose(*part, t);
-        }
+        WriteBackBody(b);
     }
 }
 
@@ -1046,7 +1056,6 @@ void FixedStep(float dt) {
     CollectContacts();
     SweepContinuous();
     FinishContacts();
-    WriteBack();
     Dispatch();
 }
 
