@@ -611,6 +611,46 @@ TEST_F(RenderFrame, OneDrawPerMeshAndMaterial) {
     EXPECT_EQ(Renderer::LastStats().drawCalls, single + 2);
 }
 
+TEST_F(RenderFrame, AMeshAFewPixelsAcrossIsDrawnAsItsBoxInItsPlaceAndColour) {
+    Camera& cam = MakeCamera(Vec3(0));
+    const MaterialPtr red = MakeMaterial(Vec4(1, 0, 0, 1), Vec3(0), true);
+    MeshRenderer& ball = MakeBox(Vec3(0), red, 5.0f);
+    ball.mesh = Meshes::Sphere();
+    Renderer::SetBloom(false);
+    struct Case {
+        float distance;
+        int far;
+    };
+    for (const Case c : {Case{20.0f, 0}, Case{150.0f, 1}}) {
+        SCOPED_TRACE(testing::Message() << "at " << c.distance);
+        const Vec3 at(2.0f, 1.0f, c.distance);
+        ball.Object().SetPosition(at);
+        Draw();
+        EXPECT_EQ(Renderer::LastStats().farInstances, c.far);
+        const Vec3 s = cam.WorldToScreenPoint(at);
+        const Vec3 p = Pixel(static_cast<int>(s.x), static_cast<int>(s.y));
+        EXPECT_GT(p.r, 0.7f);
+        EXPECT_LT(p.g, 0.35f);
+    }
+}
+
+TEST_F(RenderFrame, TheNebulaShowsInTheSkyAndDiffersAcrossIt) {
+    // The clouds are baked into a cube map once; every direction must find its own part of them.
+    Camera& cam = MakeCamera(Vec3(0));
+    Renderer::SetBloom(false);
+    float least = 1.0f, most = 0.0f;
+    for (const Vec3 look : {Vec3(1, 0, 0), Vec3(-1, 0, 0), Vec3(0, 1, 0.01f), Vec3(0, -1, 0.01f),
+                            Vec3(0, 0, 1), Vec3(0, 0, -1), Vec3(0.6f, 0.35f, 0.7f)}) {
+        cam.Object().SetRotation(LookRotation(glm::normalize(look)));
+        Draw();
+        const float b = BackgroundAt(kW / 2, kH / 2);
+        least = std::min(least, b);
+        most = std::max(most, b);
+    }
+    EXPECT_GT(most, 0.05f);          // the bright side of the clouds is there
+    EXPECT_GT(most - least, 0.02f);  // and it is not one flat colour
+}
+
 TEST_F(RenderFrame, BloomSpreadsLightAroundBrightThingsAndSwitchesOff) {
     // The probe pixel was chosen on the multisampled path, which a software rasterizer leaves out
     // by default: ask for it.

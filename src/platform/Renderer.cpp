@@ -28,7 +28,16 @@ struct GpuMesh {
     std::weak_ptr<const Mesh> source;
     GLuint vao = 0, vbo = 0, ibo = 0;
     GLsizei indexCount = 0;
+    // The far version: the mesh's bounding box, drawn for instances a few pixels across.
+    GLuint farVao = 0, farVbo = 0, farIbo = 0;
+    GLsizei farIndexCount = 0;
 };
+
+// Meshes no more than this many pixels in radius on the screen are drawn as their bounding box: at
+// that size the shapes look the same, and a software rasterizer (or a small phone GPU) saves most
+// of the vertex work of a large battle.
+constexpr float kFarPixels = 2.5f;
+constexpr uint32_t kFarBit = 0x80000000u;  // in a draw item's mesh field: the far version
 
 struct Target {
     GLuint fbo = 0, color = 0, depth = 0;
@@ -84,7 +93,8 @@ struct State {
 
     MeshProgram mesh;
     GLuint sky = 0, stars = 0, particles = 0, trails = 0, bright = 0, blur = 0, composite = 0;
-    GLint skyBasis = -1, skyTan = -1, skyClear = -1, skySun = -1, skySunColor = -1;
+    GLint skyBasis = -1, skyTan = -1, skyClear = -1, skySun = -1, skySunColor = -1, skyNebula = -1;
+    GLuint nebula = 0;  // the baked nebula, a cube map
     GLint starViewRotProj = -1, starScale = -1;
     GLint particleView = -1, particleProj = -1;
     GLint trailViewProj = -1;
@@ -248,6 +258,47 @@ void ResolveScene(int width, int height) {
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
 }
 
+void UploadMesh(const std::vector<Vertex>& vertices, const std::vector<uint32_t>& indices, GLuint& vao,
+                GLuint& vbo, GLuint& ibo) {
+    glGenVertexArrays(1, &vao);
+    glGenBuffers(1, &vbo);
+    glGenBuffers(1, &ibo);
+    glBindVertexArray(vao);
+    glBindBuffer(GL_ARRAY_BUFFER, vbo);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertices.size() * sizeof(Vertex)), vertices.data(),
+                 GL_STATIC_DRAW);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(Vertex), nullptr);
+    glEnableVertexAttribArray(1);
+    glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, sizeof(Vertex),
+                          reinterpret_cast<const void*>(offsetof(Vertex, normal)));
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, ibo);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indices.size() * sizeof(uint32_t)),
+                 indices.data(), GL_STATIC_DRAW);
+    // The instance attributes point into the shared instance buffer; offsets are set per batch.
+    glBindBuffer(GL_ARRAY_BUFFER, S().instanceVbo);
+    for (GLuint a = 2; a <= 4; ++a) {
+        glEnableVertexAttribArray(a);
+        glVertexAttribDivisor(a, 1);
+    }
+    glBindVertexArray(0);
+}
+
+/// The mesh's bounding box: the unit box stretched over it (an axis-aligned stretch keeps the faces'
+/// normals and winding).
+void BoundingBoxMesh(const Mesh& mesh, std::vector<Vertex>& vertices, std::vector<uint32_t>& indices) {
+    Vec3 lo(mesh.vertices.front().position), hi(lo);
+    for (const Vertex& v : mesh.vertices) {
+        lo = glm::min(lo, v.position);
+        hi = glm::max(hi, v.position);
+    }
+    const MeshPtr box = Meshes::Box();
+    vertices = box->vertices;
+    indices = box->indices;
+    for (Vertex& v : vertices)
+        v.position = (lo + hi) * 0.5f + v.position * (hi - lo);
+}
+
 const GpuMesh& MeshFor(const MeshPtr& mesh) {
     State& s = S();
     auto it = s.meshes.find(mesh->id);
@@ -255,28 +306,14 @@ const GpuMesh& MeshFor(const MeshPtr& mesh) {
     GpuMesh g;
     g.source = mesh;
     g.indexCount = static_cast<GLsizei>(mesh->indices.size());
-    glGenVertexArrays(1, &g.vao);
-    glGenBuffers(1, &g.vbo);
-    glGenBuffers(1, &g.ibo);
-    glBindVertexArray(g.vao);
-    glBindBuffer(GL_ARRAY_BUFFER, g.vbo);
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(mesh->vertices.size() * sizeof(Vertex)),
-                 mesh->vertices.data(), GL_STATIC_DRAW);
-    glEnableVertexAttribArray(0);
-    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(Vertex), nullptr);
-    glEnableVertexAttribArray(1);
-    glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, sizeof(Vertex),
-                          reinterpret_cast<const void*>(offsetof(Vertex, normal)));
-    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, g.ibo);
-    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(mesh->indices.size() * sizeof(uint32_t)),
-                 mesh->indices.data(), GL_STATIC_DRAW);
-    // The instance attributes point into the shared instance buffer; offsets are set per batch.
-    glBindBuffer(GL_ARRAY_BUFFER, s.instanceVbo);
-    for (GLuint a = 2; a <= 4; ++a) {
-        glEnableVertexAttribArray(a);
-        glVertexAttribDivisor(a, 1);
+    UploadMesh(mesh->vertices, mesh->indices, g.vao, g.vbo, g.ibo);
+    if (mesh->indices.size() > 36 && !mesh->vertices.empty()) {
+        std::vector<Vertex> vertices;
+        std::vector<uint32_t> indices;
+        BoundingBoxMesh(*mesh, vertices, indices);
+        UploadMesh(vertices, indices, g.farVao, g.farVbo, g.farIbo);
+        g.farIndexCount = static_cast<GLsizei>(indices.size());
     }
-    glBindVertexArray(0);
     return s.meshes.emplace(mesh->id, g).first->second;
 }
 
@@ -285,9 +322,10 @@ void SweepMeshes() {
     State& s = S();
     for (auto it = s.meshes.begin(); it != s.meshes.end();) {
         if (it->second.source.expired()) {
-            glDeleteVertexArrays(1, &it->second.vao);
-            glDeleteBuffers(1, &it->second.vbo);
-            glDeleteBuffers(1, &it->second.ibo);
+            for (GLuint vao : {it->second.vao, it->second.farVao})
+                if (vao) glDeleteVertexArrays(1, &vao);
+            for (GLuint buffer : {it->second.vbo, it->second.ibo, it->second.farVbo, it->second.farIbo})
+                if (buffer) glDeleteBuffers(1, &buffer);
             it = s.meshes.erase(it);
         } else {
             ++it;
@@ -330,6 +368,56 @@ void BuildStars() {
     glVertexAttribPointer(1, 4, GL_FLOAT, GL_FALSE, 8 * sizeof(float),
                           reinterpret_cast<const void*>(4 * sizeof(float)));
     glBindVertexArray(0);
+}
+
+// Cube faces are wide enough for the finest lanes of the clouds (about a degree) to keep two texels.
+constexpr int kNebulaFace = 384;
+
+/// Draws the nebula once into a cube map, so that each frame's sky is one lookup per pixel instead
+/// of a dozen noise evaluations. A failed bake leaves a plain sky (the sun still shows).
+void BakeNebula() {
+    State& s = S();
+    std::string error;
+    const GLuint program = Shaders::Build("nebula", Shaders::kSkyVertex, Shaders::kNebulaFragment, &error);
+    if (!program) Log::Warning("renderer: no nebula, the sky stays plain: " + error);
+    glGenTextures(1, &s.nebula);
+    glBindTexture(GL_TEXTURE_CUBE_MAP, s.nebula);
+    glTexStorage2D(GL_TEXTURE_CUBE_MAP, 1, GL_RGB10_A2, kNebulaFace, kNebulaFace);
+    glTexParameteri(GL_TEXTURE_CUBE_MAP, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_CUBE_MAP, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    for (GLenum wrap : {GL_TEXTURE_WRAP_S, GL_TEXTURE_WRAP_T, GL_TEXTURE_WRAP_R})
+        glTexParameteri(GL_TEXTURE_CUBE_MAP, wrap, GL_CLAMP_TO_EDGE);
+    glBindTexture(GL_TEXTURE_CUBE_MAP, 0);
+    if (!program) return;
+    // Each face's (x, y, 1) to its direction, in the cube map's own convention (+x, -x, +y, -y, +z, -z).
+    const glm::mat3 faces[6] = {
+        {{0, 0, -1}, {0, -1, 0}, {1, 0, 0}}, {{0, 0, 1}, {0, -1, 0}, {-1, 0, 0}},
+        {{1, 0, 0}, {0, 0, 1}, {0, 1, 0}},   {{1, 0, 0}, {0, 0, -1}, {0, -1, 0}},
+        {{1, 0, 0}, {0, -1, 0}, {0, 0, 1}},  {{-1, 0, 0}, {0, -1, 0}, {0, 0, -1}},
+    };
+    GLuint fbo = 0;
+    glGenFramebuffers(1, &fbo);
+    glBindFramebuffer(GL_FRAMEBUFFER, fbo);
+    glViewport(0, 0, kNebulaFace, kNebulaFace);
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_BLEND);
+    glDisable(GL_CULL_FACE);
+    glUseProgram(program);
+    glBindVertexArray(s.emptyVao);
+    const GLint face = glGetUniformLocation(program, "uFace");
+    for (int i = 0; i < 6; ++i) {
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0,
+                               static_cast<GLenum>(GL_TEXTURE_CUBE_MAP_POSITIVE_X + i), s.nebula, 0);
+        if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
+            Log::Warning("renderer: the nebula cannot be drawn into its cube map; the sky stays plain");
+            break;
+        }
+        glUniformMatrix3fv(face, 1, GL_FALSE, &faces[i][0][0]);
+        glDrawArrays(GL_TRIANGLES, 0, 3);
+    }
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glDeleteFramebuffers(1, &fbo);
+    glDeleteProgram(program);
 }
 
 void BuildParticleVao() {
@@ -439,7 +527,11 @@ void DrawSky(const View& v, const Camera& cam) {
     glUniform3f(s.skyClear, cam.clearColor.r, cam.clearColor.g, cam.clearColor.b);
     glUniform3f(s.skySun, sunDir.x, sunDir.y, sunDir.z);
     glUniform3f(s.skySunColor, sunColor.r, sunColor.g, sunColor.b);
+    glUniform1i(s.skyNebula, 0);
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_CUBE_MAP, s.nebula);
     DrawFullScreen();
+    glBindTexture(GL_TEXTURE_CUBE_MAP, 0);
 
     glEnable(GL_BLEND);
     glBlendFunc(GL_ONE, GL_ONE);
@@ -469,7 +561,11 @@ void CollectMeshes(const View& v) {
         const Vec3 centre(w[3]);
         if (!v.frustum.Sees(centre, r->mesh->boundingRadius * scale)) continue;
         const uint32_t pass = m.additive ? 2u : (m.baseColor.a < 0.999f ? 1u : 0u);
-        s.items.push_back({pass, r->mesh->id, m.id, glm::dot(centre - v.position, v.forward),
+        const float depth = glm::dot(centre - v.position, v.forward);
+        const bool far = r->mesh->indices.size() > 36 &&
+                         r->mesh->boundingRadius * scale < kFarPixels * v.pixelSpread * depth;
+        s.stats.farInstances += far ? 1 : 0;
+        s.items.push_back({pass, r->mesh->id | (far ? kFarBit : 0u), m.id, depth,
                            static_cast<uint32_t>(s.worlds.size()), r});
         s.worlds.push_back(w);
     }
@@ -518,7 +614,8 @@ void DrawMeshPass(const View& v, uint32_t pass) {
         const MeshRenderer& r = *s.items[i].renderer;
         const Material& m = *r.material;
         const GpuMesh& g = MeshFor(r.mesh);
-        glBindVertexArray(g.vao);
+        const bool far = (s.items[i].mesh & kFarBit) != 0 && g.farVao != 0;
+        glBindVertexArray(far ? g.farVao : g.vao);
         glBindBuffer(GL_ARRAY_BUFFER, s.instanceVbo);
         const size_t offset = i * 12 * sizeof(float);
         for (GLuint a = 0; a < 3; ++a) {
@@ -528,7 +625,7 @@ void DrawMeshPass(const View& v, uint32_t pass) {
         glUniform4f(p.base, m.baseColor.r, m.baseColor.g, m.baseColor.b, m.baseColor.a);
         glUniform3f(p.emission, m.emission.r, m.emission.g, m.emission.b);
         glUniform1i(p.unlit, (m.unlit || m.additive) ? 1 : 0);
-        glDrawElementsInstanced(GL_TRIANGLES, g.indexCount, GL_UNSIGNED_INT, nullptr,
+        glDrawElementsInstanced(GL_TRIANGLES, far ? g.farIndexCount : g.indexCount, GL_UNSIGNED_INT, nullptr,
                                 static_cast<GLsizei>(j - i));
         s.stats.drawCalls++;
         i = j;
@@ -812,6 +909,7 @@ bool Init(std::string* error) {
     s.skyClear = glGetUniformLocation(s.sky, "uClear");
     s.skySun = glGetUniformLocation(s.sky, "uSunDir");
     s.skySunColor = glGetUniformLocation(s.sky, "uSunColor");
+    s.skyNebula = glGetUniformLocation(s.sky, "uNebula");
     s.starViewRotProj = glGetUniformLocation(s.stars, "uViewRotProj");
     s.starScale = glGetUniformLocation(s.stars, "uPointScale");
     s.particleView = glGetUniformLocation(s.particles, "uView");
@@ -833,6 +931,7 @@ bool Init(std::string* error) {
     s.instanceCapacity = 4096 * 12 * sizeof(float);
     glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(s.instanceCapacity), nullptr, GL_DYNAMIC_DRAW);
     BuildStars();
+    BakeNebula();
     BuildParticleVao();
     BuildTrailVao();
     s.items.reserve(4096);
@@ -910,11 +1009,13 @@ void Shutdown() {
     State& s = S();
     if (!s.ready) return;
     for (auto& [id, g] : s.meshes) {
-        glDeleteVertexArrays(1, &g.vao);
-        glDeleteBuffers(1, &g.vbo);
-        glDeleteBuffers(1, &g.ibo);
+        for (GLuint vao : {g.vao, g.farVao})
+            if (vao) glDeleteVertexArrays(1, &vao);
+        for (GLuint buffer : {g.vbo, g.ibo, g.farVbo, g.farIbo})
+            if (buffer) glDeleteBuffers(1, &buffer);
     }
     s.meshes.clear();
+    if (s.nebula) glDeleteTextures(1, &s.nebula);
     for (GLuint p : {s.mesh.id, s.sky, s.stars, s.particles, s.trails, s.bright, s.blur, s.composite}) {
         glDeleteProgram(p);
     }

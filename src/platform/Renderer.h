@@ -29,6 +29,7 @@ int Antialiasing();
 struct Stats {
     int drawCalls = 0;
     int meshInstances = 0;
+    int farInstances = 0;  // of those, drawn as their bounding box for being a few pixels across
     int particles = 0;
 };
 Stats LastStats();

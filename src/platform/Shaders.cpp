@@ -123,14 +123,10 @@ void main() {
 }
 )";
 
-const char* const kSkyFragment = R"(#version 300 es
+const char* const kNebulaFragment = R"(#version 300 es
 precision highp float;
 in vec2 vNdc;
-uniform mat3 uCameraBasis;  // columns: right, up, forward
-uniform vec2 uTanHalf;      // tan of half the field of view, x and y
-uniform vec3 uClear;
-uniform vec3 uSunDir;       // towards the sun
-uniform vec3 uSunColor;
+uniform mat3 uFace;  // from the face's (x, y, 1) to the direction it shows
 out vec4 fragColor;
 
 float hash(vec3 p) {
@@ -156,22 +152,38 @@ float fbm(vec3 p) {
     return v;
 }
 void main() {
-    vec3 d = normalize(uCameraBasis * vec3(vNdc * uTanHalf, 1.0));
+    vec3 d = normalize(uFace * vec3(vNdc, 1.0));
     // Warped noise gives the clouds wisps and dark lanes rather than smooth blobs.
     vec3 q = d * 2.2;
     float w = fbm(q);
     float n = fbm(q * 1.7 + vec3(w * 2.5));
     float clouds = smoothstep(0.35, 0.8, n);
     float lanes = smoothstep(0.45, 0.7, fbm(q * 3.1 + 7.0));
-    vec3 color = uClear;
     float a = pow(max(dot(d, normalize(vec3(0.6, 0.35, 0.7))) * 0.5 + 0.5, 0.0), 5.0);
     float b = pow(max(dot(d, normalize(vec3(-0.7, -0.2, -0.4))) * 0.5 + 0.5, 0.0), 6.0);
     float band = exp(-pow(dot(d, normalize(vec3(0.25, 1.0, -0.3))), 2.0) * 10.0);
     vec3 magenta = mix(vec3(0.30, 0.07, 0.32), vec3(0.10, 0.09, 0.34), smoothstep(0.3, 0.7, w));
     vec3 teal = vec3(0.03, 0.18, 0.26);
-    color += magenta * a * (0.15 + clouds * 1.1) * (1.0 - lanes * 0.6);
+    vec3 color = magenta * a * (0.15 + clouds * 1.1) * (1.0 - lanes * 0.6);
     color += teal * b * (0.15 + clouds * 1.2) * (1.0 - lanes * 0.5);
     color += vec3(0.09, 0.08, 0.12) * band * (0.25 + n * 0.9) * (1.0 - lanes * 0.7);
+    fragColor = vec4(color, 1.0);
+}
+)";
+
+const char* const kSkyFragment = R"(#version 300 es
+precision highp float;
+in vec2 vNdc;
+uniform mat3 uCameraBasis;  // columns: right, up, forward
+uniform vec2 uTanHalf;      // tan of half the field of view, x and y
+uniform vec3 uClear;
+uniform vec3 uSunDir;       // towards the sun
+uniform vec3 uSunColor;
+uniform samplerCube uNebula;
+out vec4 fragColor;
+void main() {
+    vec3 d = normalize(uCameraBasis * vec3(vNdc * uTanHalf, 1.0));
+    vec3 color = uClear + texture(uNebula, d).rgb;
     // The sun: a small hot disc in a wide soft halo.
     float s = max(dot(d, uSunDir), 0.0);
     color += uSunColor * (pow(s, 900.0) * 3.0 + pow(s, 60.0) * 0.18 + pow(s, 8.0) * 0.04);

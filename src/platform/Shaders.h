@@ -13,9 +13,11 @@ uint32_t Build(const char* name, const char* vertex, const char* fragment, std::
 // Lit or unlit meshes, one instance per renderer: a 3×4 model matrix in attributes 2..4.
 extern const char* const kMeshVertex;
 extern const char* const kMeshFragment;
-// The background: nebula clouds, a faint galactic band and the sun's glow, over a full-screen triangle.
+// The background over a full-screen triangle: the nebula (clouds and a faint galactic band, baked
+// once into a cube map by kNebulaFragment, one face at a time) and the sun's glow.
 extern const char* const kSkyVertex;
 extern const char* const kSkyFragment;
+extern const char* const kNebulaFragment;
 // Stars as points at infinity.
 extern const char* const kStarVertex;
 extern const char* const kStarFragment;
