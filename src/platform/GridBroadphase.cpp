@@ -331,6 +331,33 @@ void GridBroadphase::calculateOverlappingPairs(btDispatcher* dispatcher) {
     RemoveStale(dispatcher);
 }
 
+/// The bodies a query must see that the cells do not list: the huge ones, and those created or
+/// moved since the cells were built.
+template <class Visit>
+void GridBroadphase::VisitUnfiled(Visit&& visit) {
+    for (Proxy* p : huge_)
+        visit(p);
+    for (Proxy* p : pending_)
+        visit(p);
+}
+
+/// Calls `visit` for the residents of the level's cells that the box touches; false (and no call)
+/// when that is more than `limit` cells.
+template <class Visit>
+bool GridBroadphase::VisitResidents(int level, const btVector3& aabbMin, const btVector3& aabbMax,
+                                    size_t limit, Visit&& visit) {
+    return ForCellsIn(level, aabbMin, aabbMax, limit, [&](uint64_t key) {
+        const Cell* c = FindCell(key);
+        if (!c) return;
+        for (uint32_t i = 0; i < c->residents; ++i) {
+            // A body removed since the cells were built may have left its index to another, which
+            // is then in the pending list as well.
+            const uint32_t index = members_[c->begin + i];
+            if (index < live_.size()) visit(live_[index]);
+        }
+    });
+}
+
 void GridBroadphase::rayTest(const btVector3& rayFrom, const btVector3& rayTo,
                              btBroadphaseRayCallback& rayCallback, const btVector3& aabbMin,
                              const btVector3& aabbMax) {
@@ -344,15 +371,7 @@ void GridBroadphase::rayTest(const btVector3& rayFrom, const btVector3& rayTo,
                        rayCallback.m_lambda_max))
             rayCallback.process(p);
     };
-    // A body removed since the grids were built may have left its index to another, which is then
-    // in the pending list as well.
-    const auto visitIndex = [&](uint32_t i) {
-        if (i < live_.size()) visit(live_[i]);
-    };
-    for (Proxy* p : huge_)
-        visit(p);
-    for (Proxy* p : pending_)
-        visit(p);
+    VisitUnfiled(visit);
     const btVector3 path = rayTo - rayFrom;
     const btScalar length = path.length();
     for (int l = 0; l < kLevels; ++l) {
@@ -368,12 +387,7 @@ void GridBroadphase::rayTest(const btVector3& rayFrom, const btVector3& rayTo,
             btVector3 low = a, high = a;
             low.setMin(b);
             high.setMax(b);
-            walked = ForCellsIn(l, low + aabbMin, high + aabbMax, 64, [&](uint64_t key) {
-                if (const Cell* c = FindCell(key)) {
-                    for (uint32_t i = 0; i < c->residents; ++i)
-                        visitIndex(members_[c->begin + i]);
-                }
-            });
+            walked = VisitResidents(l, low + aabbMin, high + aabbMax, 64, visit);
         }
         if (!walked) {
             for (Proxy* p : live_)
@@ -391,23 +405,11 @@ void GridBroadphase::aabbTest(const btVector3& aabbMin, const btVector3& aabbMax
         p->queryStamp = query_;
         if (Overlap(aabbMin, aabbMax, p->m_aabbMin, p->m_aabbMax)) callback.process(p);
     };
-    const auto visitIndex = [&](uint32_t i) {
-        if (i < live_.size()) visit(live_[i]);
-    };
-    for (Proxy* p : huge_)
-        visit(p);
-    for (Proxy* p : pending_)
-        visit(p);
+    VisitUnfiled(visit);
     for (int l = 0; l < kLevels; ++l) {
         if (levelCount_[l] == 0) continue;
         // A box wider than its share of the grid is cheaper to test against every body.
-        const bool walked = ForCellsIn(l, aabbMin, aabbMax, live_.size(), [&](uint64_t key) {
-            if (const Cell* c = FindCell(key)) {
-                for (uint32_t i = 0; i < c->residents; ++i)
-                    visitIndex(members_[c->begin + i]);
-            }
-        });
-        if (!walked) {
+        if (!VisitResidents(l, aabbMin, aabbMax, live_.size(), visit)) {
             for (Proxy* p : live_)
                 visit(p);
             return;

@@ -68,6 +68,11 @@ class GridBroadphase final : public btBroadphaseInterface {
     template <class Visit>
     bool ForCellsIn(int level, const btVector3& aabbMin, const btVector3& aabbMax, size_t limit,
                     Visit&& visit) const;
+    template <class Visit>
+    void VisitUnfiled(Visit&& visit);
+    template <class Visit>
+    bool VisitResidents(int level, const btVector3& aabbMin, const btVector3& aabbMax, size_t limit,
+                        Visit&& visit);
     void MarkPending(Proxy* p);
     void Rebuild();
     void FindPairs();
