@@ -269,7 +269,9 @@ int RunSoak(double seconds, double every, double marginMB, const char* eventsPat
     int battles = 1;
     uint64_t frames = 0;
     while (played < seconds) {
-        if (w.TimeScale() == 0.0f) {  // the match ended: a new battle, as "New Game" would
+        if (w.TimeScale() == 0.0f) {
+            // The match ended: a new battle at normal speed, as the "New Game" button starts one.
+            w.SetTimeScale(1.0f);
             BuildStressBattle(2000, 5000);
             ++battles;
         }
