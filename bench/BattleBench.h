@@ -63,11 +63,11 @@ inline void FreshGame() {
 
 /// One frame as the application runs it: input edges cleared, window events (when rendered), the
 /// autopilot, the World's step, then the drawn frame or the headless GUI pass.
-inline void RunFrame(Autopilot* pilot, Frontend* frontend) {
+inline void RunFrame(Autopilot* pilot, Frontend* frontend, float frameTime = kFrameTime) {
     Input::BeginFrame();
     if (frontend) frontend->PumpEvents();
     if (pilot) pilot->Frame();
-    World::Get().Step(kFrameTime);
+    World::Get().Step(frameTime);
     if (frontend) {
         frontend->Render();
     } else {

@@ -14,7 +14,7 @@
 // Each measured benchmark reports median, mean and spread over its repetitions; counters give the
 // battle's size (objects, units, shots) and the resident set (rss_MB) at the end of the run.
 //
-// `bench_battle --soak=SECONDS [--rss-every=SECONDS] [--rss-margin=MB]` instead runs the stress
+// `bench_battle --soak=SECONDS [--rss-every=SECONDS] [--rss-margin=MB] [--fps=N]` instead runs the stress
 // battle for that much game time, prints the resident set as it goes and fails when it grows (see
 // tools/soak.sh).
 #include <benchmark/benchmark.h>
@@ -252,7 +252,7 @@ BENCHMARK_CAPTURE(BM_LoadBattleRendered, OrbitalPlatform, Scenes::OrbitalPlatfor
 // bringing it back to 2,000 units every 5 s and starting a new battle whenever a match ends. Prints the
 // resident set every `every` seconds of game time; fails (status 1) if, after the first tenth of the run, it
 // ever rises more than `marginMB` above the largest value seen in that first tenth.
-int RunSoak(double seconds, double every, double marginMB, const char* eventsPath) {
+int RunSoak(double seconds, double every, double marginMB, const char* eventsPath, float frameTime) {
     FreshGame();
     if (eventsPath && !Events::Open(eventsPath)) {
         std::fprintf(stderr, "soak: cannot write the event log %s\n", eventsPath);
@@ -275,8 +275,8 @@ int RunSoak(double seconds, double every, double marginMB, const char* eventsPat
             BuildStressBattle(2000, 5000);
             ++battles;
         }
-        RunFrame(&pilot, nullptr);
-        played += kFrameTime;
+        RunFrame(&pilot, nullptr, frameTime);
+        played += frameTime;
         ++frames;
         if (played >= nextTopUp) {
             // The battle wears itself down; bring it back to strength every few seconds so that
@@ -317,15 +317,22 @@ int RunSoak(double seconds, double every, double marginMB, const char* eventsPat
 }  // namespace
 
 int main(int argc, char** argv) {
-    double soak = 0.0, every = 60.0, margin = 48.0;
+    double soak = 0.0, every = 60.0, margin = 48.0, fps = 60.0;
     const char* events = nullptr;
     for (int i = 1; i < argc; ++i) {
         if (std::strncmp(argv[i], "--soak=", 7) == 0) soak = std::atof(argv[i] + 7);
         if (std::strncmp(argv[i], "--rss-every=", 12) == 0) every = std::atof(argv[i] + 12);
         if (std::strncmp(argv[i], "--rss-margin=", 13) == 0) margin = std::atof(argv[i] + 13);
         if (std::strncmp(argv[i], "--events=", 9) == 0) events = argv[i] + 9;
+        if (std::strncmp(argv[i], "--fps=", 6) == 0) fps = std::atof(argv[i] + 6);
     }
-    if (soak > 0.0) return RunSoak(soak, every > 0.0 ? every : 60.0, margin, events);
+    if (soak > 0.0) {
+        if (!(fps >= 10.0 && fps <= 240.0)) {
+            std::fprintf(stderr, "soak: --fps must be between 10 and 240\n");
+            return 2;
+        }
+        return RunSoak(soak, every > 0.0 ? every : 60.0, margin, events, static_cast<float>(1.0 / fps));
+    }
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     benchmark::RunSpecifiedBenchmarks();

@@ -7,6 +7,8 @@
 #   tools/soak.sh                   one hour of game time (several hours of real time under ASan)
 #   tools/soak.sh 300               five minutes of game time
 #   SOAK_MARGIN_MB=64 tools/soak.sh allowed growth of the resident set (default 48 MB)
+#   SOAK_FPS=30 tools/soak.sh       frames of 1/30 s instead of 1/60 s (physics still steps at 60 Hz):
+#                                   the same hour of game time in about three quarters of the real time
 #
 # Builds in build/soak (Release with debug information, sanitizers on). The log is build/soak/soak.log;
 # the event log build/soak/soak-events.jsonl. ASan's quarantine is bounded (32 MB) so that it cannot pass
@@ -16,6 +18,7 @@ set -eu
 SECONDS_OF_GAME=${1:-3600}
 MARGIN=${SOAK_MARGIN_MB:-48}
 EVERY=${SOAK_RSS_EVERY:-60}
+FPS=${SOAK_FPS:-60}
 ROOT=$(cd "$(dirname "$0")/.." && pwd)
 BUILD="$ROOT/build/soak"
 LOG="$BUILD/soak.log"
@@ -24,12 +27,12 @@ cmake -S "$ROOT" -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUADRA
     -DQUADRANT_BENCH=ON -DQUADRANT_TESTS=OFF >/dev/null
 cmake --build "$BUILD" --target bench_battle -j"$(nproc)" >/dev/null
 
-echo "soak: $SECONDS_OF_GAME s of game time, resident set every $EVERY s, margin $MARGIN MB; log in $LOG"
+echo "soak: $SECONDS_OF_GAME s of game time at $FPS frames a second, resident set every $EVERY s, margin $MARGIN MB; log in $LOG"
 status=0
 ASAN_OPTIONS="detect_leaks=1:halt_on_error=1:exitcode=86:quarantine_size_mb=32:malloc_context_size=12" \
 LSAN_OPTIONS="suppressions=$ROOT/tools/lsan.supp:exitcode=87" \
 UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1" \
-    "$BUILD/bench_battle" --soak="$SECONDS_OF_GAME" --rss-every="$EVERY" --rss-margin="$MARGIN" \
+    "$BUILD/bench_battle" --soak="$SECONDS_OF_GAME" --rss-every="$EVERY" --rss-margin="$MARGIN" --fps="$FPS" \
     --events="$BUILD/soak-events.jsonl" >"$LOG" 2>&1 || status=$?
 
 grep '^soak:' "$LOG" || true
