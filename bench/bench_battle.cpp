@@ -268,6 +268,9 @@ int RunSoak(double seconds, double every, double marginMB, const char* eventsPat
     double played = 0.0, nextSample = 0.0, nextTopUp = 5.0, baseline = 0.0, worst = 0.0;
     int battles = 1;
     uint64_t frames = 0;
+    // Real time per frame and the physics share of it, over each interval between two samples.
+    double physics = 0.0, lastWall = 0.0;
+    uint64_t lastFrames = 0;
     while (played < seconds) {
         if (w.TimeScale() == 0.0f) {
             // The match ended: a new battle at normal speed, as the "New Game" button starts one.
@@ -278,6 +281,7 @@ int RunSoak(double seconds, double every, double marginMB, const char* eventsPat
         RunFrame(&pilot, nullptr, frameTime);
         played += frameTime;
         ++frames;
+        physics += Physics::LastStepSeconds();
         if (played >= nextTopUp) {
             // The battle wears itself down; bring it back to strength every few seconds so that
             // the whole run is a stress battle.
@@ -292,9 +296,15 @@ int RunSoak(double seconds, double every, double marginMB, const char* eventsPat
 
             const double wall =
                 std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+            const double n = static_cast<double>(std::max<uint64_t>(frames - lastFrames, 1));
             std::printf(
-                "soak: game_time=%.0f wall=%.0f battles=%d objects=%zu units=%zu shots=%zu rss_MB=%.1f\n",
-                played, wall, battles, c.objects, c.units, c.shots, rss);
+                "soak: game_time=%.0f wall=%.0f battles=%d objects=%zu units=%zu shots=%zu rss_MB=%.1f "
+                "frame_ms=%.2f physics_ms=%.2f\n",
+                played, wall, battles, c.objects, c.units, c.shots, rss, (wall - lastWall) * 1000.0 / n,
+                physics * 1000.0 / n);
+            lastWall = wall;
+            lastFrames = frames;
+            physics = 0.0;
             std::fflush(stdout);
             if (played <= seconds * 0.1 + every) {
                 baseline = std::max(baseline, rss);
