@@ -364,7 +364,15 @@ TEST_F(WorldCore, ChildPositionsAgreeWithTheWorldMatrixThroughScaledAndTurnedPar
         EXPECT_NEAR(glm::distance(o->TransformPoint(Vec3(0.25f, -1.0f, 2.0f)), expected), 0.0f, 1e-3f)
             << o->Name();
         EXPECT_NEAR(glm::distance(o->Position(), Vec3(o->WorldMatrix()[3])), 0.0f, 1e-3f) << o->Name();
+        const Vec3 world(-40.0f, 12.5f, 300.0f);
+        const Vec3 local = o->InverseTransformPoint(world);
+        EXPECT_NEAR(glm::distance(local, Vec3(glm::inverse(o->WorldMatrix()) * Vec4(world, 1.0f))), 0.0f,
+                    1e-3f)
+            << o->Name();
     }
+    // Placing a child at a world point puts it there, through every scale and turn above it.
+    muzzle->SetPosition(Vec3(7.0f, -3.0f, 11.0f));
+    EXPECT_NEAR(glm::distance(muzzle->Position(), Vec3(7.0f, -3.0f, 11.0f)), 0.0f, 1e-3f);
 }
 
 TEST_F(WorldCore, NoContactReachesAComponentBeforeItsCreationStep) {

@@ -62,7 +62,14 @@ void GameObject::SetPosition(Vec3 p) {
         localPosition_ = p;
         return;
     }
-    localPosition_ = Vec3(glm::inverse(parent_->WorldMatrix()) * Vec4(p, 1.0f));
+    localPosition_ = parent_->InverseTransformPoint(p);
+}
+
+Vec3 GameObject::InverseTransformPoint(Vec3 world) const {
+    // Undo the chain from the root down, each level's move, turn and scale in reverse: the inverse
+    // of the world matrix, for the bodies written back every step, without inverting a matrix.
+    const Vec3 inParent = parent_ ? parent_->InverseTransformPoint(world) : world;
+    return (glm::conjugate(localRotation_) * (inParent - localPosition_)) / localScale_;
 }
 
 Quat GameObject::Rotation() const {

@@ -100,6 +100,8 @@ class GameObject {
     Mat4 WorldMatrix() const;
     /// A point in this object's own frame (scale included) in world space, without building matrices.
     Vec3 TransformPoint(Vec3 local) const;
+    /// The reverse: a world point in this object's own frame.
+    Vec3 InverseTransformPoint(Vec3 world) const;
     /// Turns the object about its own axes by Euler angles in degrees.
     void Rotate(Vec3 eulerDegrees) {
         localRotation_ = glm::normalize(localRotation_ * EulerDegrees(eulerDegrees));
