@@ -177,7 +177,7 @@ btBroadphaseProxy* GridBroadphase::createProxy(const btVector3& aabbMin, const b
 void GridBroadphase::destroyProxy(btBroadphaseProxy* proxy, btDispatcher* dispatcher) {
     auto* p = static_cast<Proxy*>(proxy);
     cache_->removeOverlappingPairsContainingProxy(p, dispatcher);
-    SetLevel(p, 0);
+    SetLevel(p, 0);  // out of the huge list if it was there, then out of the count of level 0
     --levelCount_[0];
     const size_t at = p->liveIndex;
     Proxy* last = live_.back();

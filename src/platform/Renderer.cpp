@@ -39,6 +39,11 @@ struct GpuMesh {
 constexpr float kFarPixels = 2.5f;
 constexpr uint32_t kFarBit = 0x80000000u;  // in a draw item's mesh field: the far version
 
+/// Whether a mesh gets a far version: one with more faces than its bounding box.
+bool HasFarVersion(const Mesh& mesh) {
+    return mesh.indices.size() > 36 && !mesh.vertices.empty();
+}
+
 struct Target {
     GLuint fbo = 0, color = 0, depth = 0;
     int width = 0, height = 0;
@@ -307,7 +312,7 @@ const GpuMesh& MeshFor(const MeshPtr& mesh) {
     g.source = mesh;
     g.indexCount = static_cast<GLsizei>(mesh->indices.size());
     UploadMesh(mesh->vertices, mesh->indices, g.vao, g.vbo, g.ibo);
-    if (mesh->indices.size() > 36 && !mesh->vertices.empty()) {
+    if (HasFarVersion(*mesh)) {
         std::vector<Vertex> vertices;
         std::vector<uint32_t> indices;
         BoundingBoxMesh(*mesh, vertices, indices);
@@ -562,8 +567,8 @@ void CollectMeshes(const View& v) {
         if (!v.frustum.Sees(centre, r->mesh->boundingRadius * scale)) continue;
         const uint32_t pass = m.additive ? 2u : (m.baseColor.a < 0.999f ? 1u : 0u);
         const float depth = glm::dot(centre - v.position, v.forward);
-        const bool far = r->mesh->indices.size() > 36 &&
-                         r->mesh->boundingRadius * scale < kFarPixels * v.pixelSpread * depth;
+        const bool far =
+            HasFarVersion(*r->mesh) && r->mesh->boundingRadius * scale < kFarPixels * v.pixelSpread * depth;
         s.stats.farInstances += far ? 1 : 0;
         s.items.push_back({pass, r->mesh->id | (far ? kFarBit : 0u), m.id, depth,
                            static_cast<uint32_t>(s.worlds.size()), r});
