@@ -631,10 +631,12 @@ TEST_F(PhysicsTest, SeededRunsAreIdentical) {
             const Vec3 p{Random::Range(-15.0f, 15.0f), Random::Range(-15.0f, 15.0f),
                          Random::Range(-15.0f, 15.0f)};
             const Vec3 v{Random::Range(-8.0f, 8.0f), Random::Range(-8.0f, 8.0f), Random::Range(-8.0f, 8.0f)};
-            bodies.push_back(Sphere("b" + std::to_string(i), {.position = p,
-                                                              .radius = Random::Range(0.5f, 2.0f),
-                                                              .trigger = Random::Range(0, 4) == 0,
-                                                              .velocity = v}));
+            std::string name = "b";
+            name += std::to_string(i);
+            bodies.push_back(Sphere(name, {.position = p,
+                                           .radius = Random::Range(0.5f, 2.0f),
+                                           .trigger = Random::Range(0, 4) == 0,
+                                           .velocity = v}));
         }
         Frames(120);
         std::vector<Vec3> out;

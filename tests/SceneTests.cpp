@@ -254,8 +254,10 @@ TEST_P(BattleScene, ShotsNeverMeetShotsAndEffectsNeverMeetEffects) {
 /// Counts the active objects of each team tag.
 std::string TeamCounts() {
     std::string s;
-    for (std::string_view tag : kTeamTags)
-        s += " " + std::to_string(World::Get().FindAllWithTag(tag).size());
+    for (std::string_view tag : kTeamTags) {
+        s += ' ';
+        s += std::to_string(World::Get().FindAllWithTag(tag).size());
+    }
     return s;
 }
 

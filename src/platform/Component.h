@@ -8,7 +8,8 @@
 
 namespace qd {
 
-class Component {
+// Components live in block pools by size, packed together for the frame's walks.
+class Component : public pool::Pooled {
   public:
     virtual ~Component() = default;
 

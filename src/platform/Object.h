@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform/Math.h"
+#include "platform/Pool.h"
 
 namespace qd {
 
@@ -59,7 +60,8 @@ class Ref {
     T* component_ = nullptr;
 };
 
-class GameObject {
+// Objects live in a block pool, packed together for the frame's walks.
+class GameObject : public pool::Pooled {
   public:
     GameObject(const GameObject&) = delete;
     GameObject& operator=(const GameObject&) = delete;
@@ -119,6 +121,7 @@ class GameObject {
     /// creation step just before the object's first frame.
     template <class T, class... Args>
     T& AddComponent(Args&&... args) {
+        static_assert(alignof(T) <= pool::kAlignment, "components come from 16-byte aligned pools");
         auto owned = std::make_unique<T>(std::forward<Args>(args)...);
         T& ref = *owned;
         // Whether T (or a class between it and Component) has its own per-frame and GUI steps: the

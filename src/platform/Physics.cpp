@@ -23,11 +23,25 @@
 #include <vector>
 
 #include "platform/GridBroadphase.h"
+#include "platform/Pool.h"
 #include "platform/World.h"
 
 namespace qd {
 
 namespace {
+
+#if !QD_POOLS_STEP_ASIDE
+// Bodies, shapes and pair lists come from the block pools as well, next to the objects they belong
+// to. Set before main, ahead of the first physics allocation, and never changed.
+void* BulletAllocate(size_t size, int alignment) {
+    return pool::AllocateTagged(size, static_cast<size_t>(alignment));
+}
+void BulletRelease(void* block) {
+    pool::ReleaseTagged(block);
+}
+[[maybe_unused]] const bool kBulletUsesPools =
+    (btAlignedAllocSetCustomAligned(BulletAllocate, BulletRelease), true);
+#endif
 
 constexpr float kGridCell = 48.0f;    // the broadphase's finest cells
 constexpr float kTouchSlop = 0.001f;  // a contact point this close counts as touching
@@ -90,7 +104,7 @@ uint64_t PairKey(uint32_t a, uint32_t b) {
 
 }  // namespace
 
-struct RigidBody::Impl {
+struct RigidBody::Impl : pool::Pooled {
     RigidBody* component = nullptr;  // null once the component is gone (the next flush frees it)
     GameObject* owner = nullptr;
     Part main;     // the solid hull, or the trigger volume when every collider is a trigger
@@ -112,7 +126,7 @@ struct RigidBody::Impl {
     btRigidBody* Body() const { return static_cast<btRigidBody*>(main.object.get()); }
 };
 
-struct Collider::Impl {
+struct Collider::Impl : pool::Pooled {
     Collider* component = nullptr;  // null once the component is gone
     RigidBody::Impl* body = nullptr;
     Part part;  // static scenery only

@@ -260,9 +260,9 @@ void World::CompactStepList(StepList& list, bool gui) {
 void World::PrefetchAhead(const std::vector<Component*>& list, size_t i) {
     // In a big battle the walk waits on memory, not on work: ask for the components a few places
     // ahead, and for the objects of the nearer ones, while this one runs.
-    if (i + 8 < list.size()) __builtin_prefetch(list[i + 8]);
-    if (i + 4 < list.size()) {
-        if (const Component* c = list[i + 4]) __builtin_prefetch(&c->object_->activeInHierarchy_);
+    if (i + 16 < list.size()) __builtin_prefetch(list[i + 16]);
+    if (i + 8 < list.size()) {
+        if (const Component* c = list[i + 8]) __builtin_prefetch(&c->object_->activeInHierarchy_);
     }
 }
 
