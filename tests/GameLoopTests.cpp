@@ -5,6 +5,8 @@
 // devices through the input state the window fills each frame. A few of the same journeys run once
 // more in a real window on SDL's offscreen driver, with fingers, mouse, keys and a virtual controller
 // sent as SDL events to where the controls are drawn.
+#include <stb_image.h>
+
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -186,6 +188,10 @@ class GameLoop : public WorldTest {
     void StartBattle(std::string_view label, std::string_view scene) {
         const uint64_t loads = world().SceneLoadCount();
         Click(label);
+        Play(1);  // the menu's last frame: the loading screen is on screen
+        ASSERT_EQ(world().SceneLoadCount(), loads);
+        ASSERT_NE(Menu(), nullptr);
+        ASSERT_TRUE(Menu()->loadingScreen->ActiveInHierarchy());
         Play(2);
         ASSERT_EQ(world().SceneLoadCount(), loads + 1);
         ASSERT_EQ(world().ActiveScene(), scene);
@@ -1039,7 +1045,7 @@ TEST_F(RealWindow, MouseAndKeysStartABattleFlyFirePauseResumeAndLeave) {
     UiButton* battle = Button("ASTEROID FIELD");
     ASSERT_NE(battle, nullptr);
     ClickOn(*battle);
-    Frames(1);  // the battle's first frame
+    Frames(2);  // the loading screen's frame, then the battle's first
     ASSERT_EQ(world().ActiveScene(), Scenes::MainGame);
     Player3D* ship = FindLive<Player3D>();
     ASSERT_NE(ship, nullptr);
@@ -1098,6 +1104,49 @@ TEST_F(RealWindow, MouseAndKeysStartABattleFlyFirePauseResumeAndLeave) {
     EXPECT_NE(Button("ORBITAL PLATFORM"), nullptr) << "the menu is ready for the next battle";
 }
 
+TEST_F(RealWindow, ABattleButtonDrawsTheLoadingScreenBeforeTheBattle) {
+    Window(false);
+    ASSERT_TRUE(world().LoadSceneNow(Scenes::MainMenu));
+    Frames(2);
+    MainMenu* menu = FindLive<MainMenu>();
+    ASSERT_NE(menu, nullptr);
+    UiButton* battle = Button("ASTEROID FIELD");
+    ASSERT_NE(battle, nullptr);
+    ClickOn(*battle);
+    // The last frame drawn is still the menu's, with the loading screen in place of the main panel.
+    ASSERT_EQ(world().ActiveScene(), Scenes::MainMenu);
+    ASSERT_TRUE(menu->loadingScreen->ActiveInHierarchy());
+    EXPECT_FALSE(menu->mainMenu->ActiveInHierarchy());
+    TempDir shots;
+    std::string error;
+    ASSERT_TRUE(Window().Screenshot(shots.File("loading.png"), &error)) << error;
+    int w = 0, h = 0, channels = 0;
+    std::unique_ptr<unsigned char, void (*)(void*)> pixels(
+        stbi_load(shots.File("loading.png").c_str(), &w, &h, &channels, 4), free);
+    ASSERT_NE(pixels, nullptr);
+    auto at = [&](SDL_Point p) {
+        const unsigned char* c = pixels.get() + (static_cast<size_t>(p.y) * w + p.x) * 4;
+        return std::array<int, 3>{c[0], c[1], c[2]};
+    };
+    // Its caption is drawn in the title colour (bright blue-white) over the dark panel.
+    const GameObject* caption = menu->loadingScreen->FindChild("LoadingText");
+    ASSERT_NE(caption, nullptr);
+    const UiRect& captionRect = *caption->GetComponent<UiRect>();
+    int bright = 0;
+    for (float fy = 0.05f; fy < 1.0f; fy += 0.05f) {
+        for (float fx = 0.02f; fx < 1.0f; fx += 0.01f) {
+            const auto c = at(PointIn(captionRect, fx, fy));
+            if (c[2] > 200 && c[1] > 160) ++bright;
+        }
+    }
+    EXPECT_GT(bright, 40) << "the loading caption is on screen";
+    const auto panel = at(PointIn(*menu->loadingScreen->GetComponent<UiRect>(), 0.04f, 0.5f));
+    EXPECT_LT(std::max({panel[0], panel[1], panel[2]}), 90) << "the panel behind it is dark";
+
+    Frames(1);
+    EXPECT_EQ(world().ActiveScene(), Scenes::MainGame);
+}
+
 TEST_F(RealWindow, AGamepadBoundOnTheMenuFliesFiresAndPauses) {
     Window(false);
     AttachPad();
@@ -1144,7 +1193,7 @@ TEST_F(RealWindow, AGamepadBoundOnTheMenuFliesFiresAndPauses) {
     EXPECT_EQ(DataFolder::ReadAllLines(dir_.File(kPadFile)), expected);
 
     ClickOn(*Button("ASTEROID FIELD"));
-    Frames(1);
+    Frames(2);  // the loading screen's frame, then the battle's first
     ASSERT_EQ(world().ActiveScene(), Scenes::MainGame);
     Player3D* ship = FindLive<Player3D>();
     ASSERT_NE(ship, nullptr);

@@ -433,10 +433,15 @@ TEST_F(MenuTest, BattleButtonsStartTheirSceneAtNormalSpeed) {
         world().Reset();
         MenuRig& r = Open();
         world().SetTimeScale(0.0f);
+        const uint64_t loads = world().SceneLoadCount();
         (r.menu->*c.click)();
         EXPECT_EQ(world().TimeScale(), 1.0f);
         EXPECT_FALSE(r.mainPanel->ActiveSelf());
         EXPECT_TRUE(r.loadingPanel->ActiveSelf());
+        // The next frame is still the menu's, so that the loading screen is drawn; then the battle.
+        Frames(1);
+        EXPECT_EQ(world().SceneLoadCount(), loads);
+        EXPECT_TRUE(r.loadingPanel->ActiveInHierarchy());
         Frames(1);
         EXPECT_EQ(world().ActiveScene(), c.scene);
     }
@@ -627,7 +632,7 @@ TEST_F(MenuSceneTest, ButtonsDriveTheMenu) {
 
     ButtonNamed(m->mainMenu.Get(), "OrbitalPlatformButton")->Click();
     EXPECT_TRUE(m->loadingScreen->ActiveSelf());
-    Frames(1);
+    Frames(2);
     EXPECT_EQ(world().ActiveScene(), Scenes::OrbitalPlatform);
 }
 
@@ -669,7 +674,7 @@ TEST_F(MenuSceneTest, RoundTripThroughARealBattle) {
     }
     ASSERT_NE(m, nullptr);
     m->GameMenuButtonClick();
-    Frames(2);
+    Frames(3);
     ASSERT_EQ(world().ActiveScene(), Scenes::MainGame);
     GameObject* hudObject = world().FindWithTag(Tags::UserInterface);
     ASSERT_NE(hudObject, nullptr);

@@ -380,9 +380,10 @@ std::vector<std::string> World::SceneNames() {
     return names;
 }
 
-bool World::LoadScene(std::string_view name) {
+bool World::LoadScene(std::string_view name, bool afterNextFrame) {
     if (!HasScene(name)) return false;
     pendingScene_.assign(name);
+    holdPendingScene_ = afterNextFrame;
     return true;
 }
 
@@ -392,6 +393,7 @@ bool World::LoadSceneNow(std::string_view name) {
     ClearScene();
     activeScene_.assign(name);
     pendingScene_.clear();
+    holdPendingScene_ = false;
     ++sceneLoads_;
     const SceneBuilder builder = it->second;  // a copy: the builder may register scenes
     builder();
@@ -437,6 +439,7 @@ void World::Reset() {
     ClearScene();
     activeScene_.clear();
     pendingScene_.clear();
+    holdPendingScene_ = false;
     time_ = 0.0;
     deltaTime_ = 0.0f;
     timeScale_ = 1.0f;
@@ -531,7 +534,9 @@ void World::Step(float realDt) {
     RunUpdates();
     RunScheduled();
     FlushDestroyed();
-    if (!pendingScene_.empty()) {
+    if (holdPendingScene_) {
+        holdPendingScene_ = false;  // this frame still draws the screen shown with the request
+    } else if (!pendingScene_.empty()) {
         const std::string next = pendingScene_;
         LoadSceneNow(next);
     }

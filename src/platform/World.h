@@ -110,8 +110,10 @@ class World {
     static bool HasScene(std::string_view name);
     /// Registered names in alphabetical order.
     static std::vector<std::string> SceneNames();
-    /// Switches scene at the end of the frame. Returns false for an unknown name.
-    bool LoadScene(std::string_view name);
+    /// Switches scene at the end of the frame; with `afterNextFrame`, at the end of the next one, so
+    /// that a screen shown with the request (a loading screen) is drawn once before the switch.
+    /// Returns false for an unknown name.
+    bool LoadScene(std::string_view name, bool afterNextFrame = false);
     /// Switches at once (start-up and tests). Returns false for an unknown name.
     bool LoadSceneNow(std::string_view name);
     const std::string& ActiveScene() const { return activeScene_; }
@@ -209,6 +211,7 @@ class World {
 
     std::string activeScene_;
     std::string pendingScene_;
+    bool holdPendingScene_ = false;  // wait one more frame before switching
     uint64_t sceneLoads_ = 0;
     bool quitRequested_ = false;
 };

@@ -242,7 +242,7 @@ void MainMenu::StartBattle(std::string_view scene) {
     Show(loadingScreen, true);
     World& world = World::Get();
     world.SetTimeScale(1.0f);
-    world.LoadScene(scene);
+    world.LoadScene(scene, /*afterNextFrame=*/true);  // the loading screen is drawn once first
 }
 
 void MainMenu::SpaceMenuButtonClick() {
