@@ -6,6 +6,7 @@
 //                                default, or none); reports the resident set
 //   BM_StressHeadless/U/S        U extra units and S shots in flight, headless (200/500, 2000/5000 and
 //                                20000/50000 give the cost of ten times the battle, twice)
+//   BM_StressFighting            the 2000/5000 battle after a minute of fighting, headless
 //   BM_StressRendered            2000 units and 5000 shots drawn offscreen at 1280×720
 //   BM_StartToFirstMenuFrame     opening the window and drawing the first main-menu frame
 //   BM_LoadBattle/<scene>        loading a battle scene from the main menu, up to its first frame
@@ -45,6 +46,18 @@ void ReportBattle(benchmark::State& state) {
     state.counters["shots"] = static_cast<double>(c.shots);
     state.counters["ended"] = World::Get().TimeScale() == 0.0f ? 1.0 : 0.0;
     state.counters["rss_MB"] = ResidentMB();
+}
+
+/// The measured frames of a headless battle, with the physics share of each; then the battle's census.
+void MeasureHeadless(benchmark::State& state, Autopilot& pilot) {
+    double physics = 0.0;
+    for (auto _ : state) {
+        RunFrame(&pilot, nullptr);
+        physics += Physics::LastStepSeconds();
+    }
+    state.counters["physics_ms"] = physics * 1000.0 / static_cast<double>(state.iterations());
+    ReportBattle(state);
+    World::Get().Reset();
 }
 
 std::unique_ptr<Frontend> OpenOffscreen(benchmark::State& state) {
@@ -118,14 +131,7 @@ void BM_StressHeadless(benchmark::State& state) {
     Autopilot pilot;
     for (int i = 0; i < 60; ++i)
         RunFrame(&pilot, nullptr);  // creation steps and first targets
-    double physics = 0.0;
-    for (auto _ : state) {
-        RunFrame(&pilot, nullptr);
-        physics += Physics::LastStepSeconds();
-    }
-    state.counters["physics_ms"] = physics * 1000.0 / static_cast<double>(state.iterations());
-    ReportBattle(state);
-    World::Get().Reset();
+    MeasureHeadless(state, pilot);
 }
 BENCHMARK(BM_StressHeadless)
     ->Args({200, 500})
@@ -141,6 +147,32 @@ BENCHMARK(BM_StressHeadless)
 BENCHMARK(BM_StressHeadless)
     ->Args({20000, 50000})
     ->Iterations(120)
+    ->Repetitions(3)
+    ->ReportAggregatesOnly(true)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+// The stress battle after a minute of fighting: every shot by then is one the units fired, and the
+// objects have been made and freed by the ten thousand, as in a real match. Brought back to 2,000
+// units every 5 s, as the soak does.
+void BM_StressFighting(benchmark::State& state) {
+    FreshGame();
+    if (!BuildStressBattle(2000, 5000)) {
+        state.SkipWithError("the default battle has no drone builders to take unit templates from");
+        return;
+    }
+    Autopilot pilot;
+    for (int i = 1; i <= 3600; ++i) {
+        RunFrame(&pilot, nullptr);
+        if (i % 300 == 0) {
+            const size_t units = Census().units;
+            if (units < 2000) AddUnits(static_cast<int>(2000 - units), kStressSpread);
+        }
+    }
+    MeasureHeadless(state, pilot);
+}
+BENCHMARK(BM_StressFighting)
+    ->Iterations(300)
     ->Repetitions(3)
     ->ReportAggregatesOnly(true)
     ->Unit(benchmark::kMillisecond)
