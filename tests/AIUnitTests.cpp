@@ -45,16 +45,8 @@ struct ShotRecord {
     std::string name;
 };
 
-void ExpectNear(Vec3 a, Vec3 b, float tolerance = 1e-3f) {
-    EXPECT_NEAR(a.x, b.x, tolerance);
-    EXPECT_NEAR(a.y, b.y, tolerance);
-    EXPECT_NEAR(a.z, b.z, tolerance);
-}
-
-float Angle(Quat a, Quat b) {
-    float d = std::fabs(glm::dot(a, b));
-    return 2.0f * std::acos(std::min(d, 1.0f));
-}
+using test::Angle;
+using test::ExpectNear;
 
 class AIUnitTest : public test::WorldTest {
   protected:

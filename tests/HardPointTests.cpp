@@ -29,16 +29,8 @@ namespace {
 using Access = HardPointTestAccess;
 constexpr float kDt = 1.0f / 64.0f;
 
-void ExpectNear(Vec3 a, Vec3 b, float tolerance = 1e-3f) {
-    EXPECT_NEAR(a.x, b.x, tolerance);
-    EXPECT_NEAR(a.y, b.y, tolerance);
-    EXPECT_NEAR(a.z, b.z, tolerance);
-}
-
-float Angle(Quat a, Quat b) {
-    float d = std::fabs(glm::dot(a, b));
-    return 2.0f * std::acos(std::min(d, 1.0f));
-}
+using test::Angle;
+using test::ExpectNear;
 
 struct Fired {
     double time;
@@ -65,9 +57,6 @@ class HardPointTest : public test::WorldTest {
         // Two teams far apart keep any win check from ending the match.
         Thing("Team4", Vec3(9000, 0, 0), false);
         Thing("Team3", Vec3(-9000, 0, 0), false);
-    }
-    Template* Marker(const std::string& name) {
-        return world().AddTemplate(name, [name] { return World::Get().Create(name); });
     }
     /// A carrier (with a rigid body) and a hard point on it, its muzzle two units ahead.
     GameObject* MakeHardPoint(Vec3 position = Vec3(0.0f)) {

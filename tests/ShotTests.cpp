@@ -17,16 +17,8 @@ namespace {
 
 constexpr float kDt = 1.0f / 64.0f;
 
-void ExpectNear(Vec3 a, Vec3 b, float tolerance = 1e-3f) {
-    EXPECT_NEAR(a.x, b.x, tolerance);
-    EXPECT_NEAR(a.y, b.y, tolerance);
-    EXPECT_NEAR(a.z, b.z, tolerance);
-}
-
-float Angle(Quat a, Quat b) {
-    float d = std::fabs(glm::dot(a, b));
-    return 2.0f * std::acos(std::min(d, 1.0f));
-}
+using test::Angle;
+using test::ExpectNear;
 
 class ShotTest : public test::WorldTest {
   protected:
@@ -34,9 +26,6 @@ class ShotTest : public test::WorldTest {
         WorldTest::SetUp();
         explosion = Marker("Explosion");
         flash = Marker("Flash");
-    }
-    Template* Marker(const std::string& name) {
-        return world().AddTemplate(name, [name] { return World::Get().Create(name); });
     }
     /// A shot as a launcher leaves it: cloned at a point, its velocity and fields set, not yet started.
     GameObject* Launch(Vec3 position, Vec3 velocity, bool guided = false, int team = 0) {

@@ -3,11 +3,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <string>
 
 #include "platform/Input.h"
 #include "platform/Log.h"
+#include "platform/Math.h"
 #include "platform/Random.h"
 #include "platform/Storage.h"
 #include "platform/World.h"
@@ -40,7 +43,25 @@ class WorldTest : public ::testing::Test {
         while (World::Get().TimeExact() < t - 1e-9)
             World::Get().Step(dt);
     }
+    /// A template whose clones are bare objects of that name: stands in for effects and prefabs
+    /// whose own behaviour a test does not need.
+    Template* Marker(const std::string& name) {
+        return World::Get().AddTemplate(name, [name] { return World::Get().Create(name); });
+    }
 };
+
+/// Each coordinate within `tolerance`.
+inline void ExpectNear(Vec3 a, Vec3 b, float tolerance = 1e-3f) {
+    EXPECT_NEAR(a.x, b.x, tolerance);
+    EXPECT_NEAR(a.y, b.y, tolerance);
+    EXPECT_NEAR(a.z, b.z, tolerance);
+}
+
+/// The angle in radians of the turn from one rotation to the other.
+inline float Angle(Quat a, Quat b) {
+    const float d = std::fabs(glm::dot(a, b));
+    return 2.0f * std::acos(std::min(d, 1.0f));
+}
 
 /// A fresh, empty folder under the system's temporary folder, removed at destruction.
 class TempDir {

@@ -22,16 +22,8 @@ namespace {
 
 constexpr float kDt = 1.0f / 64.0f;
 
-void ExpectNear(Vec3 a, Vec3 b, float tolerance = 1e-3f) {
-    EXPECT_NEAR(a.x, b.x, tolerance);
-    EXPECT_NEAR(a.y, b.y, tolerance);
-    EXPECT_NEAR(a.z, b.z, tolerance);
-}
-
-float Angle(Quat a, Quat b) {
-    float d = std::fabs(glm::dot(a, b));
-    return 2.0f * std::acos(std::min(d, 1.0f));
-}
+using test::Angle;
+using test::ExpectNear;
 
 class WorldEffectsTest : public test::WorldTest {
   protected:
@@ -41,9 +33,6 @@ class WorldEffectsTest : public test::WorldTest {
         blast = Marker("Blast");
         spark = Marker("Spark");
         glint = Marker("Glint");
-    }
-    Template* Marker(const std::string& name) {
-        return world().AddTemplate(name, [name] { return World::Get().Create(name); });
     }
     GameObject* MakeUnit(const std::string& tag, Vec3 position = Vec3(0.0f)) {
         GameObject* o = world().Create("Unit");

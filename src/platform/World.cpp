@@ -482,10 +482,11 @@ void World::RunStarts() {
     batch.clear();
 }
 
-void World::RunUpdates() {
-    // Objects that join during the walk (clones) have not started, so they would not update yet.
-    SyncStepList(updateList_, false);
-    const std::vector<Component*>& list = updateList_.entries;  // a scene change may empty it
+template <void (Component::*Hook)()>
+void World::WalkStepList(StepList& stepList, bool gui) {
+    // Objects that join during the walk (clones) have not started, so they would not run yet.
+    SyncStepList(stepList, gui);
+    const std::vector<Component*>& list = stepList.entries;  // a scene change may empty it
     const GameObject* current = nullptr;
     bool skip = false;
     for (size_t i = 0; i < list.size(); ++i) {
@@ -499,26 +500,16 @@ void World::RunUpdates() {
         } else if (!obj->activeInHierarchy_) {
             skip = true;  // an earlier component deactivated it: the rest wait
         }
-        if (!skip && comp->started_) comp->Update();
+        if (!skip && comp->started_) (comp->*Hook)();
     }
 }
 
+void World::RunUpdates() {
+    WalkStepList<&Component::Update>(updateList_, false);
+}
+
 void World::GuiPass() {
-    SyncStepList(guiList_, true);
-    const std::vector<Component*>& list = guiList_.entries;
-    const GameObject* current = nullptr;
-    bool skip = false;
-    for (size_t i = 0; i < list.size(); ++i) {
-        PrefetchAhead(list, i);
-        Component* comp = list[i];
-        if (!comp) continue;
-        GameObject* obj = comp->object_;
-        if (obj != current) {
-            current = obj;
-            skip = !obj->activeInHierarchy_ || obj->destroying_;
-        }
-        if (!skip && comp->started_) comp->OnGui();
-    }
+    WalkStepList<&Component::OnGui>(guiList_, true);
 }
 
 void World::Step(float realDt) {

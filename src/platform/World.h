@@ -184,6 +184,9 @@ class World {
     void SyncStepList(StepList& list, bool gui);
     void CompactStepList(StepList& list, bool gui);
     static void PrefetchAhead(const std::vector<Component*>& list, size_t i);
+    /// Runs one step (Update or OnGui) of every listed component whose object is active, in order.
+    template <void (Component::*Hook)()>
+    void WalkStepList(StepList& list, bool gui);
 
     std::vector<Slot> slots_;
     std::vector<uint32_t> freeSlots_;
