@@ -331,16 +331,7 @@ TEST_F(AIUnitTest, BrokenListsAreReportedAtSetUpAndSkipped) {
         MakeTarget("Team1", Vec3(0, 0, 100));
         Log::StartCapture();
         Step();
-        int warnings = 0;
-        for (const Log::Entry& e : Log::Captured()) {
-            if (e.level != Log::Level::Warning) continue;
-            ++warnings;
-            if (c.warning) {
-                EXPECT_NE(e.text.find(c.warning), std::string::npos) << e.text;
-            }
-        }
-        Log::StopCapture();
-        EXPECT_EQ(warnings, c.warning ? 1 : 0);
+        test::ExpectOneWarningOrNone(c.warning);
         // The unit still flies and fights with what it has.
         RunTo(world().TimeExact() + 4.0);
         EXPECT_TRUE(Unit(o).Target());

@@ -245,16 +245,7 @@ TEST_F(DroneBuilderTest, BrokenListsAreReportedAtSetUpAndNeverFillTheCap) {
         if (!c.launchPoint) builder.launchPoint = nullptr;
         Log::StartCapture();
         Frames(1, kDt);
-        int warnings = 0;
-        for (const Log::Entry& e : Log::Captured()) {
-            if (e.level != Log::Level::Warning) continue;
-            ++warnings;
-            if (c.warning) {
-                EXPECT_NE(e.text.find(c.warning), std::string::npos) << e.text;
-            }
-        }
-        Log::StopCapture();
-        EXPECT_EQ(warnings, c.warning ? 1 : 0);
+        test::ExpectOneWarningOrNone(c.warning);
         const double t0 = world().TimeExact();
         RunUntil(t0 + 9.0 * builder.generationRate + 1.5, kDt);
         EXPECT_EQ(Drones().size(), c.drones);

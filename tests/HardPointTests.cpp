@@ -157,16 +157,7 @@ TEST_F(HardPointTest, AMissingShotOrMuzzleIsReportedAtSetUpAndNothingFires) {
         Thing("Team1", Vec3(0, 0, 50));
         Log::StartCapture();
         Step();
-        int warnings = 0;
-        for (const Log::Entry& e : Log::Captured()) {
-            if (e.level != Log::Level::Warning) continue;
-            ++warnings;
-            if (c.warning) {
-                EXPECT_NE(e.text.find(c.warning), std::string::npos) << e.text;
-            }
-        }
-        Log::StopCapture();
-        EXPECT_EQ(warnings, c.warning ? 1 : 0);
+        test::ExpectOneWarningOrNone(c.warning);
         H(o).Setup(carrier, 2);
         RunTo(world().TimeExact() + 4.0);
         EXPECT_TRUE(H(o).Target());

@@ -50,6 +50,21 @@ class WorldTest : public ::testing::Test {
     }
 };
 
+/// Stops capturing the log and checks what it caught: no warning when `expected` is null, otherwise
+/// exactly one, whose text contains `expected`.
+inline void ExpectOneWarningOrNone(const char* expected) {
+    int warnings = 0;
+    for (const Log::Entry& e : Log::Captured()) {
+        if (e.level != Log::Level::Warning) continue;
+        ++warnings;
+        if (expected) {
+            EXPECT_NE(e.text.find(expected), std::string::npos) << e.text;
+        }
+    }
+    Log::StopCapture();
+    EXPECT_EQ(warnings, expected ? 1 : 0);
+}
+
 /// Each coordinate within `tolerance`.
 inline void ExpectNear(Vec3 a, Vec3 b, float tolerance = 1e-3f) {
     EXPECT_NEAR(a.x, b.x, tolerance);
