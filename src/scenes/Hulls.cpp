@@ -87,12 +87,23 @@ void RingOfBoxes(Builder& b, float radius, int count, V boxSize, float y = 0.0f)
     }
 }
 
+/// A ship's four parts, each built by `shape` into its own builder.
+template <class Shape>
+Parts MakeParts(Shape shape) {
+    Builder hull, paint, canopy, glow;
+    shape(hull, paint, canopy, glow);
+    Parts r;
+    r.hull = hull.Build();
+    r.paint = paint.Build();
+    r.canopy = canopy.Build();
+    r.glow = glow.Build();
+    return r;
+}
+
 }  // namespace
 
 Parts Fighter() {
-    static const Parts p = [] {
-        Parts r;
-        Builder hull, paint, canopy, glow;
+    static const Parts p = MakeParts([](Builder& hull, Builder& paint, Builder& canopy, Builder& glow) {
         hull.Add(Box(), V(0, 0, -0.2f), V(0.9f, 0.55f, 3.2f));
         hull.Add(Cone(), V(0, 0, 2.0f), V(0.9f, 1.6f, 0.55f), kAlongZ);
         hull.Add(Box(), V(0, 0.45f, -1.3f), V(0.12f, 0.9f, 1.0f), V(-20, 0, 0));  // tail fin
@@ -105,19 +116,12 @@ Parts Fighter() {
         paint.Add(Box(), V(0, 0.29f, 0.2f), V(0.5f, 0.05f, 2.0f));
         canopy.Add(Sph(), V(0, 0.33f, 0.7f), V(0.55f, 0.45f, 1.3f));
         glow.Add(Cyl(), V(0, 0, -2.12f), V(0.5f, 0.05f, 0.5f), kAlongZ);
-        r.hull = hull.Build();
-        r.paint = paint.Build();
-        r.canopy = canopy.Build();
-        r.glow = glow.Build();
-        return r;
-    }();
+    });
     return p;
 }
 
 Parts Gunship() {
-    static const Parts p = [] {
-        Parts r;
-        Builder hull, paint, canopy, glow;
+    static const Parts p = MakeParts([](Builder& hull, Builder& paint, Builder& canopy, Builder& glow) {
         hull.Add(Box(), V(0, 0, 0), V(2.4f, 1.3f, 7.0f));
         hull.Add(Box(), V(0, 0.2f, 4.0f), V(1.8f, 0.9f, 1.4f), V(12, 0, 0));
         hull.Add(Box(), V(0, -0.7f, 0.5f), V(1.6f, 0.4f, 4.5f));
@@ -131,19 +135,12 @@ Parts Gunship() {
         paint.Add(Box(), V(0, 0, 3.55f), V(2.45f, 0.35f, 0.1f));
         canopy.Add(Box(), V(0, 0.55f, 4.3f), V(1.2f, 0.4f, 0.8f), V(20, 0, 0));
         glow.Add(Box(), V(0, 0, -3.55f), V(1.6f, 0.7f, 0.1f));
-        r.hull = hull.Build();
-        r.paint = paint.Build();
-        r.canopy = canopy.Build();
-        r.glow = glow.Build();
-        return r;
-    }();
+    });
     return p;
 }
 
 Parts Bomber() {
-    static const Parts p = [] {
-        Parts r;
-        Builder hull, paint, canopy, glow;
+    static const Parts p = MakeParts([](Builder& hull, Builder& paint, Builder& canopy, Builder& glow) {
         hull.Add(Box(), V(0, 0, 0), V(2.0f, 1.0f, 6.5f));
         hull.Add(Cone(), V(0, 0, 4.0f), V(1.9f, 1.6f, 0.95f), kAlongZ);
         for (float s : {-1.0f, 1.0f}) {
@@ -155,19 +152,12 @@ Parts Bomber() {
         }
         paint.Add(Box(), V(0, 0.52f, 0.8f), V(1.4f, 0.06f, 4.0f));
         canopy.Add(Box(), V(0, 0.55f, 2.7f), V(1.0f, 0.35f, 1.3f), V(14, 0, 0));
-        r.hull = hull.Build();
-        r.paint = paint.Build();
-        r.canopy = canopy.Build();
-        r.glow = glow.Build();
-        return r;
-    }();
+    });
     return p;
 }
 
 Parts Capital() {
-    static const Parts p = [] {
-        Parts r;
-        Builder hull, paint, canopy, glow;
+    static const Parts p = MakeParts([](Builder& hull, Builder& paint, Builder& canopy, Builder& glow) {
         hull.Add(Box(), V(0, 0, 0), V(12.0f, 7.0f, 64.0f));                     // spine
         hull.Add(Box(), V(0, -1.0f, 36.0f), V(9.0f, 5.0f, 10.0f), V(8, 0, 0));  // prow
         hull.Add(Cone(), V(0, -1.0f, 43.0f), V(8.0f, 8.0f, 4.5f), kAlongZ);
@@ -187,19 +177,12 @@ Parts Capital() {
         paint.Add(Box(), V(0, 3.55f, 18.0f), V(6.0f, 0.2f, 18.0f));
         canopy.Add(Box(), V(0, 10.5f, -13.4f), V(8.0f, 1.0f, 0.4f));
         glow.Add(Box(), V(0, 0.0f, -32.1f), V(8.0f, 4.5f, 0.3f));
-        r.hull = hull.Build();
-        r.paint = paint.Build();
-        r.canopy = canopy.Build();
-        r.glow = glow.Build();
-        return r;
-    }();
+    });
     return p;
 }
 
 Parts Factory() {
-    static const Parts p = [] {
-        Parts r;
-        Builder hull, paint, canopy, glow;
+    static const Parts p = MakeParts([](Builder& hull, Builder& paint, Builder& canopy, Builder& glow) {
         hull.Add(Cyl(), V(0, 0, 0), V(26.0f, 4.0f, 26.0f));  // base disc
         hull.Add(Cyl(), V(0, -4.0f, 0), V(18.0f, 4.0f, 18.0f));
         hull.Add(Cone(), V(0, -9.0f, 0), V(12.0f, 6.0f, 12.0f), V(180, 0, 0));
@@ -216,19 +199,12 @@ Parts Factory() {
         glow.Add(Sph(), V(0, 33.0f, -4.0f), V(2.4f, 2.4f, 2.4f));  // beacon
         canopy.Add(Box(), V(0, 19.0f, 1.05f), V(8.0f, 1.2f, 0.2f));
         RingOfBoxes(glow, 13.05f, 24, V(1.0f, 0.5f, 0.2f), -1.2f);  // landing lights
-        r.hull = hull.Build();
-        r.paint = paint.Build();
-        r.canopy = canopy.Build();
-        r.glow = glow.Build();
-        return r;
-    }();
+    });
     return p;
 }
 
 Parts PlayerShip() {
-    static const Parts p = [] {
-        Parts r;
-        Builder hull, paint, canopy, glow;
+    static const Parts p = MakeParts([](Builder& hull, Builder& paint, Builder& canopy, Builder& glow) {
         hull.Add(Box(), V(0, 0, 0), V(1.3f, 0.7f, 4.0f));
         hull.Add(Cone(), V(0, 0, 2.6f), V(1.3f, 1.4f, 0.7f), kAlongZ);
         hull.Add(Box(), V(0, 0, -2.3f), V(1.8f, 0.9f, 1.0f));
@@ -242,12 +218,7 @@ Parts PlayerShip() {
         }
         paint.Add(Box(), V(0, 0.36f, -0.3f), V(0.7f, 0.05f, 3.0f));
         canopy.Add(Sph(), V(0, 0.42f, 0.9f), V(0.7f, 0.5f, 1.5f));
-        r.hull = hull.Build();
-        r.paint = paint.Build();
-        r.canopy = canopy.Build();
-        r.glow = glow.Build();
-        return r;
-    }();
+    });
     return p;
 }
 
