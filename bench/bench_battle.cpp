@@ -48,6 +48,12 @@ void ReportBattle(benchmark::State& state) {
     state.counters["rss_MB"] = ResidentMB();
 }
 
+/// Brings the stress battle back to 2,000 units: it wears itself down as it fights.
+void TopUpUnits() {
+    const size_t units = Census().units;
+    if (units < 2000) AddUnits(static_cast<int>(2000 - units), kStressSpread);
+}
+
 /// The measured frames of a headless battle, with the physics share of each; then the battle's census.
 void MeasureHeadless(benchmark::State& state, Autopilot& pilot) {
     double physics = 0.0;
@@ -164,10 +170,7 @@ void BM_StressFighting(benchmark::State& state) {
     Autopilot pilot;
     for (int i = 1; i <= 3600; ++i) {
         RunFrame(&pilot, nullptr);
-        if (i % 300 == 0) {
-            const size_t units = Census().units;
-            if (units < 2000) AddUnits(static_cast<int>(2000 - units), kStressSpread);
-        }
+        if (i % 300 == 0) TopUpUnits();
     }
     MeasureHeadless(state, pilot);
 }
@@ -315,11 +318,9 @@ int RunSoak(double seconds, double every, double marginMB, const char* eventsPat
         ++frames;
         physics += Physics::LastStepSeconds();
         if (played >= nextTopUp) {
-            // The battle wears itself down; bring it back to strength every few seconds so that
-            // the whole run is a stress battle.
+            // Back to strength every few seconds, so that the whole run is a stress battle.
             nextTopUp += 5.0;
-            const size_t units = Census().units;
-            if (units < 2000) AddUnits(static_cast<int>(2000 - units), kStressSpread);
+            TopUpUnits();
         }
         if (played >= nextSample) {
             nextSample += every;

@@ -5,8 +5,6 @@
 // devices through the input state the window fills each frame. A few of the same journeys run once
 // more in a real window on SDL's offscreen driver, with fingers, mouse, keys and a virtual controller
 // sent as SDL events to where the controls are drawn.
-#include <stb_image.h>
-
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -1120,14 +1118,9 @@ TEST_F(RealWindow, ABattleButtonDrawsTheLoadingScreenBeforeTheBattle) {
     TempDir shots;
     std::string error;
     ASSERT_TRUE(Window().Screenshot(shots.File("loading.png"), &error)) << error;
-    int w = 0, h = 0, channels = 0;
-    std::unique_ptr<unsigned char, void (*)(void*)> pixels(
-        stbi_load(shots.File("loading.png").c_str(), &w, &h, &channels, 4), free);
-    ASSERT_NE(pixels, nullptr);
-    auto at = [&](SDL_Point p) {
-        const unsigned char* c = pixels.get() + (static_cast<size_t>(p.y) * w + p.x) * 4;
-        return std::array<int, 3>{c[0], c[1], c[2]};
-    };
+    const Image shot = ReadPng(shots.File("loading.png"));
+    ASSERT_NE(shot.pixels, nullptr);
+    auto at = [&](SDL_Point p) { return shot.At(p.x, p.y); };
     // Its caption is drawn in the title colour (bright blue-white) over the dark panel.
     const GameObject* caption = menu->loadingScreen->FindChild("LoadingText");
     ASSERT_NE(caption, nullptr);

@@ -4,7 +4,9 @@
 
 #include <SDL.h>
 #include <gtest/gtest.h>
+#include <stb_image.h>
 
+#include <array>
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -16,6 +18,24 @@
 #include "platform/World.h"
 
 namespace qd::test {
+
+/// A screenshot read back: RGBA rows from the top.
+struct Image {
+    int width = 0, height = 0;
+    std::unique_ptr<unsigned char, void (*)(void*)> pixels{nullptr, free};
+    std::array<int, 3> At(int x, int y) const {
+        const unsigned char* p = pixels.get() + (static_cast<size_t>(y) * width + x) * 4;
+        return {p[0], p[1], p[2]};
+    }
+};
+
+/// The PNG file as RGBA pixels; no pixels when it cannot be read.
+inline Image ReadPng(const std::string& path) {
+    Image img;
+    int channels = 0;
+    img.pixels.reset(stbi_load(path.c_str(), &img.width, &img.height, &channels, 4));
+    return img;
+}
 
 class OffscreenTest : public WorldTest {
   protected:

@@ -1,6 +1,5 @@
 // The window: an offscreen frame renders the GUI pass and the UI, screenshots are PNG files of the
 // last frame, resolution requests resize the window, and a run without a display fails plainly.
-#include <stb_image.h>
 
 #include <algorithm>
 #include <array>
@@ -32,22 +31,6 @@ class PatchDrawer : public Component {
     // GUI pass: draws only.
     void OnGui() override { Gui::DrawTexture(rect, *texture); }
 };
-
-struct Image {
-    int width = 0, height = 0;
-    std::unique_ptr<unsigned char, void (*)(void*)> pixels{nullptr, free};
-    std::array<int, 3> At(int x, int y) const {
-        const unsigned char* p = pixels.get() + (static_cast<size_t>(y) * width + x) * 4;
-        return {p[0], p[1], p[2]};
-    }
-};
-
-Image ReadPng(const std::string& path) {
-    Image img;
-    int channels = 0;
-    img.pixels.reset(stbi_load(path.c_str(), &img.width, &img.height, &channels, 4));
-    return img;
-}
 
 std::string RunCapture(const std::string& command, int* status) {
     std::string out;

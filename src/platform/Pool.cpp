@@ -2,9 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <cstdlib>
 #include <new>
-#include <vector>
 
 namespace qd::pool {
 namespace {
@@ -52,19 +50,14 @@ void* Allocate(size_t size) {
     Pools& p = P();
     SizeClass& c = p.classes[ClassOf(size)];
     const size_t block = (ClassOf(size) + 1) * kAlignment;
-    ++p.liveBlocks;
     if (FreeBlock* f = c.free) {
         c.free = f->next;
+        ++p.liveBlocks;
         return f;
     }
     if (c.cursor == nullptr || c.cursor + block > c.end) {
         if (p.chunkCursor == p.chunkEnd) {
-            try {
-                p.chunkCursor = NewChunk();
-            } catch (...) {
-                --p.liveBlocks;  // nothing was handed out
-                throw;
-            }
+            p.chunkCursor = NewChunk();
             p.chunkEnd = p.chunkCursor + kChunkBytes;
             ++p.chunks;
         }
@@ -74,6 +67,7 @@ void* Allocate(size_t size) {
     }
     void* out = c.cursor;
     c.cursor += block;
+    ++p.liveBlocks;
     return out;
 }
 
