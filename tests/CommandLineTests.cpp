@@ -87,16 +87,21 @@ TEST_F(CommandLine, WrongOptionsAreNamedInOneLine) {
         EXPECT_NE(error.find(name), std::string::npos) << "an unknown scene lists the known names: " << error;
 }
 
-TEST_F(CommandLine, SettingOverridesCheckKeyAndType) {
+TEST_F(CommandLine, SettingOverridesCheckKeyTypeAndRange) {
     Settings::Clear();
     struct Case {
         std::string key, value;
         bool ok;
     };
     const Case cases[] = {
-        {"UnitCap", "50", true},   {"Sensitivity", "0.25", true}, {"Infinite Ammo", "1", true},
-        {"UnitCap", "5.5", false}, {"UnitCap", "lots", false},    {"Sensitivity", "fast", false},
-        {"NoSuchKey", "1", false}, {"unitcap", "5", false},
+        {"UnitCap", "15", true},        {"Sensitivity", "0.25", true},  {"Infinite Ammo", "1", true},
+        {"Difficulty", "3", true},      {"Volume", "0", true},          {"UseExplosions", "2", true},
+        {"UnitCap", "5.5", false},      {"UnitCap", "lots", false},     {"Sensitivity", "fast", false},
+        {"NoSuchKey", "1", false},      {"unitcap", "5", false},        {"Sensitivity", "nan", false},
+        {"Sensitivity", "inf", false},  {"Sensitivity", "-inf", false}, {"Sensitivity", "3.4e38", false},
+        {"Sensitivity", "1e99", false}, {"Sensitivity", "0.05", false}, {"UnitCap", "999999", false},
+        {"UnitCap", "0", false},        {"Difficulty", "-7", false},    {"Difficulty", "4", false},
+        {"Volume", "1.5", false},       {"HighScore", "-1", false},     {"Resolution", "7", false},
     };
     for (const Case& c : cases) {
         AppOptions o;
@@ -105,10 +110,12 @@ TEST_F(CommandLine, SettingOverridesCheckKeyAndType) {
         EXPECT_EQ(ApplySettingOverrides(o, &error), c.ok) << c.key << "=" << c.value << ": " << error;
         if (!c.ok) {
             EXPECT_NE(error.find(c.key), std::string::npos) << error;
+            EXPECT_EQ(error.find('\n'), std::string::npos) << "one line: " << error;
         }
     }
-    EXPECT_EQ(Settings::GetInt("UnitCap", 0), 50);
+    EXPECT_EQ(Settings::GetInt("UnitCap", 0), 15);
     EXPECT_FLOAT_EQ(Settings::GetFloat("Sensitivity", 0), 0.25f);
+    EXPECT_EQ(Settings::GetInt("Difficulty", 0), 3);
     Settings::Clear();
 }
 
@@ -136,6 +143,41 @@ TEST_F(CommandLine, SetOverridesApplyForTheRunWithoutBeingSaved) {
     EXPECT_EQ(r.status, 0) << r.out;
     EXPECT_FALSE(std::filesystem::exists(dir.File("settings.txt")))
         << "an override is for the run; nothing is written unless the game saves";
+}
+
+TEST_F(CommandLine, AnOverrideNeverReachesTheFileWhenTheGameSavesOtherSettings) {
+    TempDir dir;
+    Settings::Open(dir.File("settings.txt"));
+    Settings::SetInt(Keys::UnitCap, 4);
+    ASSERT_TRUE(Settings::SaveNow());
+    AppOptions o;
+    o.sets = {{"UnitCap", "12"}, {"Sensitivity", "1.25"}};
+    std::string error;
+    ASSERT_TRUE(ApplySettingOverrides(o, &error)) << error;
+    EXPECT_EQ(Settings::GetInt(Keys::UnitCap, 5), 12) << "the run uses the override";
+    // A kill past the record saves the high score, as a battle does.
+    Settings::SetInt(Keys::HighScore, 90);
+    ASSERT_TRUE(Settings::SaveNow());
+    const std::string text = ReadFile(dir.File("settings.txt"));
+    EXPECT_NE(text.find("int UnitCap=4\n"), std::string::npos) << text;
+    EXPECT_EQ(text.find("Sensitivity"), std::string::npos) << text;
+    EXPECT_NE(text.find("int HighScore=90\n"), std::string::npos) << text;
+    // The player changing the setting in the menu stores the new value and ends the override.
+    Settings::SetFloat(Keys::Sensitivity, 0.75f);
+    ASSERT_TRUE(Settings::SaveNow());
+    EXPECT_NE(ReadFile(dir.File("settings.txt")).find("float Sensitivity=0.75\n"), std::string::npos);
+    EXPECT_EQ(Settings::GetInt(Keys::UnitCap, 5), 12);
+    Settings::Clear();
+}
+
+TEST_F(CommandLine, ABadSettingValueIsOneLineWithStatusTwo) {
+    TempDir dir;
+    for (const std::string set : {"Sensitivity=nan", "Sensitivity=inf", "UnitCap=999999", "Difficulty=-7"}) {
+        const RunResult r = RunGame("--headless --frames 1 --set " + set + " --data-dir " + dir.Path());
+        EXPECT_EQ(r.status, 2) << set << "\n" << r.out;
+        EXPECT_EQ(r.out.rfind("quadrant: setting '", 0), 0u) << r.out;
+        EXPECT_NE(r.out.find("usage: quadrant"), std::string::npos) << r.out;
+    }
 }
 
 }  // namespace

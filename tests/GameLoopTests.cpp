@@ -410,6 +410,7 @@ class GameLoop : public WorldTest {
     }
 
     bool SettingsFileHas(const std::string& line) const {
+        Settings::Flush();  // saves are written in the background
         for (const std::string& l : DataFolder::ReadAllLines(SettingsPath())) {
             if (l == line) return true;
         }

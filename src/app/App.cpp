@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <string_view>
@@ -151,20 +152,22 @@ bool ApplySettingOverrides(const AppOptions& o, std::string* error) {
             *error = "unknown setting '" + key + "' (known settings: " + known + ")";
             return false;
         }
+        // A value for this run only: it reaches the file only if the player changes that setting.
         if (k->isFloat) {
             float f = 0;
-            if (!ParseNumber(std::string_view(text), &f)) {
-                *error = "setting '" + key + "' needs a number, not '" + text + "'";
+            if (!ParseNumber(std::string_view(text), &f) || !SettingValueAllowed(key, true, f) ||
+                !std::isfinite(f)) {
+                *error = "setting '" + key + "' needs " + SettingRangeText(*k) + ", not '" + text + "'";
                 return false;
             }
-            Settings::SetFloat(key, f);
+            Settings::SetRunFloat(key, f);
         } else {
             int n = 0;
-            if (!ParseNumber(std::string_view(text), &n)) {
-                *error = "setting '" + key + "' needs a whole number, not '" + text + "'";
+            if (!ParseNumber(std::string_view(text), &n) || !SettingValueAllowed(key, false, n)) {
+                *error = "setting '" + key + "' needs " + SettingRangeText(*k) + ", not '" + text + "'";
                 return false;
             }
-            Settings::SetInt(key, n);
+            Settings::SetRunInt(key, n);
         }
     }
     return true;
@@ -183,6 +186,7 @@ int RunApp(int argc, char** argv) {
     std::string dataDir = options.dataDir.empty() ? DefaultDataPath() : options.dataDir;
     if (dataDir.empty()) dataDir.assign(1, '.');
     DataFolder::SetPath(dataDir);
+    Settings::SetValueRule(&SettingValueAllowed);
     Settings::Open(DataFolder::Path() + "/settings.txt");
     if (!ApplySettingOverrides(options, &error)) {
         std::fprintf(stderr, "quadrant: %s\n%s", error.c_str(), UsageText().c_str());
@@ -233,6 +237,9 @@ int RunApp(int argc, char** argv) {
         if (options.frames && frames >= *options.frames) break;
         Input::BeginFrame();
         if (frontend && !frontend->PumpEvents()) break;
+        // An app sent to the background may be killed without another word: what was saved must be
+        // on disk by then.
+        if (Input::FocusLost()) Settings::Flush();
         if (frameHook) frameHook();
         const auto now = Clock::now();
         double dt = std::chrono::duration<double>(now - last).count();
@@ -259,6 +266,7 @@ int RunApp(int argc, char** argv) {
             status = 1;
         }
     }
+    Settings::Flush();
     std::printf("%s\n", Report::SummaryLine(world.ActiveScene(), frames, world.TimeExact()).c_str());
     std::fflush(stdout);
     Events::Close();

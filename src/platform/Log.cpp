@@ -1,14 +1,17 @@
 #include "platform/Log.h"
 
 #include <cstdio>
+#include <mutex>
 
 namespace qd::Log {
 namespace {
+std::mutex mutex;  // the settings writer logs from its own thread
 bool quietFlag = false;
 bool capturing = false;
 std::vector<Entry> captured;
 
 void Write(Level level, std::string_view line) {
+    std::lock_guard lock(mutex);
     if (capturing) captured.push_back({level, std::string(line)});
     if (quietFlag) return;
     std::fprintf(stderr, "%s%.*s\n", level == Level::Warning ? "warning: " : "",
@@ -26,6 +29,7 @@ void SetQuiet(bool quiet) {
     quietFlag = quiet;
 }
 void StartCapture() {
+    std::lock_guard lock(mutex);
     captured.clear();
     capturing = true;
 }
@@ -33,6 +37,7 @@ const std::vector<Entry>& Captured() {
     return captured;
 }
 void StopCapture() {
+    std::lock_guard lock(mutex);
     capturing = false;
     captured.clear();
 }

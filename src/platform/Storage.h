@@ -1,5 +1,10 @@
 // Persistent storage: the stored settings (integers and floats by key, one file in the data folder,
-// replaced atomically) and plain text files in the data folder.
+// replaced atomically by a writer in the background) and plain text files in the data folder.
+//
+// The settings file is one header line and one "int KEY=VALUE" or "float KEY=VALUE" line per key.
+// Every write goes to a fresh temporary file created exclusively beside the target, is flushed to the
+// disk and renamed over the target, with the data folder locked, so that the file on disk is always
+// one whole version, even with several copies of the game sharing a folder.
 #pragma once
 
 #include <string>
@@ -8,29 +13,59 @@
 
 namespace qd {
 
+/// The largest settings or data-folder file read; a bigger one is damaged (ours are a few hundred
+/// bytes).
+inline constexpr long kMaxStoredFileBytes = 1 << 20;
+
 namespace Settings {
 
-/// Opens the settings file `path` and reads it. A missing file is an empty store. A damaged or
-/// unreadable file reads as an empty store with one warning, and is moved aside (to
-/// `path` + ".damaged") so that the next save does not destroy it silently.
+/// Decides whether a stored value may be used: the game's keys have types and ranges. Called on the
+/// loading thread for every line read from the file and for every one-run value; must not block.
+using ValueRule = bool (*)(std::string_view key, bool isFloat, double value);
+/// The rule applied to values from outside the game (the file, the command line). Without one, every
+/// finite value is taken.
+void SetValueRule(ValueRule rule);
+/// True when `value` is finite and the rule takes it.
+bool ValueAllowed(std::string_view key, bool isFloat, double value);
+
+/// Opens the settings file `path` and reads it. A missing file is an empty store. Every well-formed
+/// line is kept; damaged lines (not a setting, a value that is not finite or is outside its range)
+/// are dropped with one warning naming them, and the file as it was is copied to `path` +
+/// ".damaged". A file that is not a regular file, or is larger than kMaxStoredFileBytes, is not read
+/// (one warning); a large one is moved aside to `path` + ".damaged".
 void Open(const std::string& path);
 /// The path given to Open ("" when the store lives only in memory).
 const std::string& Path();
-/// Forgets everything in memory and detaches from any file (tests).
+/// Waits for pending saves, then forgets everything in memory and detaches from any file (tests).
 void Clear();
 
-/// The stored integer, or `defaultValue` when the key is absent or holds a float. Never writes.
+/// The value for this run (a one-run value when there is one, else the stored value), or
+/// `defaultValue` when the key is absent or holds the other type. Never writes.
 int GetInt(std::string_view key, int defaultValue);
-/// The stored float, or `defaultValue` when the key is absent or holds an integer. Never writes.
 float GetFloat(std::string_view key, float defaultValue);
 bool HasKey(std::string_view key);
+/// Stores a value (the next Save writes it) and ends any one-run value of the key. A float that is
+/// not finite is refused and leaves the store as it was.
 void SetInt(std::string_view key, int value);
 void SetFloat(std::string_view key, float value);
-/// Writes the whole store to its file at once (temporary file, flush, rename). False on failure,
-/// which leaves the previous file as it was.
-bool Save();
-/// Number of successful saves since start-up (tests use it to see that loading writes nothing).
+/// A value for this run only (the command line's --set): read like a stored value, never saved.
+void SetRunInt(std::string_view key, int value);
+void SetRunFloat(std::string_view key, float value);
+
+/// Asks for the stored values to be written to the file. Returns at once: the writing happens on
+/// the writer's thread. Only keys set since the last save are written over the file's present
+/// contents, so another copy of the game's saves are kept. A failure is warned about once per cause.
+void Save();
+/// Waits until every save asked for so far is on disk. False when the last write failed. Call before
+/// a clean exit and when the app goes to the background.
+bool Flush();
+/// Save, then Flush.
+bool SaveNow();
+/// Number of saves asked for since start-up (tests use it to see that loading writes nothing).
 int SaveCount();
+/// Makes every write fail with `error` (an errno value), as a full or read-only disk would, until
+/// called with 0 (tests).
+void FailWrites(int error);
 
 }  // namespace Settings
 
@@ -39,10 +74,13 @@ namespace DataFolder {
 /// The per-user data folder (created if missing). Set once at start-up.
 void SetPath(std::string path);
 const std::string& Path();
+/// True for a regular file (a link to one counts).
 bool Exists(const std::string& path);
-/// Every line of a text file; a line ends at LF, CR LF or CR. Empty when the file cannot be read.
+/// Every line of a text file; a line ends at LF, CR LF or CR. Empty when the file cannot be read, is
+/// not a regular file or is larger than kMaxStoredFileBytes.
 std::vector<std::string> ReadAllLines(const std::string& path);
-/// Creates or replaces the file with `text` in one operation (atomically). False on failure.
+/// Creates or replaces the file with `text` in one operation (atomically, as the settings are).
+/// False on failure, which leaves the previous file as it was.
 bool WriteAllText(const std::string& path, std::string_view text);
 
 }  // namespace DataFolder

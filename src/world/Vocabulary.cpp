@@ -1,5 +1,7 @@
 #include "world/Vocabulary.h"
 
+#include <cstdio>
+
 #include "platform/Storage.h"
 
 namespace qd {
@@ -28,6 +30,25 @@ const SettingKey* FindSettingKey(std::string_view key) {
         if (k.key == key) return &k;
     }
     return nullptr;
+}
+
+bool SettingValueAllowed(std::string_view key, bool isFloat, double value) {
+    const SettingKey* k = FindSettingKey(key);
+    if (!k) return true;
+    return k->isFloat == isFloat && value >= k->minValue && value <= k->maxValue;
+}
+
+std::string SettingRangeText(const SettingKey& key) {
+    auto number = [](double v) {
+        char buf[32];
+        std::snprintf(buf, sizeof buf, "%g", v);
+        return std::string(buf);
+    };
+    if (!key.isFloat && key.minValue <= -kAnyInt) return "a whole number";
+    const std::string range = "from " + number(key.minValue) + " to " + number(key.maxValue);
+    if (key.isFloat) return "a number " + range;
+    return key.maxValue >= kAnyInt ? "a whole number from " + number(key.minValue) + " up"
+                                   : "a whole number " + range;
 }
 
 int StoredInt(std::string_view key) {

@@ -73,28 +73,40 @@ struct SettingKey {
     bool isFloat;
     float defaultValue;  // as read; integers are whole
     bool hasDefault;     // "Resolution" and "High Powered Weapons" are never read in play
+    double minValue;     // the range a stored or one-run value must lie in, both ends included
+    double maxValue;
 };
 
-/// Every stored-setting key with its type and default.
+inline constexpr double kAnyInt = 2147483647.0;
+
+/// Every stored-setting key with its type, default and range. The ranges are the menu's: its sliders,
+/// its seven resolution rows; toggles and cheat flags take any whole number (on when exactly 1).
 inline constexpr std::array<SettingKey, 14> kSettingKeys = {{
-    {Keys::Sensitivity, true, 0.5f, true},
-    {Keys::UnitCap, false, 5, true},
-    {Keys::Difficulty, false, 1, true},
-    {Keys::UseExplosions, false, 1, true},
-    {Keys::LowQualityExplosions, false, 0, true},
-    {Keys::ShotHits, false, 1, true},
-    {Keys::ShowTrails, false, 1, true},
-    {Keys::HighScore, false, 0, true},
-    {Keys::Resolution, false, 0, false},
-    {Keys::InfiniteAmmo, false, 0, true},
-    {Keys::Invulnerability, false, 0, true},
-    {Keys::HighPoweredWeapons, false, 0, false},
-    {Keys::Windowed, false, 0, true},
-    {Keys::Volume, true, 0.8f, true},
+    {Keys::Sensitivity, true, 0.5f, true, 0.1, 1.5},
+    {Keys::UnitCap, false, 5, true, 1, 15},
+    {Keys::Difficulty, false, 1, true, 1, 3},
+    {Keys::UseExplosions, false, 1, true, -kAnyInt - 1, kAnyInt},
+    {Keys::LowQualityExplosions, false, 0, true, -kAnyInt - 1, kAnyInt},
+    {Keys::ShotHits, false, 1, true, -kAnyInt - 1, kAnyInt},
+    {Keys::ShowTrails, false, 1, true, -kAnyInt - 1, kAnyInt},
+    {Keys::HighScore, false, 0, true, 0, kAnyInt},
+    {Keys::Resolution, false, 0, false, 0, 6},
+    {Keys::InfiniteAmmo, false, 0, true, -kAnyInt - 1, kAnyInt},
+    {Keys::Invulnerability, false, 0, true, -kAnyInt - 1, kAnyInt},
+    {Keys::HighPoweredWeapons, false, 0, false, -kAnyInt - 1, kAnyInt},
+    {Keys::Windowed, false, 0, true, -kAnyInt - 1, kAnyInt},
+    {Keys::Volume, true, 0.8f, true, 0.0, 1.0},
 }};
 
 /// The table entry of a key, or nullptr.
 const SettingKey* FindSettingKey(std::string_view key);
+
+/// Whether a value from outside the game (the settings file, the command line) may be stored: a
+/// known key must have its type and lie in its range; keys the game does not know are kept as they
+/// are. The rule the settings store applies.
+bool SettingValueAllowed(std::string_view key, bool isFloat, double value);
+/// The range of a key as text for messages ("from 0.1 to 1.5", "a whole number from 1 to 15").
+std::string SettingRangeText(const SettingKey& key);
 
 /// Stored settings read with the table's default (never written back).
 int StoredInt(std::string_view key);
