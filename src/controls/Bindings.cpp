@@ -64,8 +64,9 @@ std::vector<std::string> ReadTextLines(const std::string& path) {
     return lines;
 }
 
-/// The longest file name that the usual file systems take (ext4, NTFS, APFS: 255 bytes).
-constexpr size_t kMaxFileNameBytes = 255;
+/// The longest file name that the usual file systems take (ext4, NTFS, APFS) is 255 bytes; the data
+/// folder writes a file as "<name>.tmp" first and renames it, so a name may take 4 bytes less.
+constexpr size_t kMaxFileNameBytes = 255 - 4;
 
 /// 64-bit FNV-1a: small, and the same on every platform and in every build, as a file name needs.
 uint64_t NameHash(std::string_view text) {
