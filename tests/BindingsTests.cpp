@@ -1,11 +1,13 @@
 // The binding model and the two controller files: the seven controls and their defaults, the
 // controller name, the bindings file written and read back exactly (malformed lines skipped), and
 // the association file.
+#include <algorithm>
 #include <clocale>
 #include <filesystem>
 #include <fstream>
 #include <locale>
 #include <sstream>
+#include <vector>
 
 #include "TestSupport.h"
 #include "controls/Bindings.h"
@@ -334,6 +336,76 @@ TEST_F(Bindings, AssociationFileNameNeverLeavesTheDataFolder) {
     a.SetButtonAssociation("button 0", "Fire");
     EXPECT_EQ(std::filesystem::path(a.fileName).parent_path(), std::filesystem::path(dir.Path()));
     EXPECT_TRUE(std::filesystem::exists(a.fileName));
+}
+
+// --- file names of any length ----------------------------------------------------------------------
+
+std::string FileNameOf(const std::string& path) {
+    return std::filesystem::path(path).filename().string();
+}
+
+TEST_F(Bindings, NamesThatFitKeepTheirFileNames) {
+    // 251 + ".ini" is the 255 bytes a file name may hold.
+    const std::string longest(251, 'P');
+    for (const std::string& name : {std::string("WirelessController2"), longest}) {
+        EXPECT_EQ(BindingsFilePath(name), dir.Path() + "/" + name + ".ini");
+        EXPECT_EQ(JoystickAssociation(name).fileName, dir.Path() + "/" + name + ".cfg");
+    }
+}
+
+TEST_F(Bindings, LongNamesGetShortDistinctFileNamesThatCanBeWritten) {
+    const std::string a = std::string(300, 'A') + "1";
+    const std::string b = std::string(300, 'A') + "2";
+    const std::string huge(100000, 'z');
+    std::string unicode;  // two-byte letters: the cut must not split one
+    for (int i = 0; i < 200; ++i)
+        unicode += "\xce\xb1";
+    std::vector<std::string> names;
+    for (const std::string& name : {a, b, huge, std::string(252, 'Q'), unicode}) {
+        SCOPED_TRACE(name.substr(0, 20) + "... (" + std::to_string(name.size()) + " bytes)");
+        const std::string ini = FileNameOf(BindingsFilePath(name));
+        const std::string cfg = FileNameOf(JoystickAssociation(name).fileName);
+        EXPECT_LE(ini.size(), 255u);
+        EXPECT_LE(cfg.size(), 255u);
+        EXPECT_TRUE(ini.ends_with(".ini")) << ini;
+        EXPECT_TRUE(cfg.ends_with(".cfg")) << cfg;
+        EXPECT_EQ(ini.substr(0, 100), name.substr(0, 100)) << "the name's start stays readable";
+        EXPECT_EQ(BindingsFilePath(name), BindingsFilePath(name)) << "the same name finds the same file";
+        names.push_back(ini);
+        names.push_back(cfg);
+        ASSERT_TRUE(DataFolder::WriteAllText(BindingsFilePath(name), "Fire=334,,False,1\n"));
+    }
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(std::adjacent_find(names.begin(), names.end()), names.end()) << "no two names share a file";
+    const std::string cut = FileNameOf(JoystickAssociation(unicode).fileName);
+    const std::string stem = cut.substr(0, cut.find('-'));
+    EXPECT_EQ(stem.size() % 2, 0u) << "cut between two letters, not inside one";
+}
+
+TEST_F(Bindings, LogLinesShowControlCharactersEscaped) {
+    Log::StartCapture();
+    JoystickAssociation a("Pad\x1b[2J\nSpoof");
+    a.SetButtonAssociation("button\t0", "Fire\r");
+    for (const Log::Entry& e : Log::Captured()) {
+        for (const char c : e.text)
+            EXPECT_FALSE(static_cast<unsigned char>(c) < 0x20 || c == 0x7F) << e.text;
+    }
+    ASSERT_FALSE(Log::Captured().empty());
+    EXPECT_EQ(Log::Captured()[0].text, "Pad\\x1b[2J\\nSpoof");
+    Log::StopCapture();
+}
+
+TEST(EscapedTest, ControlCharactersAndTheBackslashBecomeEscapes) {
+    const std::pair<std::string, std::string> cases[] = {
+        {"plain text", "plain text"},
+        {"a\nb\rc\td", "a\\nb\\rc\\td"},
+        {std::string("nul\0x", 5), "nul\\x00x"},
+        {"\x1b[31m\x7f", "\\x1b[31m\\x7f"},
+        {"C:\\pads", "C:\\\\pads"},
+        {"\xce\xb1 \"quoted\" 'x'", "\xce\xb1 \"quoted\" 'x'"},
+    };
+    for (const auto& [raw, shown] : cases)
+        EXPECT_EQ(Log::Escaped(raw), shown) << shown;
 }
 
 TEST_F(Bindings, AssociationsAreSavedAndReadBack) {

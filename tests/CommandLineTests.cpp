@@ -72,6 +72,15 @@ TEST_F(CommandLine, WrongOptionsAreNamedInOneLine) {
         {{"--width", "12"}, "--width"},
         {{"--set", "UnitCap"}, "KEY=VALUE"},
         {{"--headless", "--offscreen"}, "--offscreen"},
+        {{"--events", ""}, "--events"},
+        {{"--data-dir", ""}, "--data-dir"},
+        {{"--screenshot", ""}, "--screenshot"},
+        {{"--width", "32769"}, "32769"},
+        // A value's control characters are shown escaped, never sent to the terminal.
+        {{"--frames", "1\n2"}, "'1\\n2'"},
+        {{"--seed", "\x1b[2J"}, "'\\x1b[2J'"},
+        {{"--bogus\r"}, "'--bogus\\r'"},
+        {{"--scene", "Moon\tBase"}, "'Moon\\tBase'"},
     };
     for (const Case& c : cases) {
         AppOptions o;
@@ -79,6 +88,8 @@ TEST_F(CommandLine, WrongOptionsAreNamedInOneLine) {
         EXPECT_FALSE(ParseCommandLine(c.args, &o, &error)) << c.args[0];
         EXPECT_NE(error.find(c.mentions), std::string::npos) << error;
         EXPECT_EQ(error.find('\n'), std::string::npos) << error;
+        for (const char ch : error)
+            EXPECT_FALSE(static_cast<unsigned char>(ch) < 0x20 || ch == 0x7F) << error;
     }
     AppOptions o;
     std::string error;
@@ -130,7 +141,8 @@ TEST_F(CommandLine, HeadlessRunPrintsTheSummaryLine) {
 TEST_F(CommandLine, ErrorsExitWithStatusTwoAndTheUsage) {
     TempDir dir;
     for (const std::string args :
-         {"--no-such-option", "--headless --scene Nowhere", "--headless --set Bogus=1"}) {
+         {"--no-such-option", "--headless --scene Nowhere", "--headless --set Bogus=1",
+          "--headless --frames 1 --events ''", "--headless --frames 1 --data-dir ''"}) {
         const RunResult r = RunGame(args + " --data-dir " + dir.Path());
         EXPECT_EQ(r.status, 2) << args << "\n" << r.out;
         EXPECT_NE(r.out.find("usage: quadrant"), std::string::npos) << r.out;

@@ -1,6 +1,7 @@
 // The gamepad panel of the main menu: selecting a control, capturing a pressed button or a quickly
 // falling axis for it, clearing the row that showed the same input before, invert toggles and scaler
 // sliders, and saving and reloading the controller's bindings file.
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -62,6 +63,7 @@ class GamepadPanel : public WorldTest {
             c.axisTextValues.push_back(&percent);
         }
         c.controllerText = &Control<UiLabel>(menu, "Controller");
+        c.saveErrorText = &Control<UiLabel>(menu, "SaveError");
         Frame();
         return c;
     }
@@ -284,6 +286,26 @@ TEST_F(GamepadPanel, SaveWritesSevenLinesInOrderAndTheNextVisitShowsThem) {
     EXPECT_EQ(Row(again, 4), "336");
     EXPECT_EQ(Row(again, 5), "scene text");  // key code -1 leaves the row as the scene made it
     EXPECT_EQ(Row(again, 6), "349");
+}
+
+TEST_F(GamepadPanel, AFileThatCannotBeWrittenIsShownAndTheSecondTryLeaves) {
+    Input::Virtual().joystickNames = {"Test Pad"};
+    std::filesystem::create_directory(dir.File("TestPad.ini"));  // in the way of the file
+    ConfigureControls& c = Build();
+    c.SetMenuActive(true);
+    EXPECT_EQ(c.saveErrorText->Text(), "");
+    EXPECT_FALSE(c.SaveSettings());
+    EXPECT_EQ(c.saveErrorText->Text(), ConfigureControls::kSaveFailed);
+    EXPECT_TRUE(c.menuActive()) << "the panel stays, with its bindings";
+    EXPECT_TRUE(c.SaveSettings()) << "asked again, the player may leave without the file";
+    EXPECT_FALSE(c.menuActive());
+    c.SetMenuActive(true);
+    EXPECT_EQ(c.saveErrorText->Text(), "") << "a new visit starts without the old message";
+
+    std::filesystem::remove(dir.File("TestPad.ini"));
+    EXPECT_TRUE(c.SaveSettings());
+    EXPECT_EQ(c.saveErrorText->Text(), "");
+    EXPECT_EQ(DataFolder::ReadAllLines(dir.File("TestPad.ini")).size(), 7u);
 }
 
 TEST_F(GamepadPanel, LoadedScalerIsKeptWithinTheSlidersRange) {

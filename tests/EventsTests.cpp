@@ -189,6 +189,38 @@ TEST(EventsCommandLine, UnwritableEventsFileExitsWithStatus2AndOneLine) {
     EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), 1) << out;
 }
 
+TEST_F(EventsTest, AFullDiskIsNoticedAndTheLaterLinesAreDropped) {
+    ASSERT_TRUE(Events::Open("/dev/full"));
+    EXPECT_FALSE(Events::WriteFailed());
+    Events::Emit("paused", {{"score", 1}});
+    EXPECT_TRUE(Events::WriteFailed());
+    Events::Emit("resumed");
+    EXPECT_EQ(Events::LinesWritten(), 0u);
+    Events::Close();
+    EXPECT_TRUE(Events::WriteFailed()) << "stays known after the log is closed, for the run's exit status";
+    ASSERT_TRUE(Events::Open(dir.File("fresh.jsonl")));
+    EXPECT_FALSE(Events::WriteFailed()) << "a new log starts clean";
+    Events::Close();
+}
+
+TEST(EventsCommandLine, AFullDiskEndsTheRunWithStatus1AndOneLine) {
+    TempDir dir;
+    const std::string cmd = std::string(QUADRANT_BINARY) +
+                            " --headless --frames 30 --fixed-dt 0.02 --data-dir " + dir.Path() +
+                            " --events /dev/full 2>&1 >/dev/null";
+    FILE* pipe = popen(cmd.c_str(), "r");
+    ASSERT_NE(pipe, nullptr);
+    std::string err;
+    char buf[512];
+    size_t n;
+    while ((n = fread(buf, 1, sizeof buf, pipe)) > 0)
+        err.append(buf, n);
+    const int status = pclose(pipe);
+    EXPECT_EQ(WEXITSTATUS(status), 1) << err;
+    EXPECT_NE(err.find("quadrant: cannot write the event log '/dev/full': "), std::string::npos) << err;
+    EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+}
+
 TEST(EventsCommandLine, AHeadlessRunLogsTheSceneItLoads) {
     TempDir dir;
     const std::string file = dir.File("run.jsonl");

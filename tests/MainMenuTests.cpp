@@ -420,6 +420,32 @@ TEST_F(MenuTest, LeavingTheGamepadPanelSavesTheAttachedControllersBindings) {
     EXPECT_EQ(DataFolder::ReadAllLines(r.controls->joystickFilename).size(), 7u);
 }
 
+TEST_F(MenuTest, AnUnsavedGamepadFileKeepsThePanelOpenOnce) {
+    Input::Virtual().joystickNames = {"Test Pad 2"};
+    std::filesystem::create_directory(dir.File("TestPad2.ini"));  // in the way of the file
+    MenuRig& r = Open();
+    r.menu->GamepadMenuClick();
+    r.menu->MainMenuBtnClickFromGamepad();
+    EXPECT_EQ(Panels(), (Shown{false, false, false, false, true, false})) << "still on the gamepad panel";
+    EXPECT_TRUE(r.controls->menuActive());
+    r.menu->MainMenuBtnClickFromGamepad();
+    EXPECT_EQ(Panels(), (Shown{true, false, false, false, false, false}));
+    EXPECT_FALSE(r.controls->menuActive());
+}
+
+TEST_F(MenuTest, SizeFromTheCommandLineIsKeptAtStartButAChoiceApplies) {
+    Settings::SetInt(Keys::Resolution, 1);
+    Screen::SetSizeFromCommandLine(true);
+    MenuRig& r = Open();
+    EXPECT_EQ(r.resolution->Value(), 1) << "the stored row is still shown";
+    EXPECT_FALSE(Screen::LastRequest().pending) << "but the window keeps the size it was given";
+    r.resolution->SetValue(3);
+    EXPECT_TRUE(Screen::LastRequest().pending);
+    EXPECT_EQ(Screen::LastRequest().width, 1024);
+    EXPECT_EQ(Settings::GetInt(Keys::Resolution, -1), 3);
+    Screen::SetSizeFromCommandLine(false);
+}
+
 // --- battles, exit ---------------------------------------------------------------------------------------
 
 TEST_F(MenuTest, BattleButtonsStartTheirSceneAtNormalSpeed) {
@@ -579,6 +605,8 @@ TEST_F(MenuSceneTest, EveryReferenceIsSetAndLoadingWritesNothing) {
     EXPECT_EQ(c->axisTextValues.size(), 3u);
     ASSERT_TRUE(c->controllerText);
     EXPECT_EQ(c->controllerText->Text(), ConfigureControls::kNoController);
+    ASSERT_TRUE(c->saveErrorText);
+    EXPECT_EQ(c->saveErrorText->Text(), "");
 
     GameObject* camera = world().FindWithTag(Tags::MainCamera);
     ASSERT_NE(camera, nullptr);

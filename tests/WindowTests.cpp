@@ -1,5 +1,7 @@
 // The window: an offscreen frame renders the GUI pass and the UI, screenshots are PNG files of the
-// last frame, resolution requests resize the window, and a run without a display fails plainly.
+// last frame, resolution requests resize the window, a size given on the command line wins over the
+// stored one, a size past the GL context's limits is refused, and a run without a display (or with one
+// that does not answer) fails plainly.
 
 #include <algorithm>
 #include <array>
@@ -7,6 +9,8 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+
+#include <sys/resource.h>
 
 #include "OffscreenSupport.h"
 #include "platform/Gui.h"
@@ -160,6 +164,61 @@ TEST(WindowRun, NoDisplayFailsWithOneLineReason) {
     // One line of ours (system libraries may add their own complaints).
     const size_t at = out.find("quadrant: cannot open a window: no display");
     ASSERT_NE(at, std::string::npos) << out;
+    EXPECT_EQ(out.find("quadrant:", at + 1), std::string::npos) << out;
+}
+
+TEST(WindowRun, SizeOnTheCommandLineWinsOverTheStoredResolution) {
+    // The stored row 1 is 800 × 600; the menu still shows it, but this run keeps the size it was given.
+    for (const std::string mode : {"", " --touch"}) {
+        TempDir dir;
+        int status = -1;
+        const std::string out = RunCapture(
+            std::string(QUADRANT_BINARY) +
+                " --offscreen --scene MainMenu --frames 3 --fixed-dt 0.02 --width 1024 --height 576 "
+                "--set Resolution=1 --data-dir " +
+                dir.Path() + mode + " --screenshot " + dir.File("menu.png"),
+            &status);
+        EXPECT_EQ(status, 0) << mode << "\n" << out;
+        const Image img = ReadPng(dir.File("menu.png"));
+        EXPECT_EQ(img.width, 1024) << mode;
+        EXPECT_EQ(img.height, 576) << mode;
+    }
+}
+
+TEST(WindowRun, SizeBeyondTheGlContextIsRefusedBeforeItIsAllocated) {
+    // The largest sizes the software renderer here draws are 16384 pixels a side; 32768 × 32768 would
+    // take 4 GB for one colour buffer.
+    for (const std::string size : {"--width 16385 --height 720", "--width 32768 --height 32768"}) {
+        TempDir dir;
+        int status = -1;
+        const std::string out = RunCapture(
+            std::string(QUADRANT_BINARY) + " --offscreen --frames 2 " + size + " --data-dir " + dir.Path(),
+            &status);
+        EXPECT_EQ(status, 2) << size << "\n" << out;
+        const size_t at = out.find("quadrant: window size ");
+        ASSERT_NE(at, std::string::npos) << out;
+        EXPECT_NE(out.find("larger than this GL context can draw (at most "), std::string::npos) << out;
+        EXPECT_NE(out.find("usage: quadrant"), std::string::npos) << out;
+        EXPECT_EQ(out.find("scene="), std::string::npos) << "no frame runs: " << out;
+    }
+    // The largest of every child's resident sets so far (the sanitizers' own share included).
+    rusage children{};
+    getrusage(RUSAGE_CHILDREN, &children);
+    EXPECT_LT(children.ru_maxrss, 1500L * 1024) << "kB";
+}
+
+TEST(WindowRun, DisplayThatDoesNotAnswerIsNamed) {
+    TempDir dir;
+    int status = -1;
+    const std::string out =
+        RunCapture("env -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER DISPLAY=:99 " + std::string(QUADRANT_BINARY) +
+                       " --frames 1 --data-dir " + dir.Path(),
+                   &status);
+    EXPECT_EQ(status, 1) << out;
+    const size_t at =
+        out.find("quadrant: cannot open a window: the display DISPLAY=':99' could not be reached (SDL: ");
+    ASSERT_NE(at, std::string::npos) << out;
+    EXPECT_EQ(out.find("unset"), std::string::npos) << out;
     EXPECT_EQ(out.find("quadrant:", at + 1), std::string::npos) << out;
 }
 

@@ -56,6 +56,15 @@ bool ParseCommandLine(const std::vector<std::string>& args, AppOptions* o, std::
             *out = args[++i];
             return true;
         };
+        // A path option given an empty value is a slip (an unset shell variable), not "no file".
+        auto path = [&](std::string* out) {
+            if (!value(out)) return false;
+            if (out->empty()) {
+                *error = "option " + a + " needs a path, not ''";
+                return false;
+            }
+            return true;
+        };
         std::string v;
         if (a == "--headless") {
             o->headless = true;
@@ -73,7 +82,7 @@ bool ParseCommandLine(const std::vector<std::string>& args, AppOptions* o, std::
             uint64_t n = 0;
             if (!value(&v)) return false;
             if (!ParseNumber(v, &n) || n == 0) {
-                *error = "option --frames needs a positive whole number, not '" + v + "'";
+                *error = "option --frames needs a positive whole number, not '" + Log::Escaped(v) + "'";
                 return false;
             }
             o->frames = n;
@@ -81,28 +90,29 @@ bool ParseCommandLine(const std::vector<std::string>& args, AppOptions* o, std::
             double d = 0;
             if (!value(&v)) return false;
             if (!ParseNumber(v, &d) || !(d > 0.0) || d > 1.0) {
-                *error = "option --fixed-dt needs seconds between 0 and 1, not '" + v + "'";
+                *error = "option --fixed-dt needs seconds between 0 and 1, not '" + Log::Escaped(v) + "'";
                 return false;
             }
             o->fixedDt = d;
         } else if (a == "--seed") {
             if (!value(&v)) return false;
             if (!ParseNumber(v, &o->seed)) {
-                *error = "option --seed needs a whole number, not '" + v + "'";
+                *error = "option --seed needs a whole number, not '" + Log::Escaped(v) + "'";
                 return false;
             }
             o->seedGiven = true;
         } else if (a == "--data-dir") {
-            if (!value(&o->dataDir)) return false;
+            if (!path(&o->dataDir)) return false;
         } else if (a == "--screenshot") {
-            if (!value(&o->screenshot)) return false;
+            if (!path(&o->screenshot)) return false;
         } else if (a == "--events") {
-            if (!value(&o->eventsFile)) return false;
+            if (!path(&o->eventsFile)) return false;
         } else if (a == "--width" || a == "--height") {
             int n = 0;
             if (!value(&v)) return false;
-            if (!ParseNumber(v, &n) || n < 160 || n > 16384) {
-                *error = "option " + a + " needs a size in pixels from 160 to 16384, not '" + v + "'";
+            if (!ParseNumber(v, &n) || n < 160 || n > 32768) {
+                *error = "option " + a + " needs a size in pixels from 160 to 32768, not '" +
+                         Log::Escaped(v) + "'";
                 return false;
             }
             (a == "--width" ? o->width : o->height) = n;
@@ -111,12 +121,12 @@ bool ParseCommandLine(const std::vector<std::string>& args, AppOptions* o, std::
             if (!value(&v)) return false;
             const size_t eq = v.find('=');
             if (eq == std::string::npos || eq == 0) {
-                *error = "option --set needs KEY=VALUE, not '" + v + "'";
+                *error = "option --set needs KEY=VALUE, not '" + Log::Escaped(v) + "'";
                 return false;
             }
             o->sets.emplace_back(v.substr(0, eq), v.substr(eq + 1));
         } else {
-            *error = "unknown option '" + a + "'";
+            *error = "unknown option '" + Log::Escaped(a) + "'";
             return false;
         }
     }
@@ -136,7 +146,7 @@ bool ParseCommandLine(const std::vector<std::string>& args, AppOptions* o, std::
         std::string known;
         for (const auto& n : World::SceneNames())
             known += (known.empty() ? "" : ", ") + n;
-        *error = "unknown scene '" + o->scene + "' (known scenes: " + known + ")";
+        *error = "unknown scene '" + Log::Escaped(o->scene) + "' (known scenes: " + known + ")";
         return false;
     }
     return true;
@@ -202,6 +212,7 @@ int RunApp(int argc, char** argv) {
 
     std::unique_ptr<Frontend> frontend;
     Screen::SetSize(options.width, options.height);
+    Screen::SetSizeFromCommandLine(options.sizeGiven);
     if (!options.headless) {
         FrontendOptions fo;
         fo.width = options.width;
@@ -209,7 +220,12 @@ int RunApp(int argc, char** argv) {
         fo.offscreen = options.offscreen;
         fo.touch = options.touch;
         fo.showFrameTime = options.showFrameTime;
-        frontend = OpenFrontend(fo, &error);
+        OpenFailure failure = OpenFailure::NoWindow;
+        frontend = OpenFrontend(fo, &error, &failure);
+        if (!frontend && failure == OpenFailure::SizeTooLarge) {
+            std::fprintf(stderr, "quadrant: %s\n%s", error.c_str(), UsageText().c_str());
+            return 2;
+        }
         if (!frontend) {
             std::fprintf(stderr, "quadrant: cannot open a window: %s (use --headless or --offscreen)\n",
                          error.c_str());
@@ -270,6 +286,7 @@ int RunApp(int argc, char** argv) {
     std::printf("%s\n", Report::SummaryLine(world.ActiveScene(), frames, world.TimeExact()).c_str());
     std::fflush(stdout);
     Events::Close();
+    if (Events::WriteFailed()) status = 1;  // reported when it happened; the log is incomplete
     SetFrameHook(nullptr);
     autopilot.reset();
     world.Reset();

@@ -64,6 +64,40 @@ std::vector<std::string> ReadTextLines(const std::string& path) {
     return lines;
 }
 
+/// The longest file name that the usual file systems take (ext4, NTFS, APFS) is 255 bytes. The data
+/// folder's temporary files have names of their own, so a file may use the whole length.
+constexpr size_t kMaxFileNameBytes = 255;
+
+/// 64-bit FNV-1a: small, and the same on every platform and in every build, as a file name needs.
+uint64_t NameHash(std::string_view text) {
+    uint64_t hash = 14695981039346656037ull;
+    for (const char c : text) {
+        hash ^= static_cast<unsigned char>(c);
+        hash *= 1099511628211ull;
+    }
+    return hash;
+}
+
+/// `stem` + `extension` as it stands when that fits in one file name. A longer stem is cut (never
+/// inside a UTF-8 sequence) and followed by "-" and sixteen hex digits of the whole stem's hash, so
+/// two long names that share their beginning still get files of their own.
+std::string FileName(std::string_view stem, std::string_view extension) {
+    std::string name;
+    if (stem.size() + extension.size() <= kMaxFileNameBytes) {
+        name.reserve(stem.size() + extension.size());
+        name.append(stem).append(extension);
+        return name;
+    }
+    char hash[17];
+    std::snprintf(hash, sizeof hash, "%016llx", static_cast<unsigned long long>(NameHash(stem)));
+    size_t keep = kMaxFileNameBytes - extension.size() - 1 - 16;
+    while (keep > 0 && (static_cast<unsigned char>(stem[keep]) & 0xC0) == 0x80)
+        --keep;  // stem[keep] continues a sequence: cut before the sequence's first byte
+    name.reserve(kMaxFileNameBytes);
+    name.append(stem.substr(0, keep)).append("-").append(hash).append(extension);
+    return name;
+}
+
 }  // namespace
 
 ButtonInfo::ButtonInfo(ButtonAxis inType, int32_t inKeyCode, std::string inAxis, bool inInvertAxis,
@@ -116,8 +150,7 @@ std::optional<std::string> ControllerName(const std::vector<std::string>& connec
 std::string BindingsFilePath(std::string_view controllerName) {
     std::string path = DataFolder::Path();
     path += "/";
-    path += controllerName;
-    path += ".ini";
+    path += FileName(controllerName, ".ini");
     return path;
 }
 
@@ -224,8 +257,8 @@ std::string JoystickAssociation::SafeFileStem(std::string_view joystickName) {
 
 JoystickAssociation::JoystickAssociation(std::string inJoystickName)
     : joystickName_(std::move(inJoystickName)) {
-    Log::Info(joystickName_);
-    fileName = DataFolder::Path() + "/" + SafeFileStem(joystickName_) + ".cfg";
+    Log::Info(Log::Escaped(joystickName_));
+    fileName = DataFolder::Path() + "/" + FileName(SafeFileStem(joystickName_), ".cfg");
     if (!DataFolder::Exists(fileName)) return;
     std::vector<std::string_view> pieces;
     for (const std::string& line : ReadTextLines(fileName)) {
@@ -256,7 +289,7 @@ std::string JoystickAssociation::GetAssociatedButton(std::string_view gameInputB
 }
 
 void JoystickAssociation::SetButtonAssociation(std::string joystickButton, std::string gameInputButton) {
-    Log::Info("Key: " + gameInputButton + " Value: " + joystickButton);
+    Log::Info("Key: " + Log::Escaped(gameInputButton) + " Value: " + Log::Escaped(joystickButton));
     bool replaced = false;
     for (auto& [input, button] : joystickAssociations) {
         if (input == gameInputButton) {
@@ -270,7 +303,7 @@ void JoystickAssociation::SetButtonAssociation(std::string joystickButton, std::
 }
 
 void JoystickAssociation::SaveFile() {
-    Log::Info(fileName);
+    Log::Info(Log::Escaped(fileName));
     std::string text = "joystick_name=" + joystickName_ + "\n";
     for (const auto& [input, button] : joystickAssociations) {
         text += input;
@@ -278,7 +311,8 @@ void JoystickAssociation::SaveFile() {
         text += button;
         text += '\n';
     }
-    DataFolder::WriteAllText(fileName, text);
+    if (!DataFolder::WriteAllText(fileName, text))
+        Log::Warning("could not write the controller file '" + Log::Escaped(fileName) + "'");
 }
 
 }  // namespace qd

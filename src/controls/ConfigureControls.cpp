@@ -3,6 +3,7 @@
 #include <charconv>
 
 #include "platform/Input.h"
+#include "platform/Log.h"
 #include "platform/Storage.h"
 #include "platform/World.h"
 
@@ -83,6 +84,7 @@ void ConfigureControls::Update() {
 
 void ConfigureControls::SetMenuActive(bool activeState) {
     UndoCaptureOfThisFrame();
+    if (activeState && !menuActive_) ShowSaveFailure(false);  // a new visit starts without the message
     menuActive_ = activeState;
 }
 
@@ -133,11 +135,24 @@ void ConfigureControls::LoadControls() {
     }
 }
 
-void ConfigureControls::SaveSettings() {
+bool ConfigureControls::SaveSettings() {
     UndoCaptureOfThisFrame();  // "Save & Back" pressed with the pad's confirm button
-    if (attachedJoystick.empty()) return;
-    WriteBindingsFile(joystickFilename, controls);
+    if (attachedJoystick.empty()) return true;
+    if (!WriteBindingsFile(joystickFilename, controls)) {
+        Log::Warning("could not write the bindings file '" + Log::Escaped(joystickFilename) + "'");
+        if (!saveFailedShown_) {
+            ShowSaveFailure(true);
+            return false;
+        }
+    }
+    ShowSaveFailure(false);
     menuActive_ = false;
+    return true;
+}
+
+void ConfigureControls::ShowSaveFailure(bool shown) {
+    saveFailedShown_ = shown;
+    if (UiLabel* t = saveErrorText.Get()) t->SetText(shown ? kSaveFailed : "");
 }
 
 void ConfigureControls::ToggleSelected(int toggleIndex) {

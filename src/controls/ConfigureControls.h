@@ -24,6 +24,7 @@ class ConfigureControls : public Component {
     std::vector<Ref<UiSlider>> axisSliders;    // scalers of "Pitch", "Yaw", "Roll"
     std::vector<Ref<UiLabel>> axisTextValues;  // percentage labels of the sliders
     Ref<UiLabel> controllerText;               // the controller's name, or "No Controller Found"
+    Ref<UiLabel> saveErrorText;                // empty; says so when the bindings could not be saved
 
     // --- state -------------------------------------------------------------------------------------
     bool menuActive() const { return menuActive_; }
@@ -52,7 +53,10 @@ class ConfigureControls : public Component {
     /// Reads the bindings file and refreshes the rows, toggles and sliders.
     void LoadControls();
     /// With a controller: writes the bindings file and leaves the active state. Otherwise nothing.
-    void SaveSettings();
+    /// When the file cannot be written, `saveErrorText` tells the player, the screen stays active and
+    /// false comes back (the panel stays open); asked again with that message showing, it gives up
+    /// on the file and returns true, so the player can always leave.
+    bool SaveSettings();
     /// Selects the control of select toggle `toggleIndex` (only while active with a controller and
     /// with that toggle on), switching the others off.
     void ToggleSelected(int toggleIndex);
@@ -66,6 +70,8 @@ class ConfigureControls : public Component {
     void OnRollScalerChange();
 
     static constexpr const char* kNoController = "No Controller Found";
+    static constexpr const char* kSaveFailed =
+        "The bindings could not be saved. Save & Back again leaves without saving them.";
 
   private:
     void ClearRowsShowing(const std::string& text);
@@ -74,9 +80,11 @@ class ConfigureControls : public Component {
     /// A panel control was operated: a button capture made earlier in the same frame was the
     /// press that operated it (a gamepad's confirm button), so it is taken back.
     void UndoCaptureOfThisFrame();
+    void ShowSaveFailure(bool shown);
 
     bool menuActive_ = false;
-    std::string keyText_;  // reused text of a captured key code
+    bool saveFailedShown_ = false;  // saveErrorText is showing kSaveFailed
+    std::string keyText_;           // reused text of a captured key code
     // The frame count that the GUI pass sees after a frame with a button capture (0: none), and the
     // bindings and row texts from before that capture.
     uint64_t captureFrame_ = 0;

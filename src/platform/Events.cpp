@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "platform/Log.h"
 #include "platform/World.h"
 
 namespace qd::Events {
@@ -14,6 +15,15 @@ namespace {
 FILE* file = nullptr;
 std::string line;  // reused for every event, so a steady stream of events allocates nothing
 uint64_t linesWritten = 0;
+std::string filePath;      // for the failure report
+bool writeFailed = false;  // a line was lost; nothing more is written to this file
+
+void ReportWriteFailure(int error) {
+    if (writeFailed) return;
+    writeFailed = true;
+    std::fprintf(stderr, "quadrant: cannot write the event log '%s': %s; later events are dropped\n",
+                 Log::Escaped(filePath).c_str(), std::strerror(error));
+}
 
 void AppendNumber(std::string* out, double value, bool single) {
     if (!std::isfinite(value)) {  // JSON has no NaN or infinity
@@ -115,18 +125,26 @@ bool Open(const std::string& path, std::string* error) {
     Close();
     file = std::fopen(path.c_str(), "w");
     if (!file) {
-        if (error) *error = "cannot write the event log '" + path + "': " + std::strerror(errno);
+        if (error)
+            *error = "cannot write the event log '" + Log::Escaped(path) + "': " + std::strerror(errno);
         return false;
     }
     line.reserve(512);
     linesWritten = 0;
+    filePath = path;
+    writeFailed = false;
     return true;
 }
 
 void Close() {
     if (!file) return;
-    std::fclose(file);
+    errno = 0;
+    if (std::fclose(file) != 0) ReportWriteFailure(errno ? errno : EIO);
     file = nullptr;
+}
+
+bool WriteFailed() {
+    return writeFailed;
 }
 
 bool IsOpen() {
@@ -138,7 +156,7 @@ uint64_t LinesWritten() {
 }
 
 void Emit(std::string_view type, std::initializer_list<Field> fields) {
-    if (!file) return;
+    if (!file || writeFailed) return;
     line.clear();
     line.append("{\"t\":");
     char buf[32];
@@ -170,8 +188,11 @@ void Emit(std::string_view type, std::initializer_list<Field> fields) {
         }
     }
     line.append("}\n");
-    std::fwrite(line.data(), 1, line.size(), file);
-    std::fflush(file);
+    errno = 0;
+    if (std::fwrite(line.data(), 1, line.size(), file) != line.size() || std::fflush(file) != 0) {
+        ReportWriteFailure(errno ? errno : EIO);
+        return;
+    }
     ++linesWritten;
 }
 

@@ -45,6 +45,9 @@ bool Open(const std::string& path, std::string* error = nullptr);
 /// Flushes and closes the log; later events are dropped.
 void Close();
 bool IsOpen();
+/// True once a line could not be written (a full disk) since the log was opened. The first failure
+/// is reported on standard error as one line; the lines after it are dropped.
+bool WriteFailed();
 
 /// Writes one event at the current game time. A no-op when no log is open.
 void Emit(std::string_view type, std::initializer_list<Field> fields = {});

@@ -32,8 +32,14 @@ class Frontend {
     virtual double LastRenderSeconds() const = 0;
 };
 
-/// Opens the window. On failure returns nullptr and a one-line reason (no display, no GL ES 3).
-std::unique_ptr<Frontend> OpenFrontend(const FrontendOptions& options, std::string* error);
+/// Why OpenFrontend failed: no window at all (no display, no GL ES 3), or a size larger than the GL
+/// context can draw (a bad value of the caller's).
+enum class OpenFailure { NoWindow, SizeTooLarge };
+
+/// Opens the window. On failure returns nullptr, a one-line reason and, when asked, its kind. Nothing
+/// of the requested size is allocated before the size has been checked against the GL context.
+std::unique_ptr<Frontend> OpenFrontend(const FrontendOptions& options, std::string* error,
+                                       OpenFailure* failure = nullptr);
 
 /// SDL's per-user preference folder for the game ("" when SDL cannot tell).
 std::string DefaultDataPath();

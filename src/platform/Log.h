@@ -12,6 +12,11 @@ enum class Level { Info, Warning };
 void Info(std::string_view line);
 void Warning(std::string_view line);
 
+/// A value from outside (a command-line argument, a controller's name, a file's line) made safe to
+/// quote in a one-line message: control characters and the backslash come out as escapes ("\n",
+/// "\t", "\x1b", "\\"), every other byte as it is.
+std::string Escaped(std::string_view value);
+
 /// Lines go to standard error unless quiet; tests may also keep them for inspection.
 void SetQuiet(bool quiet);
 void StartCapture();

@@ -6,6 +6,7 @@ int width = 1280;
 int height = 720;
 float uiScale = 1.0f;
 bool fullScreen = false;
+bool sizeFromCommandLine = false;
 ResolutionRequest request;
 }  // namespace
 
@@ -30,6 +31,12 @@ bool IsPhone() {
 #else
     return false;
 #endif
+}
+bool SizeFromCommandLine() {
+    return sizeFromCommandLine;
+}
+void SetSizeFromCommandLine(bool given) {
+    sizeFromCommandLine = given;
 }
 void SetSize(int w, int h) {
     width = w;

@@ -12,11 +12,15 @@ bool FullScreen();
 void SetResolution(int width, int height, bool fullScreen);
 /// True on Android (resolution and window mode do not apply there).
 bool IsPhone();
+/// True when the command line gave the window's size for this run: the stored resolution is then
+/// shown but not applied at start; a resolution chosen during the run still applies.
+bool SizeFromCommandLine();
 
 // Platform side.
 void SetSize(int width, int height);
 void SetUiScale(float scale);
 void SetFullScreenFlag(bool fullScreen);
+void SetSizeFromCommandLine(bool given);
 struct ResolutionRequest {
     int width = 0, height = 0;
     bool fullScreen = false;

@@ -179,22 +179,6 @@ void RemoveStaleTemporaries(const std::string& folder) {
     ::closedir(dir);
 }
 
-// A value from a file or a message, as it may be shown: control characters escaped.
-std::string Printable(std::string_view text) {
-    std::string out;
-    for (const char c : text) {
-        const auto u = static_cast<unsigned char>(c);
-        if (u < 0x20 || u == 0x7f) {
-            char buf[8];
-            std::snprintf(buf, sizeof buf, "\\x%02x", u);
-            out += buf;
-        } else {
-            out += c;
-        }
-    }
-    return out;
-}
-
 // --- [format] --------------------------------------------------------------------------------------
 
 Settings::ValueRule valueRule = nullptr;
@@ -248,8 +232,8 @@ void ParseSettings(std::string_view text, ValueMap* out, std::vector<std::string
             (*out)[key] = value;
         } else if (damaged) {
             constexpr size_t kShown = 60;
-            damaged->push_back("line " + std::to_string(number) + " '" + Printable(line.substr(0, kShown)) +
-                               (line.size() > kShown ? "...'" : "'"));
+            damaged->push_back("line " + std::to_string(number) + " '" +
+                               Log::Escaped(line.substr(0, kShown)) + (line.size() > kShown ? "...'" : "'"));
         }
     }
 }
@@ -379,7 +363,7 @@ class Writer {
         }
         if (failure == lastFailure_) return;
         lastFailure_ = failure;
-        Log::Warning("could not save settings to " + Printable(path) + ": " + failure);
+        Log::Warning("could not save settings to " + Log::Escaped(path) + ": " + failure);
     }
 
     std::mutex mutex_;
@@ -421,7 +405,7 @@ void Store(std::string_view key, Value value) {
 void KeepAside(const std::string& aside, std::string_view text, std::string* note) {
     FolderLock folder(ParentFolder(aside));
     if (ReplaceFile(aside, text, folder)) {
-        *note = " (the file as it was is kept as " + Printable(aside) + ")";
+        *note = " (the file as it was is kept as " + Log::Escaped(aside) + ")";
     } else {
         *note = std::string(" (could not keep a copy: ") + std::strerror(errno) + ")";
     }
@@ -451,7 +435,7 @@ void Open(const std::string& path) {
         RemoveStaleTemporaries(ParentFolder(path));
     }
     std::string text;
-    const std::string shown = Printable(path);
+    const std::string shown = Log::Escaped(path);
     switch (ReadSmallFile(path, &text)) {
         case ReadResult::Missing:
             return;
@@ -470,7 +454,7 @@ void Open(const std::string& path) {
                          std::to_string(kMaxStoredFileBytes / 1024) +
                          " KB, so it is damaged; using defaults" +
                          (ec ? " (could not move it aside: " + ec.message() + ")"
-                             : " (moved aside to " + Printable(aside) + ")"));
+                             : " (moved aside to " + Log::Escaped(aside) + ")"));
             return;
         }
         case ReadResult::Ok:
@@ -595,7 +579,7 @@ std::vector<std::string> ReadAllLines(const std::string& path) {
     std::string text;
     const ReadResult result = ReadSmallFile(path, &text);
     if (result == ReadResult::NotRegular || result == ReadResult::TooLarge) {
-        Log::Warning("file " + Printable(path) +
+        Log::Warning("file " + Log::Escaped(path) +
                      (result == ReadResult::NotRegular ? " is not a regular file" : " is too large") +
                      "; not read");
     }

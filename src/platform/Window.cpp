@@ -20,7 +20,10 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/Audio.h"
@@ -75,6 +78,42 @@ float ComputeUiScale(SDL_Window* window, int width, int height, bool phone) {
     return std::clamp(std::min(fit, density), 0.25f, 4.0f);
 }
 
+// Why no window can open: the display that was named and could not be reached, with SDL's reason,
+// or that no display is named at all.
+std::string NoDisplayReason(const std::string& sdlReason) {
+    std::string named;
+    for (const char* variable : {"WAYLAND_DISPLAY", "DISPLAY"}) {
+        const char* value = std::getenv(variable);
+        if (!value || !*value) continue;
+        if (!named.empty()) named += " and ";
+        named += std::string(variable) + "='" + Log::Escaped(value) + "'";
+    }
+    if (named.empty()) return "no display (DISPLAY and WAYLAND_DISPLAY are unset)";
+    return "the display " + named + " could not be reached (SDL: " + sdlReason + ")";
+}
+
+// SDL quietly passes over a named display that does not answer and starts a driver without a
+// screen; asking for the named display's own driver again gives SDL's reason for passing it over.
+std::string NamedDisplayFailure() {
+    std::string reason;
+    for (const auto& [variable, driver] :
+         {std::pair{"WAYLAND_DISPLAY", "wayland"}, std::pair{"DISPLAY", "x11"}}) {
+        const char* value = std::getenv(variable);
+        if (!value || !*value) continue;
+        if (SDL_VideoInit(driver) == 0) {
+            SDL_VideoQuit();
+            continue;
+        }
+        if (!reason.empty()) reason += "; ";
+        reason += SDL_GetError();
+    }
+    return reason.empty() ? "no video driver could use it" : reason;
+}
+
+// The offscreen driver allocates a window's drawing surface with the window, at its full size; the
+// window first opens this small, and grows once the GL context has said it can draw the size.
+constexpr int kProbeSize = 160;
+
 class SdlFrontend final : public Frontend {
   public:
     ~SdlFrontend() override { Close(); }
@@ -91,7 +130,8 @@ class SdlFrontend final : public Frontend {
         SDL_SetHint(SDL_HINT_ORIENTATIONS, "LandscapeLeft LandscapeRight");  // phones play sideways
         SDL_SetHint(SDL_HINT_ANDROID_TRAP_BACK_BUTTON, "1");                 // back pauses, as Escape
         if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
-            *error = std::string("no display (SDL video: ") + SDL_GetError() + ")";
+            *error = o.offscreen ? std::string("no offscreen video (SDL: ") + SDL_GetError() + ")"
+                                 : NoDisplayReason(SDL_GetError());
             SDL_Quit();
             return false;
         }
@@ -104,7 +144,8 @@ class SdlFrontend final : public Frontend {
         const char* driver = SDL_GetCurrentVideoDriver();
         const std::string driverName = driver ? driver : "";
         if (!o.offscreen && (driverName == "offscreen" || driverName == "dummy" || driverName.empty())) {
-            *error = "no display (set DISPLAY or WAYLAND_DISPLAY)";
+            SDL_VideoQuit();
+            *error = NoDisplayReason(NamedDisplayFailure());
             return false;
         }
         SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
@@ -116,8 +157,10 @@ class SdlFrontend final : public Frontend {
         Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE;
         if (o.fullScreen && !o.offscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
         if (Screen::IsPhone()) flags |= SDL_WINDOW_FULLSCREEN;
-        window_ = SDL_CreateWindow("Quadrant", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, o.width,
-                                   o.height, flags);
+        const int openWidth = o.offscreen ? kProbeSize : o.width;
+        const int openHeight = o.offscreen ? kProbeSize : o.height;
+        window_ = SDL_CreateWindow("Quadrant", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, openWidth,
+                                   openHeight, flags);
         if (!window_) {
             *error = std::string("cannot create the window: ") + SDL_GetError();
             return false;
@@ -129,6 +172,15 @@ class SdlFrontend final : public Frontend {
         }
         SDL_GL_MakeCurrent(window_, gl_);
         PinGlDriver();
+        if (!CheckDrawableSize(o.width, o.height, error)) {
+            sizeRefused_ = true;
+            return false;
+        }
+        if ((openWidth != o.width || openHeight != o.height) && !ResizeOffscreen(o.width, o.height, false)) {
+            *error = std::string("cannot open a window of ") + std::to_string(o.width) + " \u00d7 " +
+                     std::to_string(o.height) + ": " + SDL_GetError();
+            return false;
+        }
         SDL_GL_SetSwapInterval(o.offscreen ? 0 : 1);
         UpdateSize();
 
@@ -267,13 +319,14 @@ class SdlFrontend final : public Frontend {
             }
         }
         if (!stbi_write_png(path.c_str(), w, h, 4, flipped.data(), static_cast<int>(row))) {
-            *error = "cannot write '" + path + "'";
+            *error = "cannot write '" + Log::Escaped(path) + "'";
             return false;
         }
         return true;
     }
 
     double LastRenderSeconds() const override { return lastRenderSeconds_; }
+    bool SizeRefused() const { return sizeRefused_; }
 
   private:
     void Close() {
@@ -309,6 +362,23 @@ class SdlFrontend final : public Frontend {
                                       : (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN) != 0);
     }
 
+    // The renderer's frame buffers and the viewport are made at the window's size: a size past the
+    // context's largest render buffer or viewport cannot be drawn, and is refused before anything of
+    // that size exists.
+    bool CheckDrawableSize(int width, int height, std::string* error) {
+        GLint largestBuffer = 0;
+        GLint largestViewport[2] = {0, 0};
+        glGetIntegerv(GL_MAX_RENDERBUFFER_SIZE, &largestBuffer);
+        glGetIntegerv(GL_MAX_VIEWPORT_DIMS, largestViewport);
+        const int maxWidth = std::min<int>(largestBuffer, largestViewport[0]);
+        const int maxHeight = std::min<int>(largestBuffer, largestViewport[1]);
+        if (width <= maxWidth && height <= maxHeight) return true;
+        *error = "window size " + std::to_string(width) + " \u00d7 " + std::to_string(height) +
+                 " is larger than this GL context can draw (at most " + std::to_string(maxWidth) +
+                 " \u00d7 " + std::to_string(maxHeight) + ")";
+        return false;
+    }
+
     // The offscreen driver draws into a surface of the size the window was made with, so a new size
     // needs a new window; the GL context (and everything the renderer built in it) moves over.
     bool ResizeOffscreen(int width, int height, bool fullScreen) {
@@ -320,10 +390,10 @@ class SdlFrontend final : public Frontend {
             SDL_GL_MakeCurrent(window_, gl_);
             return false;
         }
-        ImGui_ImplSDL2_Shutdown();
+        if (imguiUp_) ImGui_ImplSDL2_Shutdown();
         SDL_DestroyWindow(window_);
         window_ = next;
-        ImGui_ImplSDL2_InitForOpenGL(window_, gl_);
+        if (imguiUp_) ImGui_ImplSDL2_InitForOpenGL(window_, gl_);
         offscreenFullScreen_ = fullScreen;
         return true;
     }
@@ -394,6 +464,7 @@ class SdlFrontend final : public Frontend {
     SDL_GLContext gl_ = nullptr;
     bool sdlUp_ = false, imguiUp_ = false, rendererUp_ = false;
     bool pendingSwap_ = false;
+    bool sizeRefused_ = false;
     bool offscreenFullScreen_ = false;
     bool showFrameTime_ = false;
     float fontScale_ = 1.0f;
@@ -407,9 +478,13 @@ class SdlFrontend final : public Frontend {
 
 }  // namespace
 
-std::unique_ptr<Frontend> OpenFrontend(const FrontendOptions& options, std::string* error) {
+std::unique_ptr<Frontend> OpenFrontend(const FrontendOptions& options, std::string* error,
+                                       OpenFailure* failure) {
     auto frontend = std::make_unique<SdlFrontend>();
-    if (!frontend->Open(options, error)) return nullptr;
+    if (!frontend->Open(options, error)) {
+        if (failure) *failure = frontend->SizeRefused() ? OpenFailure::SizeTooLarge : OpenFailure::NoWindow;
+        return nullptr;
+    }
     return frontend;
 }
 

@@ -35,6 +35,7 @@ constexpr Vec2 kFrameOffset{0.0f, 50.0f};
 constexpr float kRowHeight = 56.0f;
 const Vec4 kTitleColor{0.62f, 0.86f, 1.0f, 1.0f};
 const Vec4 kDimText{0.72f, 0.80f, 0.90f, 1.0f};
+const Vec4 kErrorText{1.0f, 0.55f, 0.45f, 1.0f};
 const Vec4 kBattleColor{0.16f, 0.42f, 0.34f, 0.95f};
 const Vec4 kBackColor{0.22f, 0.26f, 0.34f, 0.95f};
 const Vec4 kExitColor{0.42f, 0.16f, 0.16f, 0.95f};
@@ -311,6 +312,9 @@ void BuildGamepadPanel(GameObject* root, MainMenu& menu, ConfigureControls& cont
     Label(UiNode("Hint", p, {0, 1}, {0, 1}, {30, -84}, {980, 32}),
           "Tick a control, then press a button or flick a stick to bind it.", 22.0f, UiLabel::Align::Left,
           kDimText);
+
+    controls.saveErrorText = &Label(UiNode("SaveError", p, {0, 0}, {0, 0}, {30, 14}, {980, 36}), "", 22.0f,
+                                    UiLabel::Align::Left, kErrorText);
 
     // Seven rows: the control's select toggle and what it is bound to.
     constexpr std::array<const char*, 7> kNames = {"Pitch",          "Yaw",  "Roll", "Throttle", "Fire",

@@ -86,14 +86,15 @@ void MainMenu::Start() {
     if (UiSlider* s = volumeSlider.Get()) s->SetValue(StoredFloat(Keys::Volume));
     SetLabel(volumeText, PercentText(SliderValue(volumeSlider)));
 
-    // The window mode and resolution the player chose last time, applied again and shown.
+    // The window mode and resolution the player chose last time, applied again and shown; a size
+    // given on the command line wins for the run, and the stored row is only shown.
     windowed = Settings::GetInt(Keys::Windowed, 0) == 1;
     if (UiToggle* t = windowedToggle.Get()) t->SetIsOn(windowed);
     if (Settings::HasKey(Keys::Resolution)) {
         const int row =
             std::clamp(Settings::GetInt(Keys::Resolution, 0), 0, static_cast<int>(resolutions.size()) - 1);
         if (UiDropdown* d = resolutionDropDown.Get()) d->SetValue(row);
-        ApplyResolution(row);
+        if (!Screen::SizeFromCommandLine()) ApplyResolution(row);
     } else if (UiDropdown* d = resolutionDropDown.Get()) {
         // Nothing chosen yet: show the row of the present size, if the table has it.
         for (size_t row = 0; row < resolutions.size(); ++row) {
@@ -141,7 +142,8 @@ void MainMenu::MainMenuBtnClickFromGamepad() {
     Show(settingsMenu, false);
     Show(graphicsMenu, false);
     if (auto* controls = Object().GetComponent<ConfigureControls>()) {
-        controls->SaveSettings();
+        // A file that could not be written keeps the panel open, with the screen's message showing.
+        if (!controls->SaveSettings()) return;
         controls->SetMenuActive(false);
     }
     Show(gamepadMenu, false);
