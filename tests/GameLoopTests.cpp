@@ -991,16 +991,18 @@ TEST_F(RealWindow, FingersStartABattleFlyFirePauseAndResume) {
     ASSERT_NE(fire, nullptr);
     const SDL_Point f = PointIn(*fire);
     const Weapon* laser = ship->weapons[0]->GetComponent<Weapon>();
-    PushFinger(SDL_FINGERDOWN, 3, 120, 220);
-    PushFinger(SDL_FINGERDOWN, 4, f.x, f.y);
-    Frames(1);
-    PushFinger(SDL_FINGERMOTION, 3, 200, 140);
     int launched = 0;
-    for (int i = 0; i < 15; ++i) {
+    auto frameCountingShots = [&] {
         const float nextFire = laser->NextFireTime();
         Frames(1);
         if (laser->NextFireTime() != nextFire) ++launched;
-    }
+    };
+    PushFinger(SDL_FINGERDOWN, 3, 120, 220);
+    PushFinger(SDL_FINGERDOWN, 4, f.x, f.y);
+    frameCountingShots();  // FIRE holds from the frame its touch landed in
+    PushFinger(SDL_FINGERMOTION, 3, 200, 140);
+    for (int i = 0; i < 15; ++i)
+        frameCountingShots();
     EXPECT_TRUE(Input::GetButton("FireBtn"));
     PushFinger(SDL_FINGERUP, 3, 200, 140);
     PushFinger(SDL_FINGERUP, 4, f.x, f.y);

@@ -1,6 +1,7 @@
 // Input mapping from SDL: keys to the named axes and buttons, mouse motion, a virtual joystick's
 // name, axes and buttons (key codes 330..349), touches in pixels from the bottom left, focus loss,
 // and the touch mode in which the mouse plays a finger.
+#include <functional>
 #include <string>
 
 #include "OffscreenSupport.h"
@@ -79,6 +80,45 @@ TEST_F(InputTest, KeysDriveAxesFireAndEscape) {
     PushKey(false, SDL_SCANCODE_AC_BACK);
     Frame();
     EXPECT_FALSE(Input::GetKey(KeyCode::Escape));
+}
+
+TEST_F(InputTest, APressReleasedWithinOneFrameCountsForThatFrame) {
+    // At a low frame rate a quick tap lands and lifts between two frames: the frame still sees it
+    // held (fire fires once, Escape pauses), and the next frame sees it released.
+    struct Case {
+        const char* what;
+        std::function<void(bool down)> push;
+        std::function<bool()> held;
+        std::function<bool()> wentDown;
+    } cases[] = {
+        {"left mouse button", [](bool down) { PushMouseButton(down, 320, 180); },
+         [] { return Input::GetButton("Fire1"); }, nullptr},
+        {"left Ctrl", [](bool down) { PushKey(down, SDL_SCANCODE_LCTRL); },
+         [] { return Input::GetButton("Fire1"); }, nullptr},
+        {"Escape", [](bool down) { PushKey(down, SDL_SCANCODE_ESCAPE); },
+         [] { return Input::GetKey(KeyCode::Escape); }, [] { return Input::GetKeyDown(KeyCode::Escape); }},
+        {"right mouse button", [](bool down) { PushMouseButton(down, 320, 180, SDL_BUTTON_RIGHT); }, nullptr,
+         [] { return Input::RightMouseDown(); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.push(true);
+        c.push(false);
+        Frame();
+        if (c.held) {
+            EXPECT_TRUE(c.held());
+        }
+        if (c.wentDown) {
+            EXPECT_TRUE(c.wentDown());
+        }
+        Frame();
+        if (c.held) {
+            EXPECT_FALSE(c.held());
+        }
+        if (c.wentDown) {
+            EXPECT_FALSE(c.wentDown());
+        }
+    }
 }
 
 TEST_F(InputTest, MouseMotionButtonsAndPresence) {

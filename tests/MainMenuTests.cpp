@@ -39,6 +39,7 @@ struct MenuRig {
     UiLabel *unitCapText, *difficultyText, *highScoreText, *volumeText;
     UiDropdown* resolution;
     UiInputField* cheat;
+    UiLabel* cheatMessage;
 
     MenuRig() {
         World& w = World::Get();
@@ -97,6 +98,7 @@ struct MenuRig {
             if (MainMenu* mm = m.Get()) mm->DropDownChanged();
         };
         cheat = &w.Create("CheatInput", cheatPanel)->AddComponent<UiInputField>();
+        cheatMessage = label();
 
         menu->sensitivitySlider = sensitivity;
         menu->unitCap = unitCap;
@@ -113,6 +115,7 @@ struct MenuRig {
         menu->volumeText = volumeText;
         menu->resolutionDropDown = resolution;
         menu->cheatInput = cheat;
+        menu->cheatMessage = cheatMessage;
     }
 };
 
@@ -482,21 +485,22 @@ TEST_F(MenuTest, ExitQuits) {
 
 // --- cheats ----------------------------------------------------------------------------------------------
 
-TEST_F(MenuTest, CheatPhrasesMatchExactlyAndAreNotSaved) {
+TEST_F(MenuTest, CheatPhrasesMatchExactlyAreSavedAtOnceAndSayWhatTheyDid) {
     MenuRig& r = Open();
     struct Case {
         const char* phrase;
         std::string_view key;  // empty: nothing switched on
+        const char* message;
     };
     const Case cases[] = {
-        {"Clear sky now", Keys::InfiniteAmmo},
-        {"Lantern go", Keys::Invulnerability},
-        {"Big Comet", Keys::HighPoweredWeapons},
-        {"clear sky now", ""},
-        {"Lantern go ", ""},
-        {" Big Comet", ""},
-        {"BIG COMET", ""},
-        {"", ""},
+        {"Clear sky now", Keys::InfiniteAmmo, "Infinite Ammo on"},
+        {"Lantern go", Keys::Invulnerability, "Invulnerability on"},
+        {"Big Comet", Keys::HighPoweredWeapons, "High Powered Weapons on"},
+        {"clear sky now", "", "Unknown phrase"},
+        {"Lantern go ", "", "Unknown phrase"},
+        {" Big Comet", "", "Unknown phrase"},
+        {"BIG COMET", "", "Unknown phrase"},
+        {"", "", "Unknown phrase"},
     };
     for (const Case& c : cases) {
         Settings::Clear();
@@ -506,8 +510,9 @@ TEST_F(MenuTest, CheatPhrasesMatchExactlyAndAreNotSaved) {
         for (std::string_view key : {Keys::InfiniteAmmo, Keys::Invulnerability, Keys::HighPoweredWeapons}) {
             EXPECT_EQ(Settings::GetInt(key, 0), key == c.key ? 1 : 0) << '"' << c.phrase << "\" " << key;
         }
-        EXPECT_EQ(Settings::SaveCount(), saves);
+        EXPECT_EQ(Settings::SaveCount(), saves + (c.key.empty() ? 0 : 1)) << '"' << c.phrase << '"';
         EXPECT_EQ(r.cheat->Text(), c.phrase) << "the field keeps its text";
+        EXPECT_EQ(r.cheatMessage->Text(), c.message) << '"' << c.phrase << '"';
     }
 }
 
@@ -526,16 +531,16 @@ TEST_F(MenuTest, ClearCheatsStoresZeroForAllAndSaves) {
             EXPECT_EQ(Settings::GetInt(key, -1), 0) << key;
         }
         EXPECT_EQ(Settings::SaveCount(), saves + 1);
+        EXPECT_EQ(r.cheatMessage->Text(), "Cheats cleared");
     }
 }
 
-TEST_F(MenuTest, AnEnteredCheatReachesTheFileWithTheNextSave) {
+TEST_F(MenuTest, ACheatEnteredJustBeforeQuittingIsKept) {
     Settings::Open(dir.File("settings.txt"));
     MenuRig& r = Open();
     r.cheat->SetText("Clear sky now");
     r.menu->EnterCheat();
-    r.sensitivity->SetValue(0.9f);  // any settings change saves the whole store
-    Settings::Clear();
+    Settings::Clear();  // what quitting does: the pending save is written first
     Settings::Open(dir.File("settings.txt"));
     EXPECT_EQ(Settings::GetInt(Keys::InfiniteAmmo, 0), 1);
 }

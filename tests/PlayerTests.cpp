@@ -20,6 +20,7 @@
 #include "player/Player3D.h"
 #include "player/Weapon.h"
 #include "projectiles/Shot.h"
+#include "scenes/Scenery.h"
 #include "ui/HudLayout.h"
 #include "ui/UserInterface.h"
 #include "world/Vocabulary.h"
@@ -335,7 +336,7 @@ TEST_F(Ship, EscapePausesAndNothingMovesWhilePaused) {
     Build({"Laser", "Missile"});
     Input::Virtual().vertical = 1.0f;
     Frame();
-    Input::Virtual().escape = true;
+    Input::Virtual().escape = Input::Virtual().escapeDown = true;  // pressed this frame
     Frame();
     EXPECT_EQ(world().TimeScale(), 0.0f);
     EXPECT_TRUE(hud->userPause);
@@ -352,6 +353,23 @@ TEST_F(Ship, EscapePausesAndNothingMovesWhilePaused) {
     EXPECT_EQ(ship->Object().Position(), position);
     EXPECT_EQ(ship->SelectedWeapon(), 0);
     EXPECT_FALSE(hud->userPause);
+}
+
+TEST_F(Ship, EscapePausesOnItsPressAndAKeyStillHeldDoesNotPauseAgain) {
+    Build({"Laser", "Missile"});
+    Frame();
+    // A tap between two frames: the frame sees the press only.
+    Input::Virtual().escapeDown = true;
+    Frame();
+    EXPECT_TRUE(hud->userPause);
+    EXPECT_EQ(world().TimeScale(), 0.0f);
+    // Resumed while the key is still down: no new press, so the game plays on.
+    hud->ResumeButtonClick();
+    Input::Virtual().escapeDown = false;
+    Input::Virtual().escape = true;
+    Frames(5);
+    EXPECT_FALSE(hud->userPause);
+    EXPECT_EQ(world().TimeScale(), 1.0f);
 }
 
 TEST_F(Ship, GamepadButtonsSwitchWeaponsAndPause) {
@@ -463,6 +481,28 @@ TEST_F(Ship, PlayersOwnShotHurtsAndArrivesThroughPhysics) {
     EXPECT_EQ(ship->health, 960.0f);
     EXPECT_FALSE(ref);
     EXPECT_FLOAT_EQ(HealthBar(), 0.96f);
+}
+
+TEST_F(Ship, FlyingIntoAPlanetWrecksTheShipUnlessInvulnerable) {
+    struct Case {
+        int invulnerability;
+        float health;
+        float timeScale;
+    } cases[] = {{0, 0.0f, 0.0f}, {1, 1000.0f, 1.0f}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.invulnerability);
+        world().Reset();
+        Settings::SetInt(Keys::Invulnerability, c.invulnerability);
+        Build();
+        // The surface 60 units ahead; the ship flies at it at full speed.
+        const ObjectRef planet(Scenery::AddPlanet(Vec3(0, 0, 210), 300.0f));
+        Input::Virtual().vertical = 1.0f;
+        Frames(180);  // 3 s; frames, not game time, which stops with the match
+        Input::Virtual().vertical = 0.0f;
+        EXPECT_EQ(ship->health, c.health);
+        EXPECT_EQ(world().TimeScale(), c.timeScale) << "the match ends in defeat";
+        EXPECT_TRUE(planet && !planet->IsDestroying()) << "the planet stays";
+    }
 }
 
 TEST_F(Ship, OtherObjectsAreLeftAlone) {

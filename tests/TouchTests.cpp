@@ -291,25 +291,33 @@ TEST_F(TouchLayoutTest, OwnPauseButtonWhenTheHudHasNone) {
 }
 
 TEST_F(TouchLayoutTest, ShownOnlyWithoutAMouse) {
-    BuildHud();
+    // The HUD's pause button goes with them: in mouse play the pointer is locked, so it could never
+    // be clicked there (Escape pauses).
+    GameObject* hud = BuildHud();
+    GameObject* pause = hud->FindChild("PauseButton");
+    ASSERT_NE(pause, nullptr);
     GameObject* root = BuildTouchControls(MakeShip(1));
     Frames(1);
     GameObject* fire = root->FindChild("FireBtn");
     EXPECT_TRUE(fire->ActiveSelf());
+    EXPECT_TRUE(pause->ActiveSelf());
     Input::Virtual().mousePresent = true;
     Frames(1);
     EXPECT_FALSE(fire->ActiveSelf());
     EXPECT_FALSE(root->FindChild("Throttle")->ActiveSelf());
+    EXPECT_FALSE(pause->ActiveSelf());
     Input::Virtual().mousePresent = false;
     Frames(1);
     EXPECT_TRUE(fire->ActiveSelf());
+    EXPECT_TRUE(pause->ActiveSelf());
 
     world().Reset();
     Input::Virtual().mousePresent = true;
-    BuildHud();
+    GameObject* desktopHud = BuildHud();
     GameObject* desktop = BuildTouchControls(MakeShip(1));
     Frames(1);
     EXPECT_FALSE(desktop->FindChild("FireBtn")->ActiveSelf());
+    EXPECT_FALSE(desktopHud->FindChild("PauseButton")->ActiveSelf());
 }
 
 TEST_F(TouchLayoutTest, ButtonsSitOnTheRightHalfAndTheCentreStaysClear) {

@@ -3,8 +3,16 @@
 #include <string>
 #include <vector>
 
+#include <imgui.h>
+#include <imgui_internal.h>
+
+#include <cmath>
+
 #include "OffscreenSupport.h"
 #include "platform/Ui.h"
+#include "scenes/Scenes.h"
+#include "ui/MainMenu.h"
+#include "world/Vocabulary.h"
 
 namespace qd::test {
 namespace {
@@ -150,6 +158,46 @@ TEST_F(UiOperateTest, FireButtonHeldByOneThumbWhileAnotherFlies) {
     Frame();
     EXPECT_FALSE(Input::GetButton("FireBtn"));
     EXPECT_FALSE(fire.held);
+}
+
+TEST_F(UiOperateTest, FireButtonFollowsItsTouchesBeforeTheFrameRuns) {
+    auto& fire = Place<UiButton>("FireBtn", Vec2(1000, 100), Vec2(160, 160));
+    auto& weapon = Place<UiButton>("WeaponSwitchButton", Vec2(1000, 300), Vec2(160, 80));
+    bool fireWhenSwitched = true;
+    weapon.onClick = [&] { fireWhenSwitched = Input::GetButton("FireBtn"); };
+    Frame();
+    const SDL_Point f = PointIn(fire), w = PointIn(weapon);
+    // The input stage of one frame, before the world steps: what the frame's weapons read.
+    auto inputOfAFrame = [&] {
+        Input::BeginFrame();
+        Window().PumpEvents();
+    };
+    auto restOfTheFrame = [&] {
+        World::Get().Step(1.0f / 60.0f);
+        Window().Render();
+    };
+
+    // A tap that lands and lifts between two frames holds fire for one frame.
+    PushFinger(SDL_FINGERDOWN, 1, f.x, f.y);
+    PushFinger(SDL_FINGERUP, 1, f.x, f.y);
+    inputOfAFrame();
+    EXPECT_TRUE(Input::GetButton("FireBtn"));
+    restOfTheFrame();
+    Frame();
+    EXPECT_FALSE(Input::GetButton("FireBtn"));
+
+    // FIRE held, then let go with WEAPON tapped in the same frame: the switch sees no fire.
+    PushFinger(SDL_FINGERDOWN, 2, f.x, f.y);
+    Frames(3);
+    ASSERT_TRUE(Input::GetButton("FireBtn"));
+    PushFinger(SDL_FINGERUP, 2, f.x, f.y);
+    PushFinger(SDL_FINGERDOWN, 3, w.x, w.y);
+    PushFinger(SDL_FINGERUP, 3, w.x, w.y);
+    inputOfAFrame();
+    EXPECT_FALSE(Input::GetButton("FireBtn")) << "released before the frame's weapons run";
+    EXPECT_FALSE(fireWhenSwitched);
+    restOfTheFrame();
+    EXPECT_FALSE(Input::GetButton("FireBtn"));
 }
 
 TEST_F(UiOperateTest, DraggingSliderSetsValueThroughHandler) {
@@ -358,6 +406,50 @@ TEST_F(UiOperateTest, ShowcaseRenders) {
     EXPECT_TRUE(Window().Screenshot(path, &error)) << error;
     Screen::SetResolution(kWidth, kHeight, false);
     Frame();
+}
+
+// --- the main menu on screen -----------------------------------------------------------------------
+
+class MenuOnScreen : public UiOperateTest {
+  protected:
+    MainMenu& OpenMenu() {
+        RegisterScenes();
+        EXPECT_TRUE(world().LoadSceneNow(Scenes::MainMenu));
+        Frames(2);
+        MainMenu* menu = nullptr;
+        for (GameObject* o : world().LiveObjects()) {
+            if (MainMenu* m = o->IsPrototype() ? nullptr : o->GetComponent<MainMenu>()) menu = m;
+        }
+        EXPECT_NE(menu, nullptr);
+        return *menu;
+    }
+};
+
+TEST_F(MenuOnScreen, ResolutionListShowsItsFirstRowWhole) {
+    Screen::SetResolution(1280, 720, false);
+    Window().PumpEvents();
+    MainMenu& menu = OpenMenu();
+    menu.GraphicsMenuClick();
+    Frames(2);
+    ASSERT_TRUE(menu.resolutionDropDown);
+    const SDL_Point p = PointIn(*menu.resolutionDropDown.Get());
+    Click(p.x, p.y);
+    // Opened on 1280 × 720 (the third row): the list is not scrolled, so its first row shows whole,
+    // and it is cut after a whole row.
+    ImGuiContext& g = *GImGui;
+    ASSERT_FALSE(g.OpenPopupStack.empty()) << "the list is open";
+    const ImGuiWindow* list = g.OpenPopupStack.back().Window;
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(list->Scroll.y, 0.0f);
+    const float row = std::max(menu.resolutionDropDown->Object().GetComponent<UiRect>()->ScreenBox().height,
+                               44.0f * Screen::UiScale());
+    const float spacing = 4.0f * Screen::UiScale();  // between the rows, as the list is drawn
+    const float inner = list->InnerRect.GetHeight() - 2.0f * list->WindowPadding.y;
+    const float rows = (inner + spacing) / (row + spacing);
+    EXPECT_NEAR(rows, std::round(rows), 0.02f) << "a whole number of rows shows: " << rows;
+    std::string error;
+    TempDir dir;
+    ASSERT_TRUE(Window().Screenshot(dir.File("list.png"), &error)) << error;
 }
 
 }  // namespace

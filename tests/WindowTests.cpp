@@ -222,5 +222,31 @@ TEST(WindowRun, DisplayThatDoesNotAnswerIsNamed) {
     EXPECT_EQ(out.find("quadrant:", at + 1), std::string::npos) << out;
 }
 
+TEST(WindowRun, FrameTimeReadOutLeavesTheScoreLineClear) {
+    // The read-out's green text sits at the top centre; the HUD's score lines are at the top left.
+    TempDir dir;
+    int status = -1;
+    const std::string out =
+        RunCapture(std::string(QUADRANT_BINARY) +
+                       " --offscreen --scene MainGame --frames 3 --fixed-dt 0.02 --width 1280 --height 720 "
+                       "--frame-time --data-dir " +
+                       dir.Path() + " --screenshot " + dir.File("battle.png"),
+                   &status);
+    ASSERT_EQ(status, 0) << out;
+    const Image img = ReadPng(dir.File("battle.png"));
+    ASSERT_EQ(img.width, 1280);
+    auto readOut = [&](int x0, int x1) {
+        int count = 0;
+        for (int y = 0; y < 120; ++y)
+            for (int x = x0; x < x1; ++x) {
+                const auto c = img.At(x, y);
+                if (c[0] > 110 && c[0] < 170 && c[1] > 230 && c[2] > 130 && c[2] < 190) ++count;
+            }
+        return count;
+    };
+    EXPECT_EQ(readOut(0, 420), 0) << "the score lines' corner holds none of the read-out's text";
+    EXPECT_GT(readOut(420, 860), 20) << "the read-out shows at the top centre";
+}
+
 }  // namespace
 }  // namespace qd::test

@@ -107,9 +107,13 @@ GameObject* BuildTouchControls(GameObject* ship) {
     touch.controls.push_back(throttle);
     touch.controls.push_back(label);
 
-    // Pause, top right: the HUD's own button when it has one, otherwise one of ours.
+    // Pause, top right: the HUD's own button when it has one, otherwise one of ours. Either shows
+    // only with the touch controls: in mouse play the pointer is locked and could never click it, so
+    // there Escape pauses.
     GameObject* hud = world.FindWithTag(Tags::UserInterface);
-    if (!hud || !hud->FindChild("PauseButton")) {
+    if (GameObject* hudPause = hud ? hud->FindChild("PauseButton") : nullptr) {
+        touch.controls.push_back(hudPause);
+    } else {
         GameObject* pause = UiNode("TouchPauseButton", root, {1, 1}, {1, 1}, {-kEdge, -kEdge}, {80, 80});
         UiButton& pauseButton = Button(pause, "II", 32.0f, Vec4(0.14f, 0.22f, 0.36f, 0.75f), 16.0f);
         Ref<UserInterface> ui(hud ? hud->GetComponent<UserInterface>() : nullptr);

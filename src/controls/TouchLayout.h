@@ -1,7 +1,7 @@
 // The on-screen controls of touch play in a battle: the floating joystick's knob (left half), and on
 // the right half a vertical throttle slider with its label, a fire button and a weapon-switch button,
 // with the HUD's pause button at the top right. The centre of the screen, where the crosshair is,
-// stays clear. The controls show only while no mouse is present.
+// stays clear. The controls, the pause button among them, show only while no mouse is present.
 #pragma once
 
 #include <vector>

@@ -6,6 +6,10 @@
 // order, axes 0..7 read the stick with the largest deflection among them, buttons 0..19 are key codes
 // 330..349. Touches are kept in the order they landed, in pixels from the bottom left.
 //
+// A press always counts for the frame it happened in: a key or button pressed and released between two
+// frames (easily done at a low frame rate) reads as held for that one frame, as the joysticks' buttons do,
+// so a quick tap of fire fires and a quick tap of Escape pauses.
+//
 // Touch routing: a touch that lands on a button (as drawn last frame) belongs to that button — it
 // holds it, and clicks it when lifted inside — so several thumbs can press several buttons while a
 // third flies. A touch that lands on another control (slider, toggle, field, drop-down) becomes
@@ -54,6 +58,9 @@ struct Keys {
 
 bool touchMode = false;
 bool leftHeld = false, leftOverUi = false;
+bool firePressed = false;  // "Fire1" went down during this frame
+bool fireTouched = false;  // a touch landed on or lifted from the on-screen fire button this frame
+bool fireTapped = false;   // a touch landed on the on-screen fire button this frame
 std::vector<Finger> fingers;
 std::vector<SDL_Joystick*> joysticks;
 std::vector<ObjectRef> pendingClicks;
@@ -74,6 +81,21 @@ const HitRect* HitFor(const ObjectRef& object) {
         if (r.object == object) return &r;
     }
     return nullptr;
+}
+
+bool IsFireButton(const ObjectRef& object) {
+    const GameObject* o = object.Get();
+    return o && o->Name() == "FireBtn";
+}
+
+// A touch still on the on-screen fire button (as drawn last frame), while that button is shown.
+bool FireButtonTouched() {
+    for (const HitRect& r : HitRects()) {
+        const GameObject* o = r.object.Get();
+        if (r.button && IsFireButton(r.object) && o->ActiveInHierarchy() && TouchHolds(r.min, r.max))
+            return true;
+    }
+    return false;
 }
 
 // An open drop-down list or a field being edited takes any touch, so tapping outside closes it.
@@ -97,6 +119,7 @@ void FingerDown(SDL_FingerID sdlId, ImVec2 pos) {
     const HitRect* hit = HitAt(pos);
     if (hit && hit->button) {
         f.button = hit->object;
+        if (IsFireButton(f.button)) fireTouched = fireTapped = true;
     } else if ((hit || UiModal()) && !(pointer.down && pointer.fromFinger)) {
         f.pointer = true;
         pointer = Pointer{pos, true, true, true, false, sdlId, true};
@@ -116,6 +139,7 @@ void FingerUp(SDL_FingerID sdlId, ImVec2 pos) {
     for (size_t i = 0; i < fingers.size(); ++i) {
         Finger& f = fingers[i];
         if (f.sdlId != sdlId) continue;
+        if (IsFireButton(f.button)) fireTouched = true;
         if (f.button) {
             const HitRect* r = HitFor(f.button);
             if (r && pos.x >= r->min.x && pos.x <= r->max.x && pos.y >= r->min.y && pos.y <= r->max.y)
@@ -213,6 +237,7 @@ void Close() {
 void ReleaseAll() {
     keys = Keys{};
     leftHeld = leftOverUi = false;
+    firePressed = fireTouched = fireTapped = false;
     fingers.clear();
     pointer.down = false;
     Input::State& s = Input::Virtual();
@@ -232,6 +257,7 @@ void HandleEvent(const SDL_Event& e, int width, int height) {
             const SDL_Scancode code = e.key.keysym.scancode;
             if (down && !e.key.repeat && (code == SDL_SCANCODE_ESCAPE || code == SDL_SCANCODE_AC_BACK))
                 s.escapeDown = true;
+            if (down && !e.key.repeat && code == SDL_SCANCODE_LCTRL) firePressed = true;
             SetKey(e.key.keysym.scancode, down);
             break;
         }
@@ -264,6 +290,7 @@ void HandleEvent(const SDL_Event& e, int width, int height) {
                     break;
                 }
                 if (down) leftOverUi = !relative && (PointerOverUi() || HitAt(pos) || UiModal());
+                if (down && !leftOverUi) firePressed = true;
                 leftHeld = down;
                 if (!relative) MouseAsPointer(pos, down, !down);
             } else if (e.button.button == SDL_BUTTON_RIGHT && down && !touchMode) {
@@ -327,8 +354,14 @@ void FinishEvents() {
     const bool typing = ImGui::GetCurrentContext() && ImGui::GetIO().WantTextInput;
     s.horizontal = typing ? 0.0f : static_cast<float>((keys.d || keys.right) - (keys.a || keys.left));
     s.vertical = typing ? 0.0f : static_cast<float>((keys.w || keys.up) - (keys.s || keys.down));
-    s.escape = keys.escape;
-    s.fire1 = (leftHeld && !leftOverUi && !touchMode) || keys.ctrl;
+    s.escape = keys.escape || s.escapeDown;
+    s.fire1 = (leftHeld && !leftOverUi && !touchMode) || keys.ctrl || firePressed;
+    firePressed = false;
+    // The fire button follows its touches now, before the frame's weapons run: the draw pass only
+    // sees them after, which let a released FIRE fire once more (a weapon switched to in the same
+    // frame spent a round) and lost a tap that landed and lifted between two frames.
+    if (fireTouched) WriteFireButton(fireTapped || FireButtonTouched());
+    fireTouched = fireTapped = false;
 
     for (int i = 0; i < 8; ++i) {
         float best = 0.0f;

@@ -377,14 +377,21 @@ void DrawDropdown(ImDrawList* dl, UiDropdown& dropdown, const Box& b, float s) {
     const char* preview = current >= 0 && current < static_cast<int>(dropdown.options.size())
                               ? dropdown.options[static_cast<size_t>(current)].c_str()
                               : "";
-    // Rows as tall as the control, so each option is a comfortable tap.
+    // Rows as tall as the control, so each option is a comfortable tap. A list too long for the
+    // screen is cut after a whole row and scrolls by whole rows, so no row shows cut in half.
     const float row = std::max(b.Height(), 44.0f * s);
-    ImGui::SetNextWindowSizeConstraints(
-        ImVec2(b.Width(), 0.0f),
-        ImVec2(b.Width(), std::min(row * 8.5f, static_cast<float>(Screen::Height()) * 0.6f)));
+    const float step = row + ImGui::GetStyle().ItemSpacing.y;
+    const float padding = ImGui::GetStyle().WindowPadding.y;
+    const int count = static_cast<int>(dropdown.options.size());
+    const float room = std::min(row * 8.5f, static_cast<float>(Screen::Height()) * 0.6f);
+    const int shown =
+        std::clamp(static_cast<int>((room - 2.0f * padding + step - row) / step), 1, std::max(count, 1));
+    const float listHeight = 2.0f * padding + static_cast<float>(shown) * step - (step - row);
+    ImGui::SetNextWindowSizeConstraints(ImVec2(b.Width(), 0.0f), ImVec2(b.Width(), listHeight));
     const bool open = ImGui::BeginCombo("##dropdown", preview, ImGuiComboFlags_HeightLargest);
     const bool focused = !open && NavHighlighted();
     if (open) {
+        const bool appearing = ImGui::IsWindowAppearing();
         ImGui::SetWindowFontScale(size / ImGui::GetFont()->FontSize);
         for (size_t i = 0; i < dropdown.options.size(); ++i) {
             ImGui::PushID(static_cast<int>(i));
@@ -400,6 +407,10 @@ void DrawDropdown(ImDrawList* dl, UiDropdown& dropdown, const Box& b, float s) {
                           UiLabel::VAlign::Middle, IM_COL32(255, 255, 255, 255), false, s);
             ImGui::PopID();
         }
+        // Opened on the chosen row: scrolled by whole rows just far enough to show it (ImGui's own
+        // scroll to the chosen row would centre it and cut the first row).
+        if (appearing && count > shown)
+            ImGui::SetScrollY(static_cast<float>(std::clamp(current - shown + 1, 0, count - shown)) * step);
         ImGui::EndCombo();
     }
     EndWidgetStyle();
@@ -493,6 +504,12 @@ void ResetUiState() {
     fireBtnWritten = false;
 }
 
+void WriteFireButton(bool held) {
+    if (held == fireBtnWritten) return;
+    Input::Virtual().fireBtn = held;
+    fireBtnWritten = held;
+}
+
 void DrawUiControls() {
     const float s = Screen::UiScale();
     hitRects.clear();
@@ -538,11 +555,7 @@ void DrawUiControls() {
     for (const Ref<UiButton>& r : heldNow) {
         if (r && r->Object().Name() == "FireBtn") fire = true;
     }
-    // Written only when the button changes, so an autopilot writing "FireBtn" is not overruled.
-    if (fire != fireBtnWritten) {
-        Input::Virtual().fireBtn = fire;
-        fireBtnWritten = fire;
-    }
+    WriteFireButton(fire);
     std::swap(heldLast, heldNow);
     std::swap(drawnRects, hitRects);
     RunActions();

@@ -431,8 +431,9 @@ class SdlFrontend final : public Frontend {
         if (SDL_ShowCursor(SDL_QUERY) != show) SDL_ShowCursor(show);
     }
 
-    // A small read-out in the top-left corner: the frame-to-frame time averaged over the last
-    // 30 frames, and the time the last Render call took.
+    // A small read-out at the top centre, clear of the HUD's score (top left) and pause button (top
+    // right): the frame-to-frame time averaged over the last 30 frames, and the time the last Render
+    // call took.
     void DrawFrameTime() {
         const auto now = std::chrono::steady_clock::now();
         if (haveLastFrame_) {
@@ -453,7 +454,8 @@ class SdlFrontend final : public Frontend {
         ImFont* font = GuiBackend::FontFor(size);
         ImDrawList* dl = ImGui::GetForegroundDrawList();
         const ImVec2 extent = font->CalcTextSizeA(size, 1e9f, 0.0f, text);
-        const ImVec2 at(8.0f * Screen::UiScale(), 8.0f * Screen::UiScale());
+        const ImVec2 at(std::floor((static_cast<float>(Screen::Width()) - extent.x) * 0.5f),
+                        8.0f * Screen::UiScale());
         dl->AddRectFilled(ImVec2(at.x - 6, at.y - 4), ImVec2(at.x + extent.x + 6, at.y + extent.y + 4),
                           IM_COL32(0, 0, 0, 160), 6.0f);
         dl->AddText(font, size, at, IM_COL32(140, 255, 160, 255), text);

@@ -8,6 +8,7 @@
 #include "platform/Physics.h"
 #include "platform/World.h"
 #include "projectiles/Shot.h"
+#include "projectiles/WorldEffects.h"
 #include "ui/UserInterface.h"
 #include "world/Vocabulary.h"
 
@@ -62,8 +63,9 @@ void Player3D::Update() {
     }
     UpdateVelocity();
     PlayerLook();
-    // Pausing stops time, so from the next frame this step is skipped: a held key pauses once.
-    if (Input::GetKey(KeyCode::Escape)) {
+    // On the press, not the held key: a tap between two frames still pauses, and a key still held
+    // when the player resumes does not pause again.
+    if (Input::GetKeyDown(KeyCode::Escape)) {
         if (UserInterface* hud = Hud()) hud->PauseButtonClick();
     }
 }
@@ -177,15 +179,13 @@ bool Player3D::TakeDamage(float in_damage) {
 
 void Player3D::HandleHit(GameObject& inObject) {
     if (inObject.IsDestroying()) return;  // already consumed this frame (a trigger and a collision)
+    if (inObject.GetComponent<DestroyOnCollision>()) {
+        // A planet's surface or a sun wrecks the ship as it wrecks AI units; it stays where it is.
+        Hurt(static_cast<float>(DestroyOnCollision::kDamage));
+        return;
+    }
     if (const Shot* shot = inObject.GetComponent<Shot>()) {
-        TakeDamage(static_cast<float>(shot->damage));
-        UserInterface* hud = Hud();
-        // Below zero, not at zero: a ship left at exactly 0 keeps flying.
-        if (health < 0.0f) {
-            health = 0.0f;
-            if (hud) hud->EndGame(false);
-        }
-        if (hud) hud->UpdateHealth(health / maxHealth);
+        Hurt(static_cast<float>(shot->damage));
     } else if (const Pickup* pickup = inObject.GetComponent<Pickup>()) {
         Events::Emit(
             "pickup_taken",
@@ -199,6 +199,17 @@ void Player3D::HandleHit(GameObject& inObject) {
         return;
     }
     World::Get().Destroy(&inObject);
+}
+
+void Player3D::Hurt(float damage) {
+    TakeDamage(damage);
+    UserInterface* hud = Hud();
+    // Below zero, not at zero: a ship left at exactly 0 keeps flying.
+    if (health < 0.0f) {
+        health = 0.0f;
+        if (hud) hud->EndGame(false);
+    }
+    if (hud) hud->UpdateHealth(health / maxHealth);
 }
 
 void Player3D::AddHealth(float in_health) {

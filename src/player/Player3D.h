@@ -36,11 +36,13 @@ class Player3D : public Component {
     /// Before the first frame: full health, finds the controller input and the HUD, locks and hides
     /// the pointer when a mouse is present, takes the attitude, selects the first weapon.
     void Start() override;
-    /// Every frame (not at time scale 0): aiming ray, gamepad switch and pause, velocity, look, Escape.
+    /// Every frame (not at time scale 0): aiming ray, gamepad switch and pause, velocity, look, Escape
+    /// (on its press).
     /// One ray cast; no allocation in a steady frame.
     void Update() override;
     /// In the physics step, when something enters the ship's trigger volume: takes a shot or pickup
-    /// and destroys it; must not touch any other object.
+    /// and destroys it, or takes a contact destroyer's (a planet's, a sun's) damage; must not touch
+    /// any other object.
     void OnTriggerEnter(GameObject& other) override;
     /// In the physics step, when something collides with the ship: as OnTriggerEnter.
     void OnCollisionEnter(GameObject& other) override;
@@ -69,6 +71,8 @@ class Player3D : public Component {
     void AddHealth(float in_health);
     void AddAmmo(const std::string& weapon, int amount);
     void HandleHit(GameObject& inObject);
+    /// Takes damage (unless invulnerable) and ends the match once health falls below zero.
+    void Hurt(float damage);
     UserInterface* Hud() const;
     Weapon* SelectedWeaponComponent() const;
 

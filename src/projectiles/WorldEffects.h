@@ -6,7 +6,8 @@
 
 namespace qd {
 
-/// Wrecks every AI unit that touches it (2000 damage, any team) and swallows shots.
+/// Wrecks every AI unit that touches it (2000 damage, any team) and swallows shots. The player's
+/// ship takes the same damage in its own contact handler.
 class DestroyOnCollision : public Component {
   public:
     /// Before the first frame: nothing.

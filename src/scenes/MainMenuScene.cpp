@@ -368,18 +368,22 @@ void BuildGamepadPanel(GameObject* root, MainMenu& menu, ConfigureControls& cont
 // --- cheats and loading ----------------------------------------------------------------------------------
 
 void BuildCheatPanel(GameObject* root, MainMenu& menu) {
-    GameObject* p = UiNode("CheatPanel", root, {0.5f, 0.0f}, {0.5f, 0.0f}, {0, 20}, {kFrameSize.x, 96});
+    // The phrase's row, and under it a line that says what the last phrase did.
+    GameObject* p = UiNode("CheatPanel", root, {0.5f, 0.0f}, {0.5f, 0.0f}, {0, 8}, {kFrameSize.x, 124});
     p->AddComponent<UiPanel>();
     menu.cheatMenu = p;
-    Label(At("CheatLabel", p, {-410, 0}, {180, 64}), "Cheat code", 26.0f, UiLabel::Align::Left);
-    auto& input = At("CheatInput", p, {-90, 0}, {420, 64})->AddComponent<UiInputField>();
+    constexpr float kRow = 20.0f;
+    Label(At("CheatLabel", p, {-410, kRow}, {180, 64}), "Cheat code", 26.0f, UiLabel::Align::Left);
+    auto& input = At("CheatInput", p, {-90, kRow}, {420, 64})->AddComponent<UiInputField>();
     input.placeholder = "Type a phrase";
     input.fontSize = 28.0f;
     input.onSubmit = Call(&menu, &MainMenu::EnterCheat);
     menu.cheatInput = &input;
-    Button(p, "EnterCheatButton", "Enter", {210, 0}, {150, 64}, Call(&menu, &MainMenu::EnterCheat));
-    Button(p, "ClearCheatsButton", "Clear cheats", {405, 0}, {210, 64}, Call(&menu, &MainMenu::ClearCheats),
-           kExitColor, 26.0f);
+    Button(p, "EnterCheatButton", "Enter", {210, kRow}, {150, 64}, Call(&menu, &MainMenu::EnterCheat));
+    Button(p, "ClearCheatsButton", "Clear cheats", {405, kRow}, {210, 64},
+           Call(&menu, &MainMenu::ClearCheats), kExitColor, 26.0f);
+    menu.cheatMessage = &Label(At("CheatMessage", p, {0, -41}, {kFrameSize.x - 40.0f, 30}), "", 22.0f,
+                               UiLabel::Align::Center, kTitleColor);
 }
 
 void BuildLoadingScreen(GameObject* root, MainMenu& menu) {

@@ -269,15 +269,21 @@ void MainMenu::EnterCheat() {
     if (!cheatInput) return;
     const std::string& phrase = cheatInput->Text();
     for (const auto& [code, key] : cheatCodes) {
-        // The flag reaches the file with the next save of any setting.
-        if (phrase == code) Settings::SetInt(key, 1);
+        if (phrase != code) continue;
+        Settings::SetInt(key, 1);
+        // Saved at once, as every other setting is, so a cheat taken just before quitting is kept.
+        Settings::Save();
+        if (cheatMessage) cheatMessage->SetText(key + " on");
+        return;
     }
+    if (cheatMessage) cheatMessage->SetText("Unknown phrase");
 }
 
 void MainMenu::ClearCheats() {
     for (const auto& [code, key] : cheatCodes)
         Settings::SetInt(key, 0);
     Settings::Save();
+    if (cheatMessage) cheatMessage->SetText("Cheats cleared");
 }
 
 }  // namespace qd

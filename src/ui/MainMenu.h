@@ -42,6 +42,7 @@ class MainMenu : public Component {
     Ref<UiDropdown> resolutionDropDown;  // exactly the seven rows of `resolutions`, in order
     Ref<UiToggle> windowedToggle;        // on: windowed, off: full screen
     Ref<UiInputField> cheatInput;
+    Ref<UiLabel> cheatMessage;   // what the last phrase or the clear button did
     Ref<UiSlider> volumeSlider;  // master volume 0..1
     Ref<UiLabel> volumeText;     // the volume in percent
     ObjectRef displayModeRows;   // resolution and window-mode rows, hidden on a phone
@@ -91,7 +92,9 @@ class MainMenu : public Component {
 
     // --- cheats --------------------------------------------------------------------------------------
     void EnableCheatMenu();
+    /// Switches on the flag of the typed phrase, saves the settings at once and says what it did.
     void EnterCheat();
+    /// Switches every flag off, saves and says so.
     void ClearCheats();
 
     /// True only while the creation step loads the controls.
