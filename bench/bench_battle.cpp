@@ -27,8 +27,8 @@
 #include <string>
 
 #include "BattleBench.h"
-#include "platform/Events.h"
-#include "platform/Renderer.h"
+#include "platform/render/Renderer.h"
+#include "platform/storage/Events.h"
 
 namespace {
 

@@ -2,8 +2,8 @@
 // tag look-ups.
 #include <benchmark/benchmark.h>
 
-#include "platform/Log.h"
-#include "platform/World.h"
+#include "platform/core/Log.h"
+#include "platform/core/World.h"
 
 namespace {
 

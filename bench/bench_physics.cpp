@@ -9,10 +9,10 @@
 // pairs at the end.
 #include <benchmark/benchmark.h>
 
-#include "platform/Log.h"
-#include "platform/Physics.h"
-#include "platform/Random.h"
-#include "platform/World.h"
+#include "platform/core/Log.h"
+#include "platform/core/Random.h"
+#include "platform/core/World.h"
+#include "platform/physics/Physics.h"
 
 namespace {
 

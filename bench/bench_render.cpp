@@ -15,11 +15,11 @@
 #include <string>
 #include <vector>
 
-#include "platform/Log.h"
-#include "platform/Render.h"
-#include "platform/Renderer.h"
-#include "platform/Screen.h"
-#include "platform/World.h"
+#include "platform/core/Log.h"
+#include "platform/core/World.h"
+#include "platform/render/Render.h"
+#include "platform/render/Renderer.h"
+#include "platform/render/Screen.h"
 
 namespace {
 

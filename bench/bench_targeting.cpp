@@ -4,9 +4,9 @@
 
 #include <vector>
 
-#include "platform/Log.h"
-#include "platform/Random.h"
-#include "platform/World.h"
+#include "platform/core/Log.h"
+#include "platform/core/Random.h"
+#include "platform/core/World.h"
 #include "world/TeamSearch.h"
 #include "world/Vocabulary.h"
 

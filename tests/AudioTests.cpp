@@ -4,9 +4,9 @@
 #include <vector>
 
 #include "TestSupport.h"
-#include "platform/Audio.h"
-#include "platform/Render.h"
-#include "platform/Storage.h"
+#include "platform/audio/Audio.h"
+#include "platform/render/Render.h"
+#include "platform/storage/Storage.h"
 #include "scenes/SoundCues.h"
 #include "world/Vocabulary.h"
 

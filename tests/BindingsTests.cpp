@@ -11,8 +11,8 @@
 
 #include "TestSupport.h"
 #include "controls/Bindings.h"
-#include "platform/Log.h"
-#include "platform/Storage.h"
+#include "platform/core/Log.h"
+#include "platform/storage/Storage.h"
 
 namespace qd::test {
 namespace {

@@ -7,8 +7,8 @@
 
 #include "TestSupport.h"
 #include "controls/ConfigureControls.h"
-#include "platform/Input.h"
-#include "platform/Storage.h"
+#include "platform/input/Input.h"
+#include "platform/storage/Storage.h"
 
 namespace qd::test {
 namespace {

@@ -5,9 +5,9 @@
 
 #include "TestSupport.h"
 #include "controls/ConfiguredJoystick.h"
-#include "platform/Input.h"
-#include "platform/Log.h"
-#include "platform/Storage.h"
+#include "platform/core/Log.h"
+#include "platform/input/Input.h"
+#include "platform/storage/Storage.h"
 #include "ui/UserInterface.h"
 #include "world/Vocabulary.h"
 

@@ -14,7 +14,7 @@
 
 #include "TestSupport.h"
 #include "app/Autopilot.h"
-#include "platform/Events.h"
+#include "platform/storage/Events.h"
 #include "scenes/Scenes.h"
 #include "ui/UserInterface.h"
 #include "world/Vocabulary.h"

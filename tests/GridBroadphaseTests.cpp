@@ -9,7 +9,7 @@
 #include <utility>
 #include <vector>
 
-#include "platform/GridBroadphase.h"
+#include "platform/physics/GridBroadphase.h"
 
 namespace qd {
 namespace {

@@ -8,8 +8,8 @@
 
 #include "TestSupport.h"
 #include "ai/HardPoint.h"
-#include "platform/Physics.h"
-#include "platform/Random.h"
+#include "platform/core/Random.h"
+#include "platform/physics/Physics.h"
 #include "player/Player3D.h"
 #include "projectiles/Shot.h"
 #include "ui/UserInterface.h"

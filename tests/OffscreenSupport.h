@@ -12,10 +12,10 @@
 #include <string>
 
 #include "TestSupport.h"
-#include "platform/Frontend.h"
-#include "platform/Input.h"
-#include "platform/Screen.h"
-#include "platform/World.h"
+#include "platform/core/World.h"
+#include "platform/input/Input.h"
+#include "platform/render/Frontend.h"
+#include "platform/render/Screen.h"
 
 namespace qd::test {
 

@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "TestSupport.h"
-#include "platform/Physics.h"
-#include "platform/Random.h"
+#include "platform/core/Random.h"
+#include "platform/physics/Physics.h"
 
 namespace qd::test {
 namespace {

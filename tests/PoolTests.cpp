@@ -8,7 +8,7 @@
 #include <memory>
 #include <vector>
 
-#include "platform/Pool.h"
+#include "platform/core/Pool.h"
 
 namespace qd::test {
 namespace {

@@ -11,12 +11,12 @@
 #include <vector>
 
 #include "TestSupport.h"
-#include "platform/Math.h"
-#include "platform/Random.h"
-#include "platform/Render.h"
-#include "platform/RenderLists.h"
-#include "platform/Renderer.h"
-#include "platform/Screen.h"
+#include "platform/core/Math.h"
+#include "platform/core/Random.h"
+#include "platform/render/Render.h"
+#include "platform/render/RenderLists.h"
+#include "platform/render/Renderer.h"
+#include "platform/render/Screen.h"
 
 namespace qd::test {
 namespace {

@@ -6,8 +6,8 @@
 
 #include "TestSupport.h"
 #include "ai/AIUnit.h"
-#include "platform/Physics.h"
-#include "platform/Random.h"
+#include "platform/core/Random.h"
+#include "platform/physics/Physics.h"
 #include "projectiles/Shot.h"
 #include "world/Intercept.h"
 #include "world/Vocabulary.h"

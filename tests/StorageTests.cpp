@@ -13,7 +13,7 @@
 #include <unistd.h>
 
 #include "TestSupport.h"
-#include "platform/Storage.h"
+#include "platform/storage/Storage.h"
 #include "world/Vocabulary.h"
 
 namespace qd::test {

@@ -8,12 +8,12 @@
 #include <filesystem>
 #include <string>
 
-#include "platform/Input.h"
-#include "platform/Log.h"
-#include "platform/Math.h"
-#include "platform/Random.h"
-#include "platform/Storage.h"
-#include "platform/World.h"
+#include "platform/core/Log.h"
+#include "platform/core/Math.h"
+#include "platform/core/Random.h"
+#include "platform/core/World.h"
+#include "platform/input/Input.h"
+#include "platform/storage/Storage.h"
 
 namespace qd::test {
 

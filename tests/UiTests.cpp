@@ -9,7 +9,7 @@
 #include <cmath>
 
 #include "OffscreenSupport.h"
-#include "platform/Ui.h"
+#include "platform/gui/Ui.h"
 #include "scenes/Scenes.h"
 #include "ui/MainMenu.h"
 #include "world/Vocabulary.h"

@@ -6,12 +6,12 @@
 #include <vector>
 
 #include "TestSupport.h"
-#include "platform/Input.h"
-#include "platform/Report.h"
-#include "platform/Screen.h"
-#include "platform/Storage.h"
-#include "platform/Ui.h"
-#include "platform/World.h"
+#include "platform/core/Report.h"
+#include "platform/core/World.h"
+#include "platform/gui/Ui.h"
+#include "platform/input/Input.h"
+#include "platform/render/Screen.h"
+#include "platform/storage/Storage.h"
 #include "ui/HudLayout.h"
 #include "ui/UserInterface.h"
 #include "world/Vocabulary.h"

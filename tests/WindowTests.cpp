@@ -13,8 +13,8 @@
 #include <sys/resource.h>
 
 #include "OffscreenSupport.h"
-#include "platform/Gui.h"
-#include "platform/Ui.h"
+#include "platform/gui/Gui.h"
+#include "platform/gui/Ui.h"
 
 namespace qd::test {
 namespace {

@@ -9,7 +9,7 @@
 #include "ai/AIUnit.h"
 #include "ai/DroneBuilder.h"
 #include "ai/HardPoint.h"
-#include "platform/Physics.h"
+#include "platform/physics/Physics.h"
 #include "player/Player3D.h"
 #include "projectiles/Mine.h"
 #include "projectiles/Shot.h"

@@ -5,9 +5,9 @@
 #include <vector>
 
 #include "TestSupport.h"
-#include "platform/Math.h"
-#include "platform/Physics.h"
-#include "platform/Random.h"
+#include "platform/core/Math.h"
+#include "platform/core/Random.h"
+#include "platform/physics/Physics.h"
 
 namespace qd::test {
 namespace {

@@ -10,11 +10,11 @@
 #include <string>
 #include <vector>
 
-#include "platform/Component.h"
-#include "platform/Math.h"
-#include "platform/Object.h"
-#include "platform/Render.h"
-#include "platform/World.h"
+#include "platform/core/Component.h"
+#include "platform/core/Math.h"
+#include "platform/core/Object.h"
+#include "platform/core/World.h"
+#include "platform/render/Render.h"
 #include "world/StatusBar.h"
 #include "world/Vocabulary.h"
 

@@ -2,8 +2,8 @@
 // ship, and the death effect chosen by the stored explosion settings.
 #pragma once
 
-#include "platform/Object.h"
-#include "platform/World.h"
+#include "platform/core/Object.h"
+#include "platform/core/World.h"
 
 namespace qd {
 

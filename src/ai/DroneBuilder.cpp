@@ -1,9 +1,9 @@
 #include "ai/DroneBuilder.h"
 
 #include "ai/AIUnit.h"
-#include "platform/Events.h"
-#include "platform/Log.h"
-#include "platform/Random.h"
+#include "platform/core/Log.h"
+#include "platform/core/Random.h"
+#include "platform/storage/Events.h"
 #include "projectiles/Shot.h"
 #include "ui/UserInterface.h"
 

@@ -8,10 +8,10 @@
 #include <unordered_map>
 #include <vector>
 
-#include "platform/Component.h"
-#include "platform/Object.h"
-#include "platform/Render.h"
-#include "platform/World.h"
+#include "platform/core/Component.h"
+#include "platform/core/Object.h"
+#include "platform/core/World.h"
+#include "platform/render/Render.h"
 #include "world/Vocabulary.h"
 
 namespace qd {

@@ -3,10 +3,10 @@
 #include <algorithm>
 
 #include "ai/Death.h"
-#include "platform/Events.h"
-#include "platform/Log.h"
-#include "platform/Physics.h"
-#include "platform/Random.h"
+#include "platform/core/Log.h"
+#include "platform/core/Random.h"
+#include "platform/physics/Physics.h"
+#include "platform/storage/Events.h"
 #include "projectiles/Shot.h"
 #include "world/Intercept.h"
 #include "world/TeamSearch.h"

@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cmath>
 
-#include "platform/Input.h"
-#include "platform/Storage.h"
-#include "platform/World.h"
+#include "platform/core/World.h"
+#include "platform/input/Input.h"
+#include "platform/storage/Storage.h"
 #include "player/Pickup.h"
 #include "player/Player3D.h"
 #include "world/Vocabulary.h"

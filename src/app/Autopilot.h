@@ -10,8 +10,8 @@
 #include <cstdint>
 #include <functional>
 
-#include "platform/Math.h"
-#include "platform/Object.h"
+#include "platform/core/Math.h"
+#include "platform/core/Object.h"
 
 namespace qd {
 

@@ -5,8 +5,8 @@
 #include <cstdio>
 #include <system_error>
 
-#include "platform/Log.h"
-#include "platform/Storage.h"
+#include "platform/core/Log.h"
+#include "platform/storage/Storage.h"
 
 namespace qd {
 namespace {

@@ -2,10 +2,10 @@
 
 #include <charconv>
 
-#include "platform/Input.h"
-#include "platform/Log.h"
-#include "platform/Storage.h"
-#include "platform/World.h"
+#include "platform/core/Log.h"
+#include "platform/core/World.h"
+#include "platform/input/Input.h"
+#include "platform/storage/Storage.h"
 
 namespace qd {
 namespace {

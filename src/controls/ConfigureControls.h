@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "controls/Bindings.h"
-#include "platform/Component.h"
-#include "platform/Object.h"
-#include "platform/Ui.h"
+#include "platform/core/Component.h"
+#include "platform/core/Object.h"
+#include "platform/gui/Ui.h"
 
 namespace qd {
 

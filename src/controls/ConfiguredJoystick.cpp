@@ -3,9 +3,9 @@
 #include <cmath>
 #include <string>
 
-#include "platform/Input.h"
-#include "platform/Log.h"
-#include "platform/World.h"
+#include "platform/core/Log.h"
+#include "platform/core/World.h"
+#include "platform/input/Input.h"
 #include "ui/UserInterface.h"
 #include "world/Vocabulary.h"
 

@@ -8,8 +8,8 @@
 #include <string_view>
 
 #include "controls/Bindings.h"
-#include "platform/Component.h"
-#include "platform/Object.h"
+#include "platform/core/Component.h"
+#include "platform/core/Object.h"
 
 namespace qd {
 

@@ -3,10 +3,10 @@
 // pixels. A knob image follows the thumb within that square and is hidden while no thumb is down.
 #pragma once
 
-#include "platform/Component.h"
-#include "platform/Math.h"
-#include "platform/Object.h"
-#include "platform/Ui.h"
+#include "platform/core/Component.h"
+#include "platform/core/Math.h"
+#include "platform/core/Object.h"
+#include "platform/gui/Ui.h"
 
 namespace qd {
 

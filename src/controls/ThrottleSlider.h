@@ -4,9 +4,9 @@
 
 #include <string>
 
-#include "platform/Component.h"
-#include "platform/Object.h"
-#include "platform/Ui.h"
+#include "platform/core/Component.h"
+#include "platform/core/Object.h"
+#include "platform/gui/Ui.h"
 
 namespace qd {
 

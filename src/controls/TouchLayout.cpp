@@ -2,9 +2,9 @@
 
 #include "controls/InstantJoystick.h"
 #include "controls/ThrottleSlider.h"
-#include "platform/Input.h"
-#include "platform/Ui.h"
-#include "platform/World.h"
+#include "platform/core/World.h"
+#include "platform/gui/Ui.h"
+#include "platform/input/Input.h"
 #include "player/Player3D.h"
 #include "ui/UserInterface.h"
 #include "world/Vocabulary.h"

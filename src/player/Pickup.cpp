@@ -1,6 +1,6 @@
 #include "player/Pickup.h"
 
-#include "platform/World.h"
+#include "platform/core/World.h"
 
 namespace qd {
 

@@ -10,9 +10,9 @@
 
 #include "controls/ConfiguredJoystick.h"
 #include "controls/InstantJoystick.h"
-#include "platform/Component.h"
-#include "platform/Math.h"
-#include "platform/Object.h"
+#include "platform/core/Component.h"
+#include "platform/core/Math.h"
+#include "platform/core/Object.h"
 #include "player/Pickup.h"
 #include "player/Weapon.h"
 

@@ -3,8 +3,8 @@
 #include <charconv>
 
 #include "controls/ConfiguredJoystick.h"
-#include "platform/Input.h"
-#include "platform/Physics.h"
+#include "platform/input/Input.h"
+#include "platform/physics/Physics.h"
 #include "projectiles/Mine.h"
 #include "projectiles/Shot.h"
 #include "ui/UserInterface.h"

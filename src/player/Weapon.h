@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/Component.h"
-#include "platform/Object.h"
-#include "platform/World.h"
+#include "platform/core/Component.h"
+#include "platform/core/Object.h"
+#include "platform/core/World.h"
 
 namespace qd {
 

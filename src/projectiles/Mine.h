@@ -2,8 +2,8 @@
 // comes from the explosion it leaves behind.
 #pragma once
 
-#include "platform/Component.h"
-#include "platform/World.h"
+#include "platform/core/Component.h"
+#include "platform/core/World.h"
 
 namespace qd {
 

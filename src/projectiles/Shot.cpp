@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "ai/AIUnit.h"
-#include "platform/Physics.h"
+#include "platform/physics/Physics.h"
 #include "world/Intercept.h"
 #include "world/TeamSearch.h"
 #include "world/Vocabulary.h"

@@ -4,10 +4,10 @@
 // applies no damage itself: struck objects do that in their own contact handlers.
 #pragma once
 
-#include "platform/Component.h"
-#include "platform/Math.h"
-#include "platform/Object.h"
-#include "platform/World.h"
+#include "platform/core/Component.h"
+#include "platform/core/Math.h"
+#include "platform/core/Object.h"
+#include "platform/core/World.h"
 
 namespace qd {
 

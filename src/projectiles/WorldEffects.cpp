@@ -1,8 +1,8 @@
 #include "projectiles/WorldEffects.h"
-#include "platform/Events.h"
+#include "platform/storage/Events.h"
 
 #include "ai/AIUnit.h"
-#include "platform/World.h"
+#include "platform/core/World.h"
 #include "projectiles/Shot.h"
 
 namespace qd {

@@ -2,7 +2,7 @@
 // destroyer, and the slow decorative spinner.
 #pragma once
 
-#include "platform/Component.h"
+#include "platform/core/Component.h"
 
 namespace qd {
 

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "platform/World.h"
+#include "platform/core/World.h"
 
 namespace qd {
 

@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "platform/Physics.h"
-#include "platform/Render.h"
+#include "platform/physics/Physics.h"
+#include "platform/render/Render.h"
 #include "scenes/Layers.h"
 #include "scenes/Palette.h"
 #include "scenes/SoundCues.h"

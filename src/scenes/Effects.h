@@ -4,8 +4,8 @@
 
 #include <array>
 
-#include "platform/Math.h"
-#include "platform/World.h"
+#include "platform/core/Math.h"
+#include "platform/core/World.h"
 
 namespace qd::Effects {
 

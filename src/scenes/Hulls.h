@@ -3,7 +3,7 @@
 // their own materials. Meshes are built once per run and shared.
 #pragma once
 
-#include "platform/Render.h"
+#include "platform/render/Render.h"
 
 namespace qd::Hulls {
 

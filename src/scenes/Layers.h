@@ -2,7 +2,7 @@
 // pickups only meet ships.
 #pragma once
 
-#include "platform/Physics.h"
+#include "platform/physics/Physics.h"
 
 namespace qd::Layers {
 

@@ -2,7 +2,7 @@
 // of each side already out, and the player's ship beside the blue factories.
 #include <array>
 
-#include "platform/World.h"
+#include "platform/core/World.h"
 #include "scenes/PlayerShip.h"
 #include "scenes/Scenery.h"
 #include "scenes/Templates.h"

@@ -14,10 +14,10 @@
 #include <string>
 
 #include "controls/ConfigureControls.h"
-#include "platform/Audio.h"
-#include "platform/Render.h"
-#include "platform/Ui.h"
-#include "platform/World.h"
+#include "platform/audio/Audio.h"
+#include "platform/core/World.h"
+#include "platform/gui/Ui.h"
+#include "platform/render/Render.h"
 #include "scenes/Hulls.h"
 #include "scenes/Palette.h"
 #include "scenes/Props.h"

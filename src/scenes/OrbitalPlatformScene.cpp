@@ -3,7 +3,7 @@
 #include <array>
 #include <cmath>
 
-#include "platform/World.h"
+#include "platform/core/World.h"
 #include "scenes/PlayerShip.h"
 #include "scenes/Scenery.h"
 #include "scenes/Templates.h"

@@ -6,8 +6,8 @@
 
 #include <vector>
 
-#include "platform/Math.h"
-#include "platform/Render.h"
+#include "platform/core/Math.h"
+#include "platform/render/Render.h"
 
 namespace qd::Palette {
 

@@ -3,8 +3,8 @@
 // enemies turn on it only when the player draws their attention.
 #pragma once
 
-#include "platform/Math.h"
-#include "platform/Object.h"
+#include "platform/core/Math.h"
+#include "platform/core/Object.h"
 #include "scenes/Templates.h"
 
 namespace qd {

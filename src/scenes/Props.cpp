@@ -4,7 +4,7 @@
 
 #include "ai/AIUnit.h"
 #include "ai/HardPoint.h"
-#include "platform/Physics.h"
+#include "platform/physics/Physics.h"
 #include "projectiles/Shot.h"
 #include "world/Vocabulary.h"
 

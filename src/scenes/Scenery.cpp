@@ -1,8 +1,8 @@
 #include "scenes/Scenery.h"
 
-#include "platform/Physics.h"
-#include "platform/Render.h"
-#include "platform/World.h"
+#include "platform/core/World.h"
+#include "platform/physics/Physics.h"
+#include "platform/render/Render.h"
 #include "projectiles/WorldEffects.h"
 #include "scenes/Hulls.h"
 #include "scenes/Layers.h"

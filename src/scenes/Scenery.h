@@ -5,8 +5,8 @@
 
 #include <cstdint>
 
-#include "platform/Math.h"
-#include "platform/Object.h"
+#include "platform/core/Math.h"
+#include "platform/core/Object.h"
 
 namespace qd::Scenery {
 

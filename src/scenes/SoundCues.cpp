@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <array>
 
-#include "platform/Render.h"
-#include "platform/World.h"
+#include "platform/core/World.h"
+#include "platform/render/Render.h"
 #include "world/Vocabulary.h"
 
 namespace qd {

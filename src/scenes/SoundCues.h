@@ -6,9 +6,9 @@
 
 #include <string>
 
-#include "platform/Audio.h"
-#include "platform/Component.h"
-#include "platform/Math.h"
+#include "platform/audio/Audio.h"
+#include "platform/core/Component.h"
+#include "platform/core/Math.h"
 
 namespace qd {
 

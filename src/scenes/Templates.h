@@ -5,8 +5,8 @@
 
 #include <vector>
 
-#include "platform/Math.h"
-#include "platform/World.h"
+#include "platform/core/Math.h"
+#include "platform/core/World.h"
 
 namespace qd {
 

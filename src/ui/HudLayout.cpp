@@ -2,9 +2,9 @@
 
 #include <string>
 
-#include "platform/Audio.h"
-#include "platform/Ui.h"
-#include "platform/World.h"
+#include "platform/audio/Audio.h"
+#include "platform/core/World.h"
+#include "platform/gui/Ui.h"
 #include "ui/UserInterface.h"
 #include "world/Vocabulary.h"
 

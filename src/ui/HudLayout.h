@@ -2,7 +2,7 @@
 // and every control it drives, laid out for a landscape phone as well as a desktop window.
 #pragma once
 
-#include "platform/Object.h"
+#include "platform/core/Object.h"
 
 namespace qd {
 

@@ -5,10 +5,10 @@
 #include <cmath>
 
 #include "controls/ConfigureControls.h"
-#include "platform/Audio.h"
-#include "platform/Screen.h"
-#include "platform/Storage.h"
-#include "platform/World.h"
+#include "platform/audio/Audio.h"
+#include "platform/core/World.h"
+#include "platform/render/Screen.h"
+#include "platform/storage/Storage.h"
 #include "world/Vocabulary.h"
 
 namespace qd {

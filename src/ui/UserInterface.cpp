@@ -1,12 +1,12 @@
 #include "ui/UserInterface.h"
-#include "platform/Events.h"
+#include "platform/storage/Events.h"
 
 #include <utility>
 
-#include "platform/Input.h"
-#include "platform/Report.h"
-#include "platform/Storage.h"
-#include "platform/World.h"
+#include "platform/core/Report.h"
+#include "platform/core/World.h"
+#include "platform/input/Input.h"
+#include "platform/storage/Storage.h"
 
 namespace qd {
 namespace {

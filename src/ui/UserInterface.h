@@ -10,9 +10,9 @@
 #include <string>
 #include <string_view>
 
-#include "platform/Component.h"
-#include "platform/Object.h"
-#include "platform/Ui.h"
+#include "platform/core/Component.h"
+#include "platform/core/Object.h"
+#include "platform/gui/Ui.h"
 #include "world/Vocabulary.h"
 
 namespace qd {

@@ -2,7 +2,7 @@
 // target that keeps its velocity. Single precision throughout.
 #pragma once
 
-#include "platform/Math.h"
+#include "platform/core/Math.h"
 
 namespace qd {
 

@@ -2,11 +2,11 @@
 // it, and the HealthBar component that scales a UI rectangle horizontally.
 #pragma once
 
-#include "platform/Component.h"
-#include "platform/Gui.h"
-#include "platform/Math.h"
-#include "platform/Object.h"
-#include "platform/Ui.h"
+#include "platform/core/Component.h"
+#include "platform/core/Math.h"
+#include "platform/core/Object.h"
+#include "platform/gui/Gui.h"
+#include "platform/gui/Ui.h"
 
 namespace qd {
 

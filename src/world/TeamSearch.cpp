@@ -1,7 +1,7 @@
 #include "world/TeamSearch.h"
 
-#include "platform/Random.h"
-#include "platform/World.h"
+#include "platform/core/Random.h"
+#include "platform/core/World.h"
 #include "world/Vocabulary.h"
 
 namespace qd {

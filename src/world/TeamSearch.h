@@ -4,8 +4,8 @@
 
 #include <string_view>
 
-#include "platform/Math.h"
-#include "platform/Object.h"
+#include "platform/core/Math.h"
+#include "platform/core/Object.h"
 
 namespace qd {
 

@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "platform/Storage.h"
+#include "platform/storage/Storage.h"
 
 namespace qd {
 

@@ -1,0 +1,62 @@
+// The base of every behaviour. The frame loop calls these steps; each says when it runs and what it
+// must not do. Public tuning fields with their defaults live in the derived classes.
+#pragma once
+
+#include <cstdint>
+
+#include "platform/core/Object.h"
+
+namespace qd {
+
+// Components live in block pools by size, packed together for the frame's walks.
+class Component : public pool::Pooled {
+  public:
+    virtual ~Component() = default;
+
+    GameObject& Object() const { return *object_; }
+    bool Started() const { return started_; }
+    /// Place among its object's components.
+    uint16_t Index() const { return index_; }
+
+    /// Runs once when the object is built (scene load or clone), before any field is set from outside.
+    /// Must not rely on other objects' creation steps having run.
+    virtual void Load() {}
+    /// Runs once just before the object's first frame (after a launcher has set fields on a clone),
+    /// and only once the object is active. May clone, destroy and schedule.
+    virtual void Start() {}
+    /// Runs every frame while the object is active, after physics and creation steps.
+    /// Must not hold pointers to other objects across frames: keep ObjectRef or Ref<T>.
+    virtual void Update() {}
+    /// Runs on each GUI pass after the 3D view is drawn, while the object is active.
+    /// Draws only; must not change the game state.
+    virtual void OnGui() {}
+    /// Runs after the physics step when another object first touches this object's trigger volume
+    /// (or this object first touches another's). May destroy either object, clone or retag.
+    virtual void OnTriggerEnter(GameObject& other) {}
+    /// Runs after the physics step when two solid colliders first touch; both objects get it.
+    /// May destroy either object, clone or retag.
+    virtual void OnCollisionEnter(GameObject& other) {}
+    /// Runs when the object is removed at the end of a frame (not when a whole scene is unloaded).
+    /// May clone new objects; must not touch the object being removed after returning.
+    virtual void OnDestroy() {}
+
+    /// Platform steps: the object became active in the hierarchy (also right after load when it
+    /// is active) or stopped being so (also before removal). For engine components (bodies,
+    /// renderers) that register with a subsystem; game components rarely need them.
+    virtual void OnEnable() {}
+    virtual void OnDisable() {}
+
+  private:
+    friend class GameObject;
+    friend class World;
+    GameObject* object_ = nullptr;
+    bool loaded_ = false;
+    bool started_ = false;
+    bool enabledCalled_ = false;
+    bool updates_ = true;                               // has its own Update (set when attached)
+    bool drawsGui_ = true;                              // has its own OnGui
+    uint16_t index_ = 0;                                // place among its object's components
+    uint32_t stepIndex_[2] = {UINT32_MAX, UINT32_MAX};  // place in the World's update and GUI lists
+};
+
+}  // namespace qd

@@ -1,0 +1,537 @@
+#include "platform/core/World.h"
+
+#include <algorithm>
+#include <map>
+
+#include "platform/physics/Physics.h"
+
+namespace qd {
+
+namespace {
+std::map<std::string, World::SceneBuilder, std::less<>>& SceneRegistry() {
+    static std::map<std::string, World::SceneBuilder, std::less<>> registry;
+    return registry;
+}
+}  // namespace
+
+World& World::Get() {
+    static World world;
+    return world;
+}
+
+World::World() {
+    slots_.reserve(1024);
+    live_.reserve(1024);
+}
+
+GameObject* Template::Prototype() const {
+    if (!prototype_) prototype_ = World::Get().BuildPrototype(*this);
+    return prototype_;
+}
+
+// --- objects and templates ----------------------------------------------------------------------
+
+GameObject* World::Resolve(uint32_t index, uint32_t generation) const {
+    if (index >= slots_.size()) return nullptr;
+    const Slot& s = slots_[index];
+    return s.generation == generation ? s.object : nullptr;
+}
+
+GameObject* World::Create(std::string name, GameObject* parent) {
+    auto* obj = new GameObject();
+    obj->name_ = std::move(name);
+    uint32_t index;
+    if (!freeSlots_.empty()) {
+        index = freeSlots_.back();
+        freeSlots_.pop_back();
+    } else {
+        index = static_cast<uint32_t>(slots_.size());
+        slots_.push_back({});
+    }
+    slots_[index].object = obj;
+    obj->slot_ = index;
+    obj->generation_ = slots_[index].generation;
+    if (buildingPrototype_ > 0) {
+        obj->prototype_ = true;
+    } else {
+        obj->liveIndex_ = static_cast<uint32_t>(live_.size());
+        live_.push_back(obj);
+    }
+    if (parent) obj->SetParent(parent);
+    return obj;
+}
+
+Template* World::AddTemplate(std::string name, Template::Builder builder) {
+    templates_.push_back(std::make_unique<Template>(std::move(name), std::move(builder)));
+    return templates_.back().get();
+}
+
+GameObject* World::BuildPrototype(const Template& t) {
+    ++buildingPrototype_;
+    GameObject* root = t.builder_();
+    --buildingPrototype_;
+    root->activeSelf_ = false;
+    SetActiveRecursive(root, false);
+    return root;
+}
+
+GameObject* World::Instantiate(const Template& t, Vec3 position, Quat rotation) {
+    GameObject* root = t.builder_();
+    if (root->parent_) root->SetParent(nullptr);
+    root->SetLocalPosition(position);
+    root->SetLocalRotation(rotation);
+    FlushLoads();
+    return root;
+}
+
+void World::ComponentAdded(Component* component) {
+    if (component->object_->prototype_) return;
+    pendingLoad_.push_back(component);
+    pendingStart_.emplace_back(ObjectRef(component->object_), component);
+}
+
+void World::FlushLoads() {
+    // Load steps may add components or build objects; walk by index so those are taken too.
+    for (size_t i = 0; i < pendingLoad_.size(); ++i) {
+        Component* c = pendingLoad_[i];
+        if (c->loaded_) continue;
+        c->loaded_ = true;
+        c->Load();
+    }
+    for (size_t i = 0; i < pendingLoad_.size(); ++i) {
+        Component* c = pendingLoad_[i];
+        if (!c->enabledCalled_ && c->object_->activeInHierarchy_ && !c->object_->removed_) {
+            c->enabledCalled_ = true;
+            c->OnEnable();
+        }
+    }
+    pendingLoad_.clear();
+}
+
+void World::Destroy(GameObject* object, float delay) {
+    if (!object || object->removed_ || object->prototype_) return;
+    if (delay > 0.0f) {
+        schedule_.push({time_ + delay, scheduleSeq_++, ObjectRef(object), nullptr, nullptr, 0.0});
+        return;
+    }
+    if (object->destroying_) return;
+    // Marks the whole subtree; the scratch stack keeps its storage from call to call.
+    destroyStack_.clear();
+    destroyStack_.push_back(object);
+    while (!destroyStack_.empty()) {
+        GameObject* o = destroyStack_.back();
+        destroyStack_.pop_back();
+        o->destroying_ = true;
+        for (GameObject* c : o->children_)
+            destroyStack_.push_back(c);
+    }
+    destroyQueue_.push_back(object);
+}
+
+void World::RemoveObject(GameObject* object) {
+    if (object->removed_) return;
+    for (auto& c : object->components_) {
+        if (c->enabledCalled_) {
+            c->enabledCalled_ = false;
+            c->OnDisable();
+        }
+    }
+    for (auto& c : object->components_) {
+        if (c->loaded_) c->OnDestroy();
+    }
+    const std::vector<GameObject*> children = object->children_;
+    for (GameObject* child : children)
+        RemoveObject(child);
+
+    UnindexTag(object);
+    if (object->parent_) {
+        auto& siblings = object->parent_->children_;
+        siblings.erase(std::remove(siblings.begin(), siblings.end(), object), siblings.end());
+        object->parent_ = nullptr;
+    }
+    object->removed_ = true;
+    Slot& s = slots_[object->slot_];
+    s.object = nullptr;
+    ++s.generation;
+    freeSlots_.push_back(object->slot_);
+    if (!object->prototype_) {
+        live_[object->liveIndex_] = nullptr;
+        liveDirty_ = true;
+        liveFirstHole_ = std::min(liveFirstHole_, static_cast<size_t>(object->liveIndex_));
+        for (auto& c : object->components_) {
+            for (int k = 0; k < 2; ++k) {
+                StepList& list = k == 0 ? updateList_ : guiList_;
+                const uint32_t at = c->stepIndex_[k];
+                if (at < list.entries.size() && list.entries[at] == c.get()) {
+                    list.entries[at] = nullptr;
+                    list.holes = true;
+                    list.firstHole = std::min(list.firstHole, static_cast<size_t>(at));
+                }
+            }
+        }
+    }
+    delete object;
+}
+
+void World::FlushDestroyed() {
+    FlushLoads();
+    while (!destroyQueue_.empty()) {
+        destroyBatch_.swap(destroyQueue_);
+        // An object whose ancestor went first is already gone; RemoveObject tells.
+        for (GameObject* o : destroyBatch_)
+            RemoveObject(o);
+        destroyBatch_.clear();
+    }
+    if (liveDirty_) {
+        // Most removals are recent clones near the end: the objects before the first hole keep
+        // their places, so a big battle does not touch every object each frame.
+        size_t out = std::min(liveFirstHole_, live_.size());
+        for (size_t i = out; i < live_.size(); ++i) {
+            GameObject* o = live_[i];
+            if (!o) continue;
+            o->liveIndex_ = static_cast<uint32_t>(out);
+            live_[out++] = o;
+        }
+        live_.resize(out);
+        liveDirty_ = false;
+        liveFirstHole_ = SIZE_MAX;
+    }
+    CompactStepList(updateList_, false);
+    CompactStepList(guiList_, true);
+}
+
+// --- step lists ----------------------------------------------------------------------------------
+
+void World::JoinStepList(Component* component, bool gui) {
+    (gui ? guiList_ : updateList_).joining.emplace_back(ObjectRef(component->object_), component);
+}
+
+namespace {
+// Frame order: objects by creation, then components by their place on the object.
+bool StepsBefore(const Component* a, const Component* b) {
+    const uint32_t oa = a->Object().LiveIndex(), ob = b->Object().LiveIndex();
+    return oa != ob ? oa < ob : a->Index() < b->Index();
+}
+}  // namespace
+
+void World::SyncStepList(StepList& list, bool gui) {
+    if (list.joining.empty()) return;
+    const int k = gui ? 1 : 0;
+    const size_t old = list.entries.size();
+    for (const auto& [ref, c] : list.joining) {
+        if (!ref.Get() || c->stepIndex_[k] != UINT32_MAX) continue;  // gone already, or listed
+        c->stepIndex_[k] = 0;
+        list.entries.push_back(c);
+    }
+    list.joining.clear();
+    const auto mid = list.entries.begin() + static_cast<std::ptrdiff_t>(old);
+    std::sort(mid, list.entries.end(), StepsBefore);
+    // New objects come last in creation order; only a component added to an older object (or a
+    // list with holes) needs the whole list put in order again.
+    if (old > 0 && mid != list.entries.end() && (list.holes || StepsBefore(*mid, *(mid - 1)))) {
+        list.entries.erase(std::remove(list.entries.begin(), list.entries.end(), nullptr),
+                           list.entries.end());
+        list.holes = false;
+        list.firstHole = SIZE_MAX;
+        std::sort(list.entries.begin(), list.entries.end(), StepsBefore);
+        for (size_t i = 0; i < list.entries.size(); ++i)
+            list.entries[i]->stepIndex_[k] = static_cast<uint32_t>(i);
+        return;
+    }
+    for (size_t i = old; i < list.entries.size(); ++i)
+        list.entries[i]->stepIndex_[k] = static_cast<uint32_t>(i);
+}
+
+void World::CompactStepList(StepList& list, bool gui) {
+    if (!list.holes) return;
+    const int k = gui ? 1 : 0;
+    size_t out = std::min(list.firstHole, list.entries.size());
+    for (size_t i = out; i < list.entries.size(); ++i) {
+        Component* c = list.entries[i];
+        if (!c) continue;
+        c->stepIndex_[k] = static_cast<uint32_t>(out);
+        list.entries[out++] = c;
+    }
+    list.entries.resize(out);
+    list.holes = false;
+    list.firstHole = SIZE_MAX;
+}
+
+void World::PrefetchAhead(const std::vector<Component*>& list, size_t i) {
+    // In a big battle the walk waits on memory, not on work: ask for the components a few places
+    // ahead, and for the objects of the nearer ones, while this one runs.
+    if (i + 16 < list.size()) __builtin_prefetch(list[i + 16]);
+    if (i + 8 < list.size()) {
+        if (const Component* c = list[i + 8]) __builtin_prefetch(&c->object_->activeInHierarchy_);
+    }
+}
+
+// --- tag index -----------------------------------------------------------------------------------
+
+int World::BucketFor(std::string_view tag, bool create) {
+    for (size_t i = 0; i < buckets_.size(); ++i) {
+        if (buckets_[i].tag == tag) return static_cast<int>(i);
+    }
+    if (!create) return -1;
+    buckets_.push_back({std::string(tag), {}});
+    return static_cast<int>(buckets_.size() - 1);
+}
+
+void World::IndexTag(GameObject* o) {
+    if (o->tagBucket_ >= 0 || o->tag_.empty() || o->prototype_ || o->removed_ || !o->activeInHierarchy_)
+        return;
+    const int b = BucketFor(o->tag_, true);
+    auto& list = buckets_[b].objects;
+    o->tagBucket_ = b;
+    o->tagSlot_ = static_cast<uint32_t>(list.size());
+    list.push_back(o);
+}
+
+void World::UnindexTag(GameObject* o) {
+    if (o->tagBucket_ < 0) return;
+    auto& list = buckets_[o->tagBucket_].objects;
+    GameObject* last = list.back();
+    list[o->tagSlot_] = last;
+    last->tagSlot_ = o->tagSlot_;
+    list.pop_back();
+    o->tagBucket_ = -1;
+}
+
+GameObject* World::FindWithTag(std::string_view tag) const {
+    for (const auto& b : buckets_) {
+        if (b.tag == tag) return b.objects.empty() ? nullptr : b.objects.front();
+    }
+    return nullptr;
+}
+
+std::span<GameObject* const> World::FindAllWithTag(std::string_view tag) const {
+    for (const auto& b : buckets_) {
+        if (b.tag == tag) return b.objects;
+    }
+    return {};
+}
+
+void World::SetActiveRecursive(GameObject* o, bool parentActive) {
+    const bool now = parentActive && o->activeSelf_;
+    if (now != o->activeInHierarchy_) {
+        o->activeInHierarchy_ = now;
+        if (now) {
+            IndexTag(o);
+        } else {
+            UnindexTag(o);
+        }
+        if (!o->prototype_) {
+            for (auto& c : o->components_) {
+                if (!c->loaded_) continue;
+                if (now && !c->enabledCalled_) {
+                    c->enabledCalled_ = true;
+                    c->OnEnable();
+                } else if (!now && c->enabledCalled_) {
+                    c->enabledCalled_ = false;
+                    c->OnDisable();
+                }
+            }
+        }
+    }
+    for (GameObject* child : o->children_)
+        SetActiveRecursive(child, now);
+}
+
+// --- scheduled calls -----------------------------------------------------------------------------
+
+void World::Schedule(Component* component, Method method, float delay, float period) {
+    if (!component || !method) return;
+    schedule_.push({time_ + (delay > 0.0f ? delay : 0.0f), scheduleSeq_++, ObjectRef(component->object_),
+                    component, method, period});
+}
+
+void World::RunScheduled() {
+    while (!schedule_.empty() && schedule_.top().due <= time_) {
+        Scheduled s = schedule_.top();
+        schedule_.pop();
+        GameObject* obj = s.object.Get();
+        if (!obj || obj->destroying_) continue;
+        if (!s.component) {
+            Destroy(obj);
+            continue;
+        }
+        (s.component->*s.method)();
+        if (s.period > 0.0 && s.object.Get() && !obj->destroying_) {
+            s.due += s.period;
+            schedule_.push(s);
+        }
+    }
+}
+
+// --- scenes --------------------------------------------------------------------------------------
+
+void World::RegisterScene(std::string name, SceneBuilder builder) {
+    SceneRegistry()[std::move(name)] = std::move(builder);
+}
+
+bool World::HasScene(std::string_view name) {
+    return SceneRegistry().find(name) != SceneRegistry().end();
+}
+
+std::vector<std::string> World::SceneNames() {
+    std::vector<std::string> names;
+    for (const auto& [name, builder] : SceneRegistry())
+        names.push_back(name);
+    return names;
+}
+
+bool World::LoadScene(std::string_view name, bool afterNextFrame) {
+    if (!HasScene(name)) return false;
+    pendingScene_.assign(name);
+    holdPendingScene_ = afterNextFrame;
+    return true;
+}
+
+bool World::LoadSceneNow(std::string_view name) {
+    auto it = SceneRegistry().find(name);
+    if (it == SceneRegistry().end()) return false;
+    ClearScene();
+    activeScene_.assign(name);
+    pendingScene_.clear();
+    holdPendingScene_ = false;
+    ++sceneLoads_;
+    const SceneBuilder builder = it->second;  // a copy: the builder may register scenes
+    builder();
+    FlushLoads();
+    return true;
+}
+
+void World::ClearScene() {
+    for (Slot& s : slots_) {
+        if (!s.object) continue;
+        for (auto& c : s.object->components_) {
+            if (c->enabledCalled_) {
+                c->enabledCalled_ = false;
+                c->OnDisable();
+            }
+        }
+    }
+    for (uint32_t i = 0; i < slots_.size(); ++i) {
+        Slot& s = slots_[i];
+        if (!s.object) continue;
+        s.object->removed_ = true;
+        delete s.object;
+        s.object = nullptr;
+        ++s.generation;
+        freeSlots_.push_back(i);
+    }
+    live_.clear();
+    pendingLoad_.clear();
+    pendingStart_.clear();
+    destroyQueue_.clear();
+    updateList_ = {};
+    guiList_ = {};
+    for (auto& b : buckets_)
+        b.objects.clear();
+    templates_.clear();
+    schedule_ = {};
+    liveDirty_ = false;
+    liveFirstHole_ = SIZE_MAX;
+    Physics::ResetWorld();
+}
+
+void World::Reset() {
+    ClearScene();
+    activeScene_.clear();
+    pendingScene_.clear();
+    holdPendingScene_ = false;
+    time_ = 0.0;
+    deltaTime_ = 0.0f;
+    timeScale_ = 1.0f;
+    frameCount_ = 0;
+    quitRequested_ = false;
+}
+
+// --- frame ---------------------------------------------------------------------------------------
+
+void World::RunStarts() {
+    // Creation steps may build objects whose creation steps are also due this frame.
+    // The batch and waiting lists are members so that their storage lasts from frame to frame.
+    auto& waiting = startWaiting_;
+    auto& batch = startBatch_;
+    waiting.clear();
+    bool progress = true;
+    while (progress && !pendingStart_.empty()) {
+        progress = false;
+        batch.clear();
+        batch.swap(pendingStart_);
+        for (auto& [ref, comp] : batch) {
+            GameObject* obj = ref.Get();
+            if (!obj || obj->destroying_ || comp->started_) continue;
+            if (!obj->activeInHierarchy_) {
+                waiting.emplace_back(ref, comp);
+                continue;
+            }
+            comp->started_ = true;
+            comp->Start();
+            progress = true;
+        }
+        if (progress) {
+            // Objects still inactive wait for a later pass or frame.
+            pendingStart_.insert(pendingStart_.end(), waiting.begin(), waiting.end());
+            waiting.clear();
+        }
+    }
+    pendingStart_.insert(pendingStart_.end(), waiting.begin(), waiting.end());
+    waiting.clear();
+    batch.clear();
+}
+
+template <void (Component::*Hook)()>
+void World::WalkStepList(StepList& stepList, bool gui) {
+    // Objects that join during the walk (clones) have not started, so they would not run yet.
+    SyncStepList(stepList, gui);
+    const std::vector<Component*>& list = stepList.entries;  // a scene change may empty it
+    const GameObject* current = nullptr;
+    bool skip = false;
+    for (size_t i = 0; i < list.size(); ++i) {
+        PrefetchAhead(list, i);
+        Component* comp = list[i];
+        if (!comp) continue;
+        GameObject* obj = comp->object_;
+        if (obj != current) {
+            current = obj;
+            skip = !obj->activeInHierarchy_ || obj->destroying_;
+        } else if (!obj->activeInHierarchy_) {
+            skip = true;  // an earlier component deactivated it: the rest wait
+        }
+        if (!skip && comp->started_) (comp->*Hook)();
+    }
+}
+
+void World::RunUpdates() {
+    WalkStepList<&Component::Update>(updateList_, false);
+}
+
+void World::GuiPass() {
+    WalkStepList<&Component::OnGui>(guiList_, true);
+}
+
+void World::Step(float realDt) {
+    deltaTime_ = realDt * timeScale_;
+    time_ += deltaTime_;
+    FlushLoads();
+    // Objects cloned last frame start before the physics step, so no contact reaches a component
+    // whose creation step has not run; objects cloned by contact handlers start right after it.
+    RunStarts();
+    Physics::StepWorld(deltaTime_);
+    FlushLoads();
+    RunStarts();
+    RunUpdates();
+    RunScheduled();
+    FlushDestroyed();
+    if (holdPendingScene_) {
+        holdPendingScene_ = false;  // this frame still draws the screen shown with the request
+    } else if (!pendingScene_.empty()) {
+        const std::string next = pendingScene_;
+        LoadSceneNow(next);
+    }
+    ++frameCount_;
+}
+
+}  // namespace qd

@@ -1,0 +1,103 @@
+#include "platform/gui/Ui.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/audio/Audio.h"
+#include "platform/core/World.h"
+#include "platform/render/Screen.h"
+
+namespace qd {
+
+UiRect::Box UiRect::ScreenBox() const {
+    Box parent{0.0f, 0.0f, static_cast<float>(Screen::Width()), static_cast<float>(Screen::Height())};
+    if (GameObject* p = Object().Parent()) {
+        if (auto* pr = p->GetComponent<UiRect>()) parent = pr->ScreenBox();
+    }
+    const float s = Screen::UiScale();
+    const float w = size.x * s * scale.x;
+    const float h = size.y * s * scale.y;
+    const float ax = parent.x + parent.width * anchor.x + offset.x * s;
+    const float ay = parent.y + parent.height * anchor.y + offset.y * s;
+    // Scale stretches about the pivot of the unscaled rect, so a bar scaled from the left keeps its
+    // left edge when its pivot is at the left.
+    return {ax - w * pivot.x, ay - h * pivot.y, w, h};
+}
+
+void UiRect::SetScreenPosition(Vec2 p) {
+    Box parent{0.0f, 0.0f, static_cast<float>(Screen::Width()), static_cast<float>(Screen::Height())};
+    if (GameObject* par = Object().Parent()) {
+        if (auto* pr = par->GetComponent<UiRect>()) parent = pr->ScreenBox();
+    }
+    const float s = Screen::UiScale();
+    offset =
+        Vec2((p.x - parent.x - parent.width * anchor.x) / s, (p.y - parent.y - parent.height * anchor.y) / s);
+}
+
+namespace {
+std::vector<UiRect*> activeRects;
+uint64_t nextOrder = 1;
+}  // namespace
+
+void UiRect::OnEnable() {
+    if (order_ == 0) order_ = nextOrder++;
+    auto at = std::lower_bound(activeRects.begin(), activeRects.end(), order_,
+                               [](const UiRect* r, uint64_t order) { return r->order_ < order; });
+    if (at == activeRects.end() || *at != this) activeRects.insert(at, this);
+}
+
+void UiRect::OnDisable() {
+    auto at = std::find(activeRects.begin(), activeRects.end(), this);
+    if (at != activeRects.end()) activeRects.erase(at);
+}
+
+const std::vector<UiRect*>& UiRect::Active() {
+    return activeRects;
+}
+
+GameObject* UiNode(const char* name, GameObject* parent, Vec2 anchor, Vec2 pivot, Vec2 offset, Vec2 size) {
+    GameObject* o = World::Get().Create(name, parent);
+    UiRect& r = o->AddComponent<UiRect>();
+    r.anchor = anchor;
+    r.pivot = pivot;
+    r.offset = offset;
+    r.size = size;
+    return o;
+}
+
+void UiButton::Click() {
+    Audio::Play(Audio::Sound::Click, 0.6f);
+    if (onClick) onClick();
+}
+
+void UiSlider::SetValue(float v) {
+    const float lo = std::min(minValue, maxValue);
+    const float hi = std::max(minValue, maxValue);
+    v = std::clamp(v, lo, hi);
+    if (wholeNumbers) v = std::round(v);
+    if (v == value_) return;
+    value_ = v;
+    if (onValueChanged) onValueChanged();
+}
+
+void UiToggle::SetIsOn(bool on) {
+    if (on == on_) return;
+    on_ = on;
+    if (onValueChanged) onValueChanged();
+}
+
+void UiInputField::SetText(std::string t) {
+    if (t == text_) return;
+    text_ = std::move(t);
+    if (onValueChanged) onValueChanged();
+}
+
+void UiDropdown::SetValue(int index) {
+    if (options.empty()) return;
+    index = std::clamp(index, 0, static_cast<int>(options.size()) - 1);
+    if (index == value_) return;
+    value_ = index;
+    if (onValueChanged) onValueChanged();
+}
+
+}  // namespace qd

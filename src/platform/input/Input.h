@@ -1,0 +1,81 @@
+// What the player is doing this frame. The platform fills it from SDL events once per frame; the
+// autopilot and tests write the same state through Virtual(), so every reader sees one interface.
+//
+// Names: axes "Horizontal", "Vertical" (A/D, W/S and arrows, -1..1), "Mouse X", "Mouse Y" (pointer
+// motion this frame, scaled), controller axes "JoystickX", "JoystickY", "3rdAxis" .. "8thAxis"
+// (joystick axes 0..7, -1..1); buttons "Fire1" (left mouse button or left Ctrl) and the on-screen
+// "FireBtn"; key codes 330..349 for controller buttons 0..19.
+//
+// The window's mapping (platform/input/InputSdl.cpp): "Mouse X"/"Mouse Y" are 0.1 per pixel of motion, y
+// up; every connected controller is read, each axis taking the largest deflection among them and each
+// button held if any holds it; "Fire1" ignores a mouse press that began over a UI control. In touch
+// mode (--touch, and on phones) no mouse is present and the desktop mouse plays one finger.
+#pragma once
+
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/core/Math.h"
+
+namespace qd {
+
+namespace KeyCode {
+inline constexpr int Escape = 27;
+inline constexpr int JoystickButton0 = 330;  // buttons 0..19 are 330..349
+inline constexpr int JoystickButtonLast = 349;
+}  // namespace KeyCode
+
+struct Touch {
+    int id = 0;
+    Vec2 position{0.0f};  // pixels from the bottom left
+};
+
+namespace Input {
+
+float GetAxis(std::string_view name);
+/// A named button held ("Fire1", "FireBtn").
+bool GetButton(std::string_view name);
+/// A key code held / went down during this frame (Escape, controller buttons 330..349).
+bool GetKey(int keyCode);
+bool GetKeyDown(int keyCode);
+bool RightMouseDown();  // went down during this frame
+bool MousePresent();
+/// The window lost focus or the app went to the background during this frame.
+bool FocusLost();
+std::span<const Touch> Touches();
+/// SDL's joystick names in device order (an entry may be empty).
+const std::vector<std::string>& JoystickNames();
+
+void SetCursorLocked(bool locked);
+bool CursorLocked();
+void SetCursorVisible(bool visible);
+bool CursorVisible();
+
+/// The whole input state, written by the platform each frame and by virtual input.
+struct State {
+    float horizontal = 0, vertical = 0;
+    float mouseX = 0, mouseY = 0;
+    float joystickAxes[8] = {};
+    bool joystickButtons[20] = {};
+    bool joystickButtonsDown[20] = {};
+    bool fire1 = false;
+    bool fireBtn = false;
+    bool escape = false, escapeDown = false;
+    bool rightMouseDown = false;
+    bool mousePresent = true;
+    std::vector<Touch> touches;
+    std::vector<std::string> joystickNames;
+    bool cursorLocked = false, cursorVisible = true;
+    bool focusLost = false;
+};
+/// The state to write to (platform backend, autopilot, tests).
+State& Virtual();
+/// Clears the per-frame edges and motion (start of each frame, before events are read).
+void BeginFrame();
+/// Sets every value back to rest, keeping mouse presence.
+void ResetAll();
+
+}  // namespace Input
+}  // namespace qd

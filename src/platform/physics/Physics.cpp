@@ -1,0 +1,1400 @@
+// The physics module on Bullet's collision world. Bullet finds pairs and contact points and solves
+// contact impulses; the module integrates the simple motion itself (straight lines, no gravity, no
+// damping, no turning), so the step stays deterministic and costs no more than the game needs.
+//
+// Sections: state | parts and shapes | bodies and colliders | step | contacts | ray cast | layers
+//
+// One fixed step:
+//   1. build bodies whose colliders changed; push object transforms into Bullet (and drop bodies of
+//      objects being destroyed),
+//   2. find pairs and contact points at those transforms; solve the solid contacts,
+//   3. move dynamic bodies by velocity × step; sweep continuous bodies along that path,
+//   4. write dynamic positions back to their objects,
+//   5. list new touching pairs, then hand them to the components (outside Bullet).
+#include "platform/physics/Physics.h"
+
+#include <btBulletCollisionCommon.h>
+#include <btBulletDynamicsCommon.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <memory>
+#include <vector>
+
+#include "platform/core/Pool.h"
+#include "platform/core/World.h"
+#include "platform/physics/GridBroadphase.h"
+
+namespace qd {
+
+namespace {
+
+#if !QD_POOLS_STEP_ASIDE
+// Bodies, shapes and pair lists come from the block pools as well, next to the objects they belong
+// to. Set before main, ahead of the first physics allocation, and never changed.
+void* BulletAllocate(size_t size, int alignment) {
+    return pool::AllocateTagged(size, static_cast<size_t>(alignment));
+}
+void BulletRelease(void* block) {
+    pool::ReleaseTagged(block);
+}
+[[maybe_unused]] const bool kBulletUsesPools =
+    (btAlignedAllocSetCustomAligned(BulletAllocate, BulletRelease), true);
+#endif
+
+constexpr float kGridCell = 48.0f;    // the broadphase's finest cells
+constexpr float kTouchSlop = 0.001f;  // a contact point this close counts as touching
+constexpr int kMaxSweepHits = 8;
+// A pair stays known this many steps after it was last seen touching, so that a resting contact that
+// flickers in and out by a hair is not reported again.
+constexpr uint64_t kGraceSteps = 3;
+// A continuous body stopped by a solid is left this far inside it, so that the next step's solver
+// sees the contact and takes the speed out of it.
+constexpr float kStopDepth = 0.01f;
+
+btVector3 ToBt(Vec3 v) {
+    return {v.x, v.y, v.z};
+}
+Vec3 FromBt(const btVector3& v) {
+    return {v.x(), v.y(), v.z()};
+}
+btQuaternion ToBt(Quat q) {
+    return {q.x, q.y, q.z, q.w};
+}
+
+Vec3 WorldScale(const GameObject& o) {
+    const Mat4 m = o.WorldMatrix();
+    return {glm::length(Vec3(m[0])), glm::length(Vec3(m[1])), glm::length(Vec3(m[2]))};
+}
+
+/// One Bullet collision object: a body's hull, a body's trigger volume, or one static collider.
+struct Part {
+    struct Child {
+        Collider* collider;  // valid while the body is built: any change rebuilds it first
+        btTransform local;
+    };
+    std::unique_ptr<btCollisionObject> object;  // a btRigidBody for a body's main part
+    RigidBody::Impl* body = nullptr;            // the body it belongs to; null for static scenery
+    GameObject* owner = nullptr;                // the body's object or the static collider's object
+    ObjectRef ownerRef;
+    std::vector<Child> children;  // compound children (empty for a single plain shape)
+    float boundingRadius = 0.0f;
+    uint32_t serial = 0;  // creation order; pair keys and every sort use it
+    int layer = 0;
+    int stamp = 0;
+    bool trigger = false;
+    bool dynamic = false;  // belongs to a body that moves by velocity
+    bool syncChildren = false;
+    bool inWorld = false;
+    bool sweep = false;  // swept this step
+};
+
+Part* PartOf(const btCollisionObject* o) {
+    return o ? static_cast<Part*>(o->getUserPointer()) : nullptr;
+}
+Part* PartOf(const btBroadphaseProxy* p) {
+    return p ? PartOf(static_cast<const btCollisionObject*>(p->m_clientObject)) : nullptr;
+}
+
+uint64_t PairKey(uint32_t a, uint32_t b) {
+    if (a > b) std::swap(a, b);
+    return (static_cast<uint64_t>(a) << 32) | b;
+}
+
+}  // namespace
+
+struct RigidBody::Impl : pool::Pooled {
+    RigidBody* component = nullptr;  // null once the component is gone (the next flush frees it)
+    GameObject* owner = nullptr;
+    Part main;     // the solid hull, or the trigger volume when every collider is a trigger
+    Part trigger;  // the trigger volume of a body that also has a solid hull
+    std::vector<std::unique_ptr<btCollisionShape>> shapes;
+    std::vector<Collider::Impl*> colliders;
+    Vec3 velocity{0.0f};           // authoritative while there is no Bullet body
+    Vec3 kinematicVelocity{0.0f};  // measured from the object's motion
+    Vec3 lastPosition{0.0f};       // the transform last pushed or written back
+    Quat lastRotation{1.0f, 0.0f, 0.0f, 0.0f};
+    btVector3 from{0, 0, 0};  // this step's start and end, for the sweep
+    btVector3 to{0, 0, 0};
+    int listIndex = -1;
+    bool enabled = false;
+    bool queued = false;
+    bool kinematic = false;
+    bool continuous = false;
+
+    btRigidBody* Body() const { return static_cast<btRigidBody*>(main.object.get()); }
+};
+
+struct Collider::Impl : pool::Pooled {
+    Collider* component = nullptr;  // null once the component is gone
+    RigidBody::Impl* body = nullptr;
+    Part part;  // static scenery only
+    std::unique_ptr<btCollisionShape> shape;
+    Vec3 lastPosition{0.0f};
+    Quat lastRotation{1.0f, 0.0f, 0.0f, 0.0f};
+    uint32_t serial = 0;
+    int listIndex = -1;
+    bool enabled = false;
+    bool queued = false;
+};
+
+namespace {
+
+// --- state -----------------------------------------------------------------------------------------
+
+bool PairAllowed(const Part& a, const Part& b);
+
+struct PairFilter : btOverlapFilterCallback {
+    bool needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProxy* p1) const override {
+        if (!(p0->m_collisionFilterGroup & p1->m_collisionFilterMask)) return false;
+        if (!(p1->m_collisionFilterGroup & p0->m_collisionFilterMask)) return false;
+        const Part* a = PartOf(p0);
+        const Part* b = PartOf(p1);
+        return a && b && PairAllowed(*a, *b);
+    }
+};
+
+struct Entry {
+    uint64_t key;
+    ObjectRef a;
+    ObjectRef b;
+    bool trigger;
+};
+
+struct State {
+    std::unique_ptr<btDefaultCollisionConfiguration> config;
+    std::unique_ptr<btCollisionDispatcher> dispatcher;
+    std::unique_ptr<GridBroadphase> broadphase;
+    std::unique_ptr<btSequentialImpulseConstraintSolver> solver;
+    std::unique_ptr<btCollisionWorld> world;
+    PairFilter filter;
+    btContactSolverInfo solverInfo;
+
+    std::vector<RigidBody::Impl*> bodies;  // enable order; null holes compacted each step
+    std::vector<Collider::Impl*> statics;  // likewise
+    bool bodyHoles = false;
+    bool staticHoles = false;
+    std::vector<RigidBody::Impl*> dirtyBodies;
+    std::vector<Collider::Impl*> dirtyColliders;
+
+    struct Known {
+        uint64_t key;
+        uint64_t lastSeen;  // step count when last seen touching
+    };
+    std::vector<Known> known;         // pairs that touched within the last few steps, by key
+    std::vector<Known> nextKnown;     // being built this step
+    std::vector<uint64_t> touching;   // pairs touching in this step's contact points, sorted
+    std::vector<uint64_t> sweepKeys;  // pairs found by sweeps this step
+    std::vector<Entry> entries;
+    std::vector<Entry> dispatching;
+    std::vector<btPersistentManifold*> manifolds;
+    std::vector<btCollisionObject*> solveBodies;
+    std::vector<RigidBody::Impl*> swept;  // this step's fast bodies, in body order
+    struct Candidate {
+        uint64_t key;  // mover serial, then other serial
+        const Part* mover;
+        const Part* other;
+    };
+    std::vector<Candidate> candidates;
+    std::vector<GameObject*> gatherStack;
+    std::vector<Collider*> gathered;
+    std::vector<Collider*> solids;
+    std::vector<Collider*> triggers;
+
+    uint32_t layerMask[Physics::kLayerCount];
+    uint32_t nextSerial = 1;
+    int stamp = 0;
+    uint64_t steps = 0;
+    double accumulator = 0.0;
+    double lastStepSeconds = 0.0;
+    int lastStepCount = 0;
+    uint64_t resets = 0;
+
+    State() { std::fill(std::begin(layerMask), std::end(layerMask), Physics::kAllLayers); }
+};
+
+State& S() {
+    static State* state = new State();  // never destroyed: components may outlive static teardown
+    return *state;
+}
+
+btCollisionWorld& TheBulletWorld() {
+    State& s = S();
+    if (!s.world) {
+        btDefaultCollisionConstructionInfo info;
+        info.m_defaultMaxPersistentManifoldPoolSize = 8192;
+        info.m_defaultMaxCollisionAlgorithmPoolSize = 8192;
+        s.config = std::make_unique<btDefaultCollisionConfiguration>(info);
+        s.dispatcher = std::make_unique<btCollisionDispatcher>(s.config.get());
+        // Fighters and shots (with a step's travel) fit the finest cells; of the cell sizes tried
+        // (8 to 64), 48 gave the shortest step in battles of 200 to 20,000 units.
+        s.broadphase = std::make_unique<GridBroadphase>(kGridCell);
+        s.solver = std::make_unique<btSequentialImpulseConstraintSolver>();
+        s.world = std::make_unique<btCollisionWorld>(s.dispatcher.get(), s.broadphase.get(), s.config.get());
+        s.world->getPairCache()->setOverlapFilterCallback(&s.filter);
+        // A moving body's bounds cover its whole step (start to predicted end), so that the pairs found
+        // at the step's start are also the candidates for the sweeps of fast bodies.
+        s.world->getDispatchInfo().m_useContinuous = true;
+        s.world->setForceUpdateAllAabbs(false);
+        s.solverInfo = btContactSolverInfo();
+        s.solverInfo.m_splitImpulse = true;
+        // Penetration is always undone by position, never by added speed: with no damping, speed
+        // added to push bodies apart would be kept forever.
+        s.solverInfo.m_splitImpulsePenetrationThreshold = 0.0f;
+        s.solverInfo.m_timeStep = Physics::kFixedStep;
+    }
+    return *s.world;
+}
+
+int Group(int layer) {
+    return static_cast<int>(1u << layer);
+}
+int Mask(int layer) {
+    return static_cast<int>(S().layerMask[layer]);
+}
+int ClampLayer(int layer) {
+    return layer < 0 ? 0 : (layer >= Physics::kLayerCount ? Physics::kLayerCount - 1 : layer);
+}
+
+bool Related(const GameObject* a, const GameObject* b) {
+    for (const GameObject* o = a->Parent(); o; o = o->Parent()) {
+        if (o == b) return true;
+    }
+    for (const GameObject* o = b->Parent(); o; o = o->Parent()) {
+        if (o == a) return true;
+    }
+    return false;
+}
+
+/// Which parts may touch: never two parts of one body or of one object hierarchy, never two pieces
+/// of scenery, and a kinematic body meets scenery or another kinematic body only through a trigger.
+bool PairAllowed(const Part& a, const Part& b) {
+    if (a.body && a.body == b.body) return false;
+    if (!a.dynamic && !b.dynamic) {
+        if (!a.body && !b.body) return false;
+        if (!a.trigger && !b.trigger) return false;
+    }
+    if ((a.owner->Parent() || b.owner->Parent()) && Related(a.owner, b.owner)) return false;
+    return true;
+}
+
+void AddToWorld(Part& p) {
+    if (p.inWorld || !p.object) return;
+    TheBulletWorld().addCollisionObject(p.object.get(), Group(p.layer), Mask(p.layer));
+    p.inWorld = true;
+}
+
+void RemoveFromWorld(Part& p) {
+    if (!p.inWorld) return;
+    S().world->removeCollisionObject(p.object.get());
+    p.inWorld = false;
+}
+
+// --- parts and shapes ------------------------------------------------------------------------------
+
+std::unique_ptr<btCollisionShape> MakeShape(const Collider& c, Vec3 scale) {
+    scale = glm::abs(scale);
+    if (auto* sphere = dynamic_cast<const SphereCollider*>(&c)) {
+        const float r = sphere->radius * std::max({scale.x, scale.y, scale.z});
+        return std::make_unique<btSphereShape>(std::max(r, 1e-4f));
+    }
+    if (auto* box = dynamic_cast<const BoxCollider*>(&c)) {
+        const Vec3 half = glm::max(glm::abs(box->size) * scale * 0.5f, Vec3(1e-4f));
+        auto shape = std::make_unique<btBoxShape>(ToBt(half));
+        // Bullet keeps its margin inside the box; a thin box gets a thinner margin.
+        shape->setMargin(std::min(0.04f, 0.5f * std::min({half.x, half.y, half.z})));
+        return shape;
+    }
+    if (auto* capsule = dynamic_cast<const CapsuleCollider*>(&c)) {
+        const int axis = std::clamp(capsule->axis, 0, 2);
+        const float radial = axis == 0
+                                 ? std::max(scale.y, scale.z)
+                                 : (axis == 1 ? std::max(scale.x, scale.z) : std::max(scale.x, scale.y));
+        const float r = std::max(capsule->radius * radial, 1e-4f);
+        const float cylinder = std::max(capsule->height * scale[axis] - 2.0f * r, 0.0f);
+        if (axis == 0) return std::make_unique<btCapsuleShapeX>(r, cylinder);
+        if (axis == 1) return std::make_unique<btCapsuleShape>(r, cylinder);
+        return std::make_unique<btCapsuleShapeZ>(r, cylinder);
+    }
+    return nullptr;
+}
+
+/// The collider's shape frame relative to the body's frame (the owner's world position and rotation).
+btTransform ColliderLocal(const GameObject& owner, const Collider& c) {
+    const GameObject& co = c.Object();
+    const Vec3 centerWorld = co.TransformPoint(c.center);
+    const Quat inv = glm::conjugate(owner.Rotation());
+    const Vec3 p = inv * (centerWorld - owner.Position());
+    const Quat r = glm::normalize(inv * co.Rotation());
+    return btTransform(ToBt(r), ToBt(p));
+}
+
+bool SameTransform(const btTransform& a, const btTransform& b) {
+    return a.getOrigin() == b.getOrigin() && a.getBasis()[0] == b.getBasis()[0] &&
+           a.getBasis()[1] == b.getBasis()[1] && a.getBasis()[2] == b.getBasis()[2];
+}
+
+/// Builds the shape of one part from its colliders; null when none has a known shape.
+btCollisionShape* BuildPartShape(RigidBody::Impl& b, const std::vector<Collider*>& list, Part& part) {
+    part.children.clear();
+    part.syncChildren = false;
+    if (list.size() == 1 && &list[0]->Object() == b.owner && list[0]->center == Vec3(0.0f)) {
+        auto shape = MakeShape(*list[0], WorldScale(*b.owner));
+        if (!shape) return nullptr;
+        b.shapes.push_back(std::move(shape));
+        return b.shapes.back().get();
+    }
+    auto compound = std::make_unique<btCompoundShape>(true, static_cast<int>(list.size()));
+    for (Collider* c : list) {
+        auto shape = MakeShape(*c, WorldScale(c->Object()));
+        if (!shape) continue;
+        const btTransform local = ColliderLocal(*b.owner, *c);
+        compound->addChildShape(local, shape.get());
+        b.shapes.push_back(std::move(shape));
+        part.children.push_back({c, local});
+        if (&c->Object() != b.owner) part.syncChildren = true;
+    }
+    if (compound->getNumChildShapes() == 0) return nullptr;
+    b.shapes.push_back(std::move(compound));
+    return b.shapes.back().get();
+}
+
+void SetupPart(Part& part, btCollisionShape* shape) {
+    btVector3 center;
+    shape->getBoundingSphere(center, part.boundingRadius);
+    part.boundingRadius += center.length();
+    part.object->setUserPointer(&part);
+    part.object->setActivationState(DISABLE_DEACTIVATION);
+}
+
+// --- bodies and colliders ------------------------------------------------------------------------
+
+void MarkDirty(RigidBody::Impl* b) {
+    if (b->queued) return;
+    b->queued = true;
+    S().dirtyBodies.push_back(b);
+}
+
+void MarkDirty(Collider::Impl* c) {
+    if (c->queued) return;
+    c->queued = true;
+    S().dirtyColliders.push_back(c);
+}
+
+void DestroyParts(RigidBody::Impl& b) {
+    if (btRigidBody* rb = b.Body()) {
+        if (!b.kinematic) b.velocity = FromBt(rb->getLinearVelocity());
+    }
+    for (Part* p : {&b.main, &b.trigger}) {
+        RemoveFromWorld(*p);
+        p->object.reset();
+        p->children.clear();
+    }
+    b.shapes.clear();
+}
+
+void DestroyStatic(Collider::Impl& c) {
+    RemoveFromWorld(c.part);
+    c.part.object.reset();
+    c.shape.reset();
+    if (c.listIndex >= 0) {
+        S().statics[c.listIndex] = nullptr;
+        S().staticHoles = true;
+        c.listIndex = -1;
+    }
+}
+
+void DetachColliders(RigidBody::Impl& b) {
+    for (Collider::Impl* c : b.colliders) {
+        if (c->body == &b) c->body = nullptr;
+    }
+    b.colliders.clear();
+}
+
+void GatherColliders(RigidBody::Impl& b) {
+    State& s = S();
+    s.gathered.clear();
+    s.gatherStack.clear();
+    s.gatherStack.push_back(b.owner);
+    while (!s.gatherStack.empty()) {
+        GameObject* o = s.gatherStack.back();
+        s.gatherStack.pop_back();
+        for (const auto& comp : o->Components()) {
+            auto* c = dynamic_cast<Collider*>(comp.get());
+            if (c && c->impl && c->impl->enabled) s.gathered.push_back(c);
+        }
+        // Children in reverse so that the walk visits them in their order.
+        const auto& children = o->Children();
+        for (auto it = children.rbegin(); it != children.rend(); ++it) {
+            if (!(*it)->GetComponent<RigidBody>()) s.gatherStack.push_back(*it);
+        }
+    }
+}
+
+void BuildBody(RigidBody::Impl& b) {
+    State& s = S();
+    DestroyParts(b);
+    DetachColliders(b);
+    RigidBody& rbc = *b.component;
+    b.owner = &rbc.Object();
+    b.kinematic = rbc.kinematic;
+    b.continuous = rbc.continuous;
+    b.lastPosition = b.owner->Position();
+    b.lastRotation = b.owner->Rotation();
+    b.kinematicVelocity = Vec3(0.0f);
+    if (b.owner->IsDestroying()) return;
+
+    GatherColliders(b);
+    s.solids.clear();
+    s.triggers.clear();
+    for (Collider* c : s.gathered) {
+        Collider::Impl* ci = c->impl;
+        if (ci->part.object) DestroyStatic(*ci);
+        ci->body = &b;
+        b.colliders.push_back(ci);
+        (c->isTrigger ? s.triggers : s.solids).push_back(c);
+    }
+    int layer = ClampLayer(rbc.layer);
+    if (layer == 0 && !s.gathered.empty()) layer = ClampLayer(s.gathered.front()->layer);
+
+    const bool allTriggers = s.solids.empty();
+    const std::vector<Collider*>& mainList = allTriggers ? s.triggers : s.solids;
+    btCollisionShape* mainShape = mainList.empty() ? nullptr : BuildPartShape(b, mainList, b.main);
+    const btTransform pose(ToBt(b.lastRotation), ToBt(b.lastPosition));
+    if (mainShape) {
+        const float mass = b.kinematic ? 0.0f : std::max(rbc.mass, 1e-3f);
+        btRigidBody::btRigidBodyConstructionInfo info(mass, nullptr, mainShape, btVector3(0, 0, 0));
+        info.m_friction = 0.0f;
+        info.m_restitution = 0.0f;
+        info.m_startWorldTransform = pose;
+        auto body = std::make_unique<btRigidBody>(info);
+        body->setAngularFactor(0.0f);
+        body->setFlags(BT_DISABLE_WORLD_GRAVITY);  // and no gyroscopic terms
+        int flags = body->getCollisionFlags();
+        if (b.kinematic) flags |= btCollisionObject::CF_KINEMATIC_OBJECT;
+        if (allTriggers) flags |= btCollisionObject::CF_NO_CONTACT_RESPONSE;
+        body->setCollisionFlags(flags);
+        body->setLinearVelocity(b.kinematic ? btVector3(0, 0, 0) : ToBt(b.velocity));
+        b.main.object = std::move(body);
+        b.main.body = &b;
+        b.main.owner = b.owner;
+        b.main.ownerRef = b.owner->Ref();
+        b.main.layer = layer;
+        b.main.trigger = allTriggers;
+        b.main.dynamic = !b.kinematic;
+        SetupPart(b.main, mainShape);
+        AddToWorld(b.main);
+    }
+    if (!allTriggers && !s.triggers.empty()) {
+        if (btCollisionShape* shape = BuildPartShape(b, s.triggers, b.trigger)) {
+            // A rigid body too (never solved), so that its bounds cover its step like the hull's.
+            btRigidBody::btRigidBodyConstructionInfo info(b.kinematic ? 0.0f : 1.0f, nullptr, shape,
+                                                          btVector3(0, 0, 0));
+            info.m_startWorldTransform = pose;
+            auto object = std::make_unique<btRigidBody>(info);
+            object->setAngularFactor(0.0f);
+            object->setFlags(BT_DISABLE_WORLD_GRAVITY);
+            int flags = object->getCollisionFlags() | btCollisionObject::CF_NO_CONTACT_RESPONSE;
+            if (b.kinematic) flags |= btCollisionObject::CF_KINEMATIC_OBJECT;
+            object->setCollisionFlags(flags);
+            b.trigger.object = std::move(object);
+            b.trigger.body = &b;
+            b.trigger.owner = b.owner;
+            b.trigger.ownerRef = b.owner->Ref();
+            b.trigger.layer = layer;
+            b.trigger.trigger = true;
+            b.trigger.dynamic = !b.kinematic;
+            SetupPart(b.trigger, shape);
+            AddToWorld(b.trigger);
+        }
+    }
+}
+
+void BuildStatic(Collider::Impl& c) {
+    State& s = S();
+    Collider& col = *c.component;
+    GameObject& o = col.Object();
+    if (o.IsDestroying()) return;
+    c.shape = MakeShape(col, WorldScale(o));
+    if (!c.shape) return;
+    c.lastPosition = o.Position();
+    c.lastRotation = o.Rotation();
+    const btTransform pose(ToBt(c.lastRotation), ToBt(o.TransformPoint(col.center)));
+    auto object = std::make_unique<btCollisionObject>();
+    object->setCollisionShape(c.shape.get());
+    int flags = btCollisionObject::CF_STATIC_OBJECT;
+    if (col.isTrigger) flags |= btCollisionObject::CF_NO_CONTACT_RESPONSE;
+    object->setCollisionFlags(flags);
+    object->setWorldTransform(pose);
+    object->setInterpolationWorldTransform(pose);
+    object->setFriction(0.0f);
+    object->setRestitution(0.0f);
+    Part& p = c.part;
+    p.object = std::move(object);
+    p.body = nullptr;
+    p.owner = &o;
+    p.ownerRef = o.Ref();
+    p.serial = c.serial;
+    p.layer = ClampLayer(col.layer);
+    p.trigger = col.isTrigger;
+    p.dynamic = false;
+    p.children.clear();
+    p.syncChildren = false;
+    SetupPart(p, c.shape.get());
+    // Scenery sleeps: Bullet skips it until code moves it, and then its bounds are refreshed here.
+    p.object->forceActivationState(ISLAND_SLEEPING);
+    AddToWorld(p);
+    c.listIndex = static_cast<int>(s.statics.size());
+    s.statics.push_back(&c);
+}
+
+RigidBody* BodyFor(const Collider& c) {
+    for (GameObject* o = &c.Object(); o; o = o->Parent()) {
+        if (auto* rb = o->GetComponent<RigidBody>()) return rb;
+    }
+    return nullptr;
+}
+
+/// Builds what changed since the last step: new colliders join their body or the scenery, changed
+/// bodies are rebuilt. Runs before each step and each ray cast.
+void Flush() {
+    State& s = S();
+    for (size_t i = 0; i < s.dirtyColliders.size(); ++i) {
+        Collider::Impl* c = s.dirtyColliders[i];
+        c->queued = false;
+        if (!c->component) {
+            delete c;
+            continue;
+        }
+        if (!c->enabled || c->body || c->part.object) continue;
+        if (RigidBody* rb = BodyFor(*c->component)) {
+            if (rb->impl && rb->impl->enabled) MarkDirty(rb->impl);
+            // Otherwise the body enters the world soon and gathers this collider then.
+        } else {
+            BuildStatic(*c);
+        }
+    }
+    s.dirtyColliders.clear();
+    for (size_t i = 0; i < s.dirtyBodies.size(); ++i) {
+        RigidBody::Impl* b = s.dirtyBodies[i];
+        b->queued = false;
+        if (!b->component) {
+            delete b;
+            continue;
+        }
+        if (b->enabled) BuildBody(*b);
+    }
+    s.dirtyBodies.clear();
+}
+
+void Compact() {
+    State& s = S();
+    if (s.bodyHoles) {
+        size_t out = 0;
+        for (RigidBody::Impl* b : s.bodies) {
+            if (!b) continue;
+            b->listIndex = static_cast<int>(out);
+            s.bodies[out++] = b;
+        }
+        s.bodies.resize(out);
+        s.bodyHoles = false;
+    }
+    if (s.staticHoles) {
+        size_t out = 0;
+        for (Collider::Impl* c : s.statics) {
+            if (!c) continue;
+            c->listIndex = static_cast<int>(out);
+            s.statics[out++] = c;
+        }
+        s.statics.resize(out);
+        s.staticHoles = false;
+    }
+}
+
+// --- step ------------------------------------------------------------------------------------------
+
+void SetPose(Part& p, const btTransform& t) {
+    if (!p.object) return;
+    p.object->setWorldTransform(t);
+    p.object->setInterpolationWorldTransform(t);
+}
+
+void RefreshBounds(Part& p) {
+    if (p.inWorld) S().world->updateSingleAabb(p.object.get());
+}
+
+/// Moves compound children that sit on descendants moved by code; true when any moved.
+bool SyncChildren(RigidBody::Impl& b, Part& p) {
+    if (!p.syncChildren || !p.object) return false;
+    auto* compound = static_cast<btCompoundShape*>(p.object->getCollisionShape());
+    bool changed = false;
+    for (size_t i = 0; i < p.children.size(); ++i) {
+        const btTransform local = ColliderLocal(*b.owner, *p.children[i].collider);
+        if (SameTransform(local, p.children[i].local)) continue;
+        p.children[i].local = local;
+        compound->updateChildTransform(static_cast<int>(i), local, false);
+        changed = true;
+    }
+    if (changed) compound->recalculateLocalAabb();
+    return changed;
+}
+
+void PushTransforms(float dt) {
+    State& s = S();
+    for (RigidBody::Impl* b : s.bodies) {
+        GameObject& o = *b->owner;
+        if (o.IsDestroying()) {
+            if (b->main.object || b->trigger.object) DestroyParts(*b);
+            continue;
+        }
+        const Vec3 pos = o.Position();
+        const Quat rot = o.Rotation();
+        if (b->kinematic) b->kinematicVelocity = (pos - b->lastPosition) / dt;
+        const bool childrenMoved = (b->main.syncChildren && SyncChildren(*b, b->main)) |
+                                   (b->trigger.syncChildren && SyncChildren(*b, b->trigger));
+        const bool moved = pos != b->lastPosition || rot != b->lastRotation;
+        b->lastPosition = pos;
+        b->lastRotation = rot;
+        btRigidBody* rb = b->Body();
+        if (rb && b->kinematic) rb->setLinearVelocity(ToBt(b->kinematicVelocity));
+        const bool moving = rb && !b->kinematic && !rb->getLinearVelocity().fuzzyZero();
+        if (!moved && !childrenMoved && !moving) continue;
+        const btTransform t(ToBt(rot), ToBt(pos));
+        btTransform end = t;
+        if (moving) end.setOrigin(t.getOrigin() + rb->getLinearVelocity() * dt);
+        for (Part* p : {&b->main, &b->trigger}) {
+            if (!p->object) continue;
+            p->object->setWorldTransform(t);
+            p->object->setInterpolationWorldTransform(end);
+            RefreshBounds(*p);
+        }
+    }
+    for (Collider::Impl* c : s.statics) {
+        GameObject& o = c->component->Object();
+        if (o.IsDestroying()) {
+            RemoveFromWorld(c->part);
+            continue;
+        }
+        const Vec3 pos = o.Position();
+        const Quat rot = o.Rotation();
+        if (pos == c->lastPosition && rot == c->lastRotation) continue;
+        c->lastPosition = pos;
+        c->lastRotation = rot;
+        const Vec3 center = c->component->center;
+        const Vec3 at = center == Vec3(0.0f) ? pos : o.TransformPoint(center);
+        SetPose(c->part, btTransform(ToBt(rot), ToBt(at)));
+        RefreshBounds(c->part);
+    }
+}
+
+uint64_t ManifoldKey(const btPersistentManifold* m) {
+    return PairKey(PartOf(m->getBody0())->serial, PartOf(m->getBody1())->serial);
+}
+
+/// Solves the solid contacts found at the step's start, in an order that does not depend on memory
+/// addresses, so that two runs with the same inputs give the same motion.
+void SolveContacts(float dt) {
+    State& s = S();
+    const int stamp = ++s.stamp;
+    s.manifolds.clear();
+    s.solveBodies.clear();
+    btDispatcher& d = *s.dispatcher;
+    const int count = d.getNumManifolds();
+    for (int i = 0; i < count; ++i) {
+        btPersistentManifold* m = d.getManifoldByIndexInternal(i);
+        if (m->getNumContacts() == 0 || !d.needsResponse(m->getBody0(), m->getBody1())) continue;
+        s.manifolds.push_back(m);
+        for (const btCollisionObject* o : {m->getBody0(), m->getBody1()}) {
+            Part* p = PartOf(o);
+            if (!p->dynamic || p->stamp == stamp) continue;
+            p->stamp = stamp;
+            s.solveBodies.push_back(const_cast<btCollisionObject*>(o));
+        }
+    }
+    if (s.manifolds.empty()) return;
+    std::sort(s.manifolds.begin(), s.manifolds.end(),
+              [](const btPersistentManifold* a, const btPersistentManifold* b) {
+                  const uint64_t ka = ManifoldKey(a), kb = ManifoldKey(b);
+                  if (ka != kb) return ka < kb;
+                  if (a->getNumContacts() != b->getNumContacts())
+                      return a->getNumContacts() < b->getNumContacts();
+                  const btVector3& pa = a->getContactPoint(0).m_localPointA;
+                  const btVector3& pb = b->getContactPoint(0).m_localPointA;
+                  if (pa.x() != pb.x()) return pa.x() < pb.x();
+                  if (pa.y() != pb.y()) return pa.y() < pb.y();
+                  return pa.z() < pb.z();
+              });
+    std::sort(s.solveBodies.begin(), s.solveBodies.end(),
+              [](const btCollisionObject* a, const btCollisionObject* b) {
+                  return PartOf(a)->serial < PartOf(b)->serial;
+              });
+    s.solverInfo.m_timeStep = dt;
+    s.solver->solveGroup(s.solveBodies.data(), static_cast<int>(s.solveBodies.size()), s.manifolds.data(),
+                         static_cast<int>(s.manifolds.size()), nullptr, 0, s.solverInfo, nullptr,
+                         s.dispatcher.get());
+}
+
+/// Writes a body's end of step back to its object.
+void WriteBackBody(RigidBody::Impl* b) {
+    const Vec3 p = FromBt(b->to);
+    b->owner->SetPosition(p);
+    b->lastPosition = b->owner->Parent() ? b->owner->Position() : p;
+    if (b->lastPosition != p && b->Body()) {
+        // A child body: the parent's transform rounds the position; keep Bullet on the object's.
+        btTransform t = b->main.object->getWorldTransform();
+        t.setOrigin(ToBt(b->lastPosition));
+        for (Part* part : {&b->main, &b->trigger})
+            SetPose(*part, t);
+    }
+}
+
+/// Moves every body to its end of step. A body that no sweep can stop has its end now and is
+/// written back to its object in the same pass; the swept ones are listed for the sweeps.
+void Integrate(float dt) {
+    State& s = S();
+    s.swept.clear();
+    for (RigidBody::Impl* b : s.bodies) {
+        if (b->kinematic || b->owner->IsDestroying()) continue;
+        if (btRigidBody* rb = b->Body()) {
+            btTransform t = rb->getWorldTransform();
+            b->from = t.getOrigin();
+            b->to = b->from + rb->getLinearVelocity() * dt;
+            t.setOrigin(b->to);
+            // The bounds set at the step's start already cover this end (bodies whose speed the
+            // solver changed are refreshed below).
+            for (Part* p : {&b->main, &b->trigger})
+                SetPose(*p, t);
+            const bool sweep =
+                b->continuous && (b->to - b->from).length() >
+                                     0.5f * std::max(b->main.boundingRadius, b->trigger.boundingRadius);
+            b->main.sweep = sweep;
+            b->trigger.sweep = sweep;
+            if (sweep && b->main.inWorld) {
+                s.swept.push_back(b);
+                continue;
+            }
+        } else {
+            b->from = ToBt(b->lastPosition);
+            b->to = b->from + ToBt(b->velocity) * dt;
+        }
+        WriteBackBody(b);
+    }
+    for (btCollisionObject* o : s.solveBodies) {
+        Part* p = PartOf(o);
+        RefreshBounds(*p);
+        if (p->body->trigger.object) RefreshBounds(p->body->trigger);
+    }
+}
+
+bool Live(const GameObject* o) {
+    return o && !o->IsDestroying() && o->ActiveInHierarchy();
+}
+
+bool WasKnown(uint64_t key) {
+    const auto& k = S().known;
+    auto it = std::lower_bound(k.begin(), k.end(), key,
+                               [](const State::Known& a, uint64_t b) { return a.key < b; });
+    return it != k.end() && it->key == key;
+}
+
+bool IsKnown(uint64_t key) {
+    State& s = S();
+    return WasKnown(key) || std::binary_search(s.touching.begin(), s.touching.end(), key) ||
+           std::find(s.sweepKeys.begin(), s.sweepKeys.end(), key) != s.sweepKeys.end();
+}
+
+struct SweepCallback : btCollisionWorld::ConvexResultCallback {
+    struct Hit {
+        const Part* part;
+        float fraction;
+    };
+    const Part* mover;
+    btVector3 path;
+    Hit hits[kMaxSweepHits];
+    int count = 0;
+
+    SweepCallback(const Part* p, const btVector3& motion) : mover(p), path(motion) {
+        m_collisionFilterGroup = Group(p->layer);
+        m_collisionFilterMask = Mask(p->layer);
+    }
+    btScalar addSingleResult(btCollisionWorld::LocalConvexResult& r, bool) override {
+        const Part* other = PartOf(r.m_hitCollisionObject);
+        const float f = r.m_hitFraction;
+        const bool solid = !mover->trigger && !other->trigger;
+        // Sliding along or leaving a solid surface is no hit (the step's contacts handle it).
+        if (solid && r.m_hitNormalLocal.dot(path) >= 0.0f) return m_closestHitFraction;
+        int slot = -1;
+        for (int i = 0; i < count; ++i) {
+            if (hits[i].part == other) slot = i;
+        }
+        if (slot >= 0) {
+            hits[slot].fraction = std::min(hits[slot].fraction, f);
+        } else if (count < kMaxSweepHits) {
+            hits[count++] = {other, f};
+        } else {
+            int far = 0;
+            for (int i = 1; i < count; ++i) {
+                if (hits[i].fraction > hits[far].fraction) far = i;
+            }
+            if (f < hits[far].fraction) hits[far] = {other, f};
+        }
+        // A solid stop ends the path: nothing beyond it is reached.
+        if (solid) m_closestHitFraction = std::min(m_closestHitFraction, f);
+        return m_closestHitFraction;
+    }
+};
+
+/// Sweeps one part from `from` to `to`; records every touch up to the first solid stop and returns
+/// the fraction of the path that the part may travel (1 when nothing stops it).
+float SweepPart(const Part& part, const btVector3& from, const btVector3& to, const btQuaternion& rot) {
+    State& s = S();
+    if (!part.inWorld) return 1.0f;
+    // The candidates are the pairs found at the step's start (their bounds cover the whole step).
+    const uint64_t first = static_cast<uint64_t>(part.serial) << 32;
+    auto it = std::lower_bound(s.candidates.begin(), s.candidates.end(), first,
+                               [](const State::Candidate& c, uint64_t k) { return c.key < k; });
+    if (it == s.candidates.end() || it->mover != &part) return 1.0f;
+    SweepCallback cb(&part, to - from);
+    const btTransform t0(rot, from), t1(rot, to);
+    btCollisionShape* shape = part.object->getCollisionShape();
+    for (; it != s.candidates.end() && it->mover == &part; ++it) {
+        const Part& other = *it->other;
+        if (!other.inWorld || !Live(other.owner)) continue;
+        if ((part.trigger || other.trigger) && IsKnown(PairKey(part.serial, other.serial))) continue;
+        btCollisionObject* target = other.object.get();
+        auto query = [&](const btCollisionShape* cast, const btTransform& a, const btTransform& b) {
+            if (!cast->isConvex()) return;
+            btCollisionWorld::objectQuerySingle(static_cast<const btConvexShape*>(cast), a, b, target,
+                                                target->getCollisionShape(), target->getWorldTransform(), cb,
+                                                0.0f);
+        };
+        if (shape->isCompound()) {
+            auto* compound = static_cast<btCompoundShape*>(shape);
+            for (int i = 0; i < compound->getNumChildShapes(); ++i) {
+                const btTransform& local = compound->getChildTransform(i);
+                query(compound->getChildShape(i), t0 * local, t1 * local);
+            }
+        } else {
+            query(shape, t0, t1);
+        }
+    }
+    if (cb.count == 0) return 1.0f;
+    std::sort(cb.hits, cb.hits + cb.count, [](const auto& a, const auto& b) {
+        return a.fraction != b.fraction ? a.fraction < b.fraction : a.part->serial < b.part->serial;
+    });
+    const float stop = cb.m_closestHitFraction;
+    for (int i = 0; i < cb.count; ++i) {
+        const SweepCallback::Hit& h = cb.hits[i];
+        if (h.fraction > stop) break;
+        const uint64_t key = PairKey(part.serial, h.part->serial);
+        if (IsKnown(key)) continue;
+        s.sweepKeys.push_back(key);
+        const bool lowFirst = part.serial < h.part->serial;
+        s.entries.push_back({key, lowFirst ? part.ownerRef : h.part->ownerRef,
+                             lowFirst ? h.part->ownerRef : part.ownerRef, part.trigger || h.part->trigger});
+    }
+    return stop;
+}
+
+/// The pairs of this step that involve a swept part, ordered by mover and then other (creation
+/// order, whatever order the broadphase found them in).
+void GatherCandidates() {
+    State& s = S();
+    s.candidates.clear();
+    btBroadphasePairArray& pairs = s.world->getPairCache()->getOverlappingPairArray();
+    for (int i = 0; i < pairs.size(); ++i) {
+        const Part* a = PartOf(pairs[i].m_pProxy0);
+        const Part* b = PartOf(pairs[i].m_pProxy1);
+        if (!a || !b) continue;
+        if (a->sweep) s.candidates.push_back({(static_cast<uint64_t>(a->serial) << 32) | b->serial, a, b});
+        if (b->sweep) s.candidates.push_back({(static_cast<uint64_t>(b->serial) << 32) | a->serial, b, a});
+    }
+    std::sort(s.candidates.begin(), s.candidates.end(),
+              [](const State::Candidate& x, const State::Candidate& y) { return x.key < y.key; });
+}
+
+/// Sweeps the fast bodies along their step, stops them at the first solid in the way, and writes
+/// them back to their objects.
+void SweepContinuous() {
+    State& s = S();
+    if (s.swept.empty()) return;
+    GatherCandidates();
+    for (RigidBody::Impl* b : s.swept) {
+        if (!s.candidates.empty()) {
+            const btVector3 path = b->to - b->from;
+            const btQuaternion rot = ToBt(b->lastRotation);
+            float stop = SweepPart(b->main, b->from, b->to, rot);
+            if (b->trigger.inWorld) SweepPart(b->trigger, b->from, b->from + path * stop, rot);
+            if (stop < 1.0f) {
+                const btScalar length = path.length();
+                b->to = b->from + path * stop + path / length * std::min(kStopDepth, length * (1.0f - stop));
+                btTransform t = b->main.object->getWorldTransform();
+                t.setOrigin(b->to);
+                for (Part* p : {&b->main, &b->trigger})
+                    SetPose(*p, t);
+            }
+        }
+        WriteBackBody(b);
+    }
+}
+
+// --- contacts ----------------------------------------------------------------------------------
+
+/// Whether the manifold's two objects are plain spheres resting against each other. Bullet keeps no
+/// contact point for two spheres a hair apart (other shapes keep theirs within the breaking
+/// distance), so that two bodies flying on together in contact would otherwise be reported again.
+bool SpheresResting(const btPersistentManifold& m) {
+    const btCollisionObject* o0 = m.getBody0();
+    const btCollisionObject* o1 = m.getBody1();
+    const btCollisionShape* s0 = o0->getCollisionShape();
+    const btCollisionShape* s1 = o1->getCollisionShape();
+    if (s0->getShapeType() != SPHERE_SHAPE_PROXYTYPE || s1->getShapeType() != SPHERE_SHAPE_PROXYTYPE)
+        return false;
+    const btScalar reach = static_cast<const btSphereShape*>(s0)->getRadius() +
+                           static_cast<const btSphereShape*>(s1)->getRadius() +
+                           m.getContactBreakingThreshold();
+    return (o0->getWorldTransform().getOrigin() - o1->getWorldTransform().getOrigin()).length2() <=
+           reach * reach;
+}
+
+/// Lists the pairs touching after this step and, among them, the new ones.
+void CollectContacts() {
+    State& s = S();
+    s.touching.clear();
+    btDispatcher& d = *s.dispatcher;
+    const int count = d.getNumManifolds();
+    const size_t firstNew = s.entries.size();
+    for (int i = 0; i < count; ++i) {
+        const btPersistentManifold* m = d.getManifoldByIndexInternal(i);
+        const int n = m->getNumContacts();
+        const Part* a = PartOf(m->getBody0());
+        const Part* b = PartOf(m->getBody1());
+        if (n == 0) {
+            if (a->inWorld && b->inWorld && SpheresResting(*m)) {
+                const uint64_t key = PairKey(a->serial, b->serial);
+                if (WasKnown(key)) s.touching.push_back(key);
+            }
+            continue;
+        }
+        if (!a->inWorld || !b->inWorld) continue;
+        const uint64_t key = PairKey(a->serial, b->serial);
+        if (!WasKnown(key)) {
+            float closest = m->getContactPoint(0).getDistance();
+            for (int j = 1; j < n; ++j)
+                closest = std::min(closest, m->getContactPoint(j).getDistance());
+            if (closest > kTouchSlop) continue;
+            if (a->serial > b->serial) std::swap(a, b);
+            s.entries.push_back({key, a->ownerRef, b->ownerRef, a->trigger || b->trigger});
+        }
+        s.touching.push_back(key);
+    }
+    std::sort(s.touching.begin(), s.touching.end());
+    s.touching.erase(std::unique(s.touching.begin(), s.touching.end()), s.touching.end());
+    // One entry per pair (a compound pair has a manifold per child), in creation order.
+    auto begin = s.entries.begin() + static_cast<std::ptrdiff_t>(firstNew);
+    std::sort(begin, s.entries.end(), [](const Entry& x, const Entry& y) { return x.key < y.key; });
+    s.entries.erase(
+        std::unique(begin, s.entries.end(), [](const Entry& x, const Entry& y) { return x.key == y.key; }),
+        s.entries.end());
+}
+
+void FinishContacts() {
+    State& s = S();
+    if (!s.sweepKeys.empty()) {
+        s.touching.insert(s.touching.end(), s.sweepKeys.begin(), s.sweepKeys.end());
+        std::sort(s.touching.begin(), s.touching.end());
+        s.touching.erase(std::unique(s.touching.begin(), s.touching.end()), s.touching.end());
+        s.sweepKeys.clear();
+    }
+    // Merge: pairs touching now, and pairs not seen for fewer than kGraceSteps steps.
+    s.nextKnown.clear();
+    size_t k = 0;
+    for (uint64_t key : s.touching) {
+        for (; k < s.known.size() && s.known[k].key < key; ++k) {
+            if (s.steps - s.known[k].lastSeen < kGraceSteps) s.nextKnown.push_back(s.known[k]);
+        }
+        if (k < s.known.size() && s.known[k].key == key) ++k;
+        s.nextKnown.push_back({key, s.steps});
+    }
+    for (; k < s.known.size(); ++k) {
+        if (s.steps - s.known[k].lastSeen < kGraceSteps) s.nextKnown.push_back(s.known[k]);
+    }
+    s.known.swap(s.nextKnown);
+}
+
+/// Calls the components of `self` with `other`, checking both objects again before every call: a
+/// handler may destroy, deactivate or replace either of them.
+void Deliver(ObjectRef self, ObjectRef other, bool trigger) {
+    GameObject* a = self.Get();
+    if (!Live(a) || !Live(other.Get())) return;
+    const size_t count = a->Components().size();
+    for (size_t i = 0; i < count; ++i) {
+        a = self.Get();
+        GameObject* b = other.Get();
+        if (!Live(a) || !Live(b) || i >= a->Components().size()) return;
+        Component* c = a->Components()[i].get();
+        if (trigger) {
+            c->OnTriggerEnter(*b);
+        } else {
+            c->OnCollisionEnter(*b);
+        }
+    }
+}
+
+void Dispatch() {
+    State& s = S();
+    s.dispatching.swap(s.entries);
+    s.entries.clear();
+    for (size_t i = 0; i < s.dispatching.size(); ++i) {
+        const Entry e = s.dispatching[i];
+        Deliver(e.a, e.b, e.trigger);
+        Deliver(e.b, e.a, e.trigger);
+    }
+    s.dispatching.clear();
+}
+
+void FixedStep(float dt) {
+    State& s = S();
+    TheBulletWorld();
+    ++s.steps;
+    Flush();
+    Compact();
+    PushTransforms(dt);
+    s.world->computeOverlappingPairs();
+    s.dispatcher->dispatchAllCollisionPairs(s.world->getPairCache(), s.world->getDispatchInfo(),
+                                            s.dispatcher.get());
+    SolveContacts(dt);
+    Integrate(dt);
+    s.entries.clear();
+    CollectContacts();
+    SweepContinuous();
+    FinishContacts();
+    Dispatch();
+}
+
+// --- ray cast ------------------------------------------------------------------------------------
+
+bool ShapeContains(const btCollisionShape* shape, const btVector3& p) {
+    switch (shape->getShapeType()) {
+        case SPHERE_SHAPE_PROXYTYPE: {
+            const btScalar r = static_cast<const btSphereShape*>(shape)->getRadius();
+            return p.length2() <= r * r;
+        }
+        case BOX_SHAPE_PROXYTYPE: {
+            const btVector3 h = static_cast<const btBoxShape*>(shape)->getHalfExtentsWithMargin();
+            return std::fabs(p.x()) <= h.x() && std::fabs(p.y()) <= h.y() && std::fabs(p.z()) <= h.z();
+        }
+        case CAPSULE_SHAPE_PROXYTYPE: {
+            const auto* c = static_cast<const btCapsuleShape*>(shape);
+            const int up = c->getUpAxis();
+            btVector3 q = p;
+            q[up] -= std::clamp(p[up], -c->getHalfHeight(), c->getHalfHeight());
+            return q.length2() <= c->getRadius() * c->getRadius();
+        }
+        case COMPOUND_SHAPE_PROXYTYPE: {
+            const auto* c = static_cast<const btCompoundShape*>(shape);
+            for (int i = 0; i < c->getNumChildShapes(); ++i) {
+                if (ShapeContains(c->getChildShape(i), c->getChildTransform(i).invXform(p))) return true;
+            }
+            return false;
+        }
+        default:
+            return false;
+    }
+}
+
+bool PartContains(const Part& part, const btVector3& p) {
+    if (!part.object || !part.inWorld) return false;
+    return ShapeContains(part.object->getCollisionShape(), part.object->getWorldTransform().invXform(p));
+}
+
+struct RayCallback : btCollisionWorld::ClosestRayResultCallback {
+    uint32_t layers;
+    mutable const void* ownersSeen[8] = {};
+    mutable bool ownerInside[8] = {};
+    mutable int seen = 0;
+
+    RayCallback(const btVector3& from, const btVector3& to, uint32_t mask)
+        : ClosestRayResultCallback(from, to), layers(mask) {}
+
+    bool OwnerContainsOrigin(const Part& p) const {
+        const void* id = p.body ? static_cast<const void*>(p.body) : static_cast<const void*>(&p);
+        for (int i = 0; i < seen; ++i) {
+            if (ownersSeen[i] == id) return ownerInside[i];
+        }
+        const bool inside = p.body ? PartContains(p.body->main, m_rayFromWorld) ||
+                                         PartContains(p.body->trigger, m_rayFromWorld)
+                                   : PartContains(p, m_rayFromWorld);
+        if (seen < 8) {
+            ownersSeen[seen] = id;
+            ownerInside[seen++] = inside;
+        }
+        return inside;
+    }
+    bool needsCollision(btBroadphaseProxy* proxy) const override {
+        if (!(static_cast<uint32_t>(proxy->m_collisionFilterGroup) & layers)) return false;
+        const Part* p = PartOf(proxy);
+        if (!p || !p->inWorld || !Live(p->owner)) return false;
+        return !OwnerContainsOrigin(*p);
+    }
+};
+
+}  // namespace
+
+// --- component side ------------------------------------------------------------------------------
+
+Vec3 RigidBody::Velocity() const {
+    if (!impl) return pendingVelocity_;
+    if (impl->kinematic && impl->enabled) return impl->kinematicVelocity;
+    if (btRigidBody* rb = impl->Body()) return FromBt(rb->getLinearVelocity());
+    return impl->velocity;
+}
+
+void RigidBody::SetVelocity(Vec3 velocity) {
+    pendingVelocity_ = velocity;
+    if (!impl) return;
+    impl->velocity = velocity;
+    if (btRigidBody* rb = impl->Body(); rb && !impl->kinematic) rb->setLinearVelocity(ToBt(velocity));
+}
+
+RigidBody::~RigidBody() {
+    if (!impl) return;
+    if (impl->enabled) OnDisable();
+    DestroyParts(*impl);
+    DetachColliders(*impl);
+    impl->component = nullptr;
+    if (!impl->queued) delete impl;
+    impl = nullptr;
+}
+
+void RigidBody::OnEnable() {
+    State& s = S();
+    if (!impl) {
+        impl = new Impl();
+        impl->velocity = pendingVelocity_;
+    }
+    if (impl->enabled) return;
+    impl->component = this;
+    impl->owner = &Object();
+    impl->enabled = true;
+    impl->main.serial = s.nextSerial++;
+    impl->trigger.serial = s.nextSerial++;
+    impl->listIndex = static_cast<int>(s.bodies.size());
+    s.bodies.push_back(impl);
+    MarkDirty(impl);
+}
+
+void RigidBody::OnDisable() {
+    if (!impl || !impl->enabled) return;
+    State& s = S();
+    DestroyParts(*impl);
+    pendingVelocity_ = impl->velocity;
+    // Colliders still active (only when the body alone is dropped) become scenery.
+    for (Collider::Impl* c : impl->colliders) {
+        if (c->body == impl && c->enabled) MarkDirty(c);
+    }
+    DetachColliders(*impl);
+    impl->enabled = false;
+    if (impl->listIndex >= 0) {
+        s.bodies[impl->listIndex] = nullptr;
+        s.bodyHoles = true;
+        impl->listIndex = -1;
+    }
+}
+
+Collider::~Collider() {
+    if (!impl) return;
+    if (impl->enabled) OnDisable();
+    impl->component = nullptr;
+    if (!impl->queued) delete impl;
+    impl = nullptr;
+}
+
+void Collider::OnEnable() {
+    if (!impl) impl = new Impl();
+    if (impl->enabled) return;
+    impl->component = this;
+    impl->enabled = true;
+    impl->serial = S().nextSerial++;
+    MarkDirty(impl);
+}
+
+void Collider::OnDisable() {
+    if (!impl || !impl->enabled) return;
+    impl->enabled = false;
+    DestroyStatic(*impl);
+    if (RigidBody::Impl* b = impl->body) {
+        // The body loses this shape at once; it is rebuilt without it before the next step.
+        auto& list = b->colliders;
+        list.erase(std::remove(list.begin(), list.end(), impl), list.end());
+        impl->body = nullptr;
+        DestroyParts(*b);
+        MarkDirty(b);
+    }
+}
+
+// --- engine side -----------------------------------------------------------------------------------
+
+namespace Physics {
+
+void StepWorld(float deltaTime) {
+    State& s = S();
+    const auto start = std::chrono::steady_clock::now();
+    s.lastStepCount = 0;
+    if (deltaTime > 0.0f) {
+        s.accumulator += deltaTime;
+        const uint64_t resets = s.resets;
+        // A hair of tolerance so that frames of exactly 1/60 s never miss a step to rounding.
+        while (s.accumulator + 1e-7 >= kFixedStep && s.lastStepCount < kMaxStepsPerFrame) {
+            s.accumulator -= kFixedStep;
+            ++s.lastStepCount;
+            FixedStep(kFixedStep);
+            if (s.resets != resets) break;  // a handler changed the scene
+        }
+        if (s.accumulator >= kFixedStep) s.accumulator = 0.0;  // a stall: the backlog is dropped
+    }
+    s.lastStepSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+void ResetWorld() {
+    State& s = S();
+    ++s.resets;
+    // Free what belongs to components already gone; keep the rest queued for the new world.
+    auto bodies = std::move(s.dirtyBodies);
+    s.dirtyBodies.clear();
+    for (RigidBody::Impl* b : bodies) {
+        b->queued = false;
+        if (!b->component) {
+            delete b;
+        } else if (b->enabled) {
+            MarkDirty(b);
+        }
+    }
+    auto colliders = std::move(s.dirtyColliders);
+    s.dirtyColliders.clear();
+    for (Collider::Impl* c : colliders) {
+        c->queued = false;
+        if (!c->component) {
+            delete c;
+        } else if (c->enabled) {
+            MarkDirty(c);
+        }
+    }
+    bool any = false;
+    for (RigidBody::Impl* b : s.bodies) {
+        if (!b) continue;
+        DestroyParts(*b);
+        DetachColliders(*b);
+        MarkDirty(b);
+        any = true;
+    }
+    for (Collider::Impl* c : s.statics) {
+        if (!c) continue;
+        Collider::Impl& ref = *c;
+        DestroyStatic(ref);
+        MarkDirty(&ref);
+        any = true;
+    }
+    Compact();
+    s.statics.clear();
+    s.known.clear();
+    s.nextKnown.clear();
+    s.touching.clear();
+    s.sweepKeys.clear();
+    s.entries.clear();
+    s.dispatching.clear();
+    s.manifolds.clear();
+    s.solveBodies.clear();
+    s.world.reset();
+    s.solver.reset();
+    s.broadphase.reset();
+    s.dispatcher.reset();
+    s.config.reset();
+    s.accumulator = 0.0;
+    s.stamp = 0;
+    if (!any) s.nextSerial = 1;
+}
+
+double LastStepSeconds() {
+    return S().lastStepSeconds;
+}
+int LastStepCount() {
+    return S().lastStepCount;
+}
+int PairCount() {
+    return S().world ? S().world->getPairCache()->getNumOverlappingPairs() : 0;
+}
+
+bool Raycast(Vec3 origin, Vec3 direction, float maxDistance, RaycastHit* hit, uint32_t layerMask) {
+    const float len = glm::length(direction);
+    if (!(len > 1e-6f) || !(maxDistance > 0.0f)) return false;
+    TheBulletWorld();
+    Flush();
+    const btVector3 from = ToBt(origin);
+    const btVector3 to = ToBt(origin + direction / len * maxDistance);
+    RayCallback cb(from, to, layerMask);
+    S().world->rayTest(from, to, cb);
+    if (!cb.hasHit()) return false;
+    const Part* p = PartOf(cb.m_collisionObject);
+    GameObject* object = p ? p->ownerRef.Get() : nullptr;
+    if (!object) return false;
+    if (hit) {
+        hit->object = object;
+        hit->point = FromBt(cb.m_hitPointWorld);
+        const Vec3 normal = FromBt(cb.m_hitNormalWorld);
+        hit->normal = glm::length(normal) > 1e-6f ? glm::normalize(normal) : -direction / len;
+        hit->distance = cb.m_closestHitFraction * maxDistance;
+    }
+    return true;
+}
+
+// --- layers ----------------------------------------------------------------------------------------
+
+bool LayersCollide(int a, int b) {
+    if (a < 0 || b < 0 || a >= kLayerCount || b >= kLayerCount) return false;
+    return (S().layerMask[a] >> b) & 1u;
+}
+
+namespace {
+void RefilterAll() {
+    State& s = S();
+    if (!s.world) return;
+    auto refilter = [&](Part& p) {
+        if (!p.inWorld) return;
+        s.world->removeCollisionObject(p.object.get());
+        s.world->addCollisionObject(p.object.get(), Group(p.layer), Mask(p.layer));
+    };
+    for (RigidBody::Impl* b : s.bodies) {
+        if (!b) continue;
+        refilter(b->main);
+        refilter(b->trigger);
+    }
+    for (Collider::Impl* c : s.statics) {
+        if (c) refilter(c->part);
+    }
+}
+}  // namespace
+
+void SetLayersCollide(int a, int b, bool collide) {
+    if (a < 0 || b < 0 || a >= kLayerCount || b >= kLayerCount) return;
+    State& s = S();
+    if (LayersCollide(a, b) == collide) return;
+    if (collide) {
+        s.layerMask[a] |= 1u << b;
+        s.layerMask[b] |= 1u << a;
+    } else {
+        s.layerMask[a] &= ~(1u << b);
+        s.layerMask[b] &= ~(1u << a);
+    }
+    RefilterAll();
+}
+
+void ResetLayers() {
+    State& s = S();
+    std::fill(std::begin(s.layerMask), std::end(s.layerMask), kAllLayers);
+    RefilterAll();
+}
+
+}  // namespace Physics
+}  // namespace qd

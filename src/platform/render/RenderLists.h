@@ -1,0 +1,63 @@
+// The renderer's lists of what to draw, kept by the components themselves as they are enabled and
+// disabled. Each component stores its slot; removal swaps the last entry into it, so neither
+// registration nor removal searches. Internal to the platform.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "platform/render/Render.h"
+
+namespace qd::RenderLists {
+
+std::vector<MeshRenderer*>& MeshRenderers();
+std::vector<ParticleBurst*>& Bursts();
+std::vector<ParticleEmitter*>& Emitters();
+std::vector<Trail*>& Trails();
+std::vector<DirectionalLight*>& Lights();
+
+/// Appends `item` and records its slot in `item->renderIndex`.
+template <class T>
+void Add(std::vector<T*>& list, T* item) {
+    if (item->renderIndex >= 0) return;
+    item->renderIndex = static_cast<int>(list.size());
+    list.push_back(item);
+}
+
+/// Removes `item` by its stored slot, moving the last entry into the gap.
+template <class T>
+void Remove(std::vector<T*>& list, T* item) {
+    const int i = item->renderIndex;
+    if (i < 0 || i >= static_cast<int>(list.size()) || list[static_cast<size_t>(i)] != item) return;
+    T* last = list.back();
+    list[static_cast<size_t>(i)] = last;
+    last->renderIndex = i;
+    list.pop_back();
+    item->renderIndex = -1;
+}
+
+/// A small fast generator for the look of effects only (spread of sparks, jitter of engine glow).
+/// Kept apart from the game's seeded generator so that effects never change how a battle plays.
+class VisualRandom {
+  public:
+    explicit VisualRandom(uint64_t seed = 0x9E3779B97F4A7C15ull) : state_(seed | 1u) {}
+    uint32_t Next() {
+        state_ ^= state_ << 13;
+        state_ ^= state_ >> 7;
+        state_ ^= state_ << 17;
+        return static_cast<uint32_t>(state_ >> 32);
+    }
+    /// Uniform over [0, 1).
+    float Unit() { return static_cast<float>(Next() >> 8) * (1.0f / 16777216.0f); }
+    float Range(float lo, float hi) { return lo + (hi - lo) * Unit(); }
+    /// Uniform direction on the unit sphere.
+    Vec3 Direction();
+
+  private:
+    uint64_t state_;
+};
+
+/// The one generator every effect draws from.
+VisualRandom& Visual();
+
+}  // namespace qd::RenderLists

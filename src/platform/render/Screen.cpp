@@ -1,0 +1,55 @@
+#include "platform/render/Screen.h"
+
+namespace qd::Screen {
+namespace {
+int width = 1280;
+int height = 720;
+float uiScale = 1.0f;
+bool fullScreen = false;
+bool sizeFromCommandLine = false;
+ResolutionRequest request;
+}  // namespace
+
+int Width() {
+    return width;
+}
+int Height() {
+    return height;
+}
+float UiScale() {
+    return uiScale;
+}
+bool FullScreen() {
+    return fullScreen;
+}
+void SetResolution(int w, int h, bool fs) {
+    request = {w, h, fs, true};
+}
+bool IsPhone() {
+#ifdef __ANDROID__
+    return true;
+#else
+    return false;
+#endif
+}
+bool SizeFromCommandLine() {
+    return sizeFromCommandLine;
+}
+void SetSizeFromCommandLine(bool given) {
+    sizeFromCommandLine = given;
+}
+void SetSize(int w, int h) {
+    width = w;
+    height = h;
+}
+void SetUiScale(float s) {
+    uiScale = s;
+}
+void SetFullScreenFlag(bool fs) {
+    fullScreen = fs;
+}
+ResolutionRequest& LastRequest() {
+    return request;
+}
+
+}  // namespace qd::Screen

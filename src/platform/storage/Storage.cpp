@@ -1,0 +1,608 @@
+// Index:
+//   [files]     reading a small regular file; the data-folder lock; the atomic replace
+//   [format]    the settings file's lines
+//   [writer]    the background thread that writes the settings
+//   [Settings]  the store: stored and one-run values, open, get, set, save
+//   [DataFolder]
+#include "platform/storage/Storage.h"
+
+#include <atomic>
+#include <cerrno>
+#include <charconv>
+#include <cmath>
+#include <condition_variable>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <map>
+#include <mutex>
+#include <thread>
+#include <variant>
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "platform/core/Log.h"
+
+namespace qd {
+namespace {
+
+using Value = std::variant<int, float>;
+using ValueMap = std::map<std::string, Value, std::less<>>;
+
+constexpr std::string_view kHeader = "# Quadrant settings 1";
+// Temporary files are made beside their target under this short prefix, so that a target's name of
+// any allowed length still leaves room for them.
+constexpr std::string_view kTempPrefix = ".quadrant-tmp-";
+
+// --- [files] ---------------------------------------------------------------------------------------
+
+enum class ReadResult { Ok, Missing, NotRegular, TooLarge, Unreadable };
+
+// Reads a regular file of at most kMaxStoredFileBytes. A FIFO or a device is never read (the
+// non-blocking open keeps a FIFO from hanging the game), and a large file is not read past the limit.
+ReadResult ReadSmallFile(const std::string& path, std::string* out) {
+    out->clear();
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return errno == ENOENT ? ReadResult::Missing : ReadResult::Unreadable;
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) {
+        ::close(fd);
+        return ReadResult::Unreadable;
+    }
+    if (!S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return ReadResult::NotRegular;
+    }
+    if (st.st_size > kMaxStoredFileBytes) {
+        ::close(fd);
+        return ReadResult::TooLarge;
+    }
+    char buf[16384];
+    for (;;) {
+        const ssize_t n = ::read(fd, buf, sizeof buf);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            ::close(fd);
+            return ReadResult::Unreadable;
+        }
+        if (n == 0) break;
+        out->append(buf, static_cast<size_t>(n));
+        if (out->size() > static_cast<size_t>(kMaxStoredFileBytes)) {  // it grew while we read
+            ::close(fd);
+            out->clear();
+            return ReadResult::TooLarge;
+        }
+    }
+    ::close(fd);
+    return ReadResult::Ok;
+}
+
+std::string ParentFolder(const std::string& path) {
+    const size_t slash = path.rfind('/');
+    if (slash == std::string::npos) return ".";
+    if (slash == 0) return "/";
+    return path.substr(0, slash);
+}
+
+// Holds the lock on a data folder for as long as it lives. Every copy of the game takes it around
+// each write, so that one copy's read-merge-write is never interleaved with another's. Where the
+// file system has no locks the write goes ahead without one.
+class FolderLock {
+  public:
+    explicit FolderLock(const std::string& folder)
+        : fd_(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)) {
+        if (fd_ >= 0) {
+            while (::flock(fd_, LOCK_EX) != 0 && errno == EINTR) {
+            }
+        }
+    }
+    ~FolderLock() {
+        if (fd_ >= 0) ::close(fd_);  // closing releases the lock
+    }
+    FolderLock(const FolderLock&) = delete;
+    FolderLock& operator=(const FolderLock&) = delete;
+    /// Makes a rename in the folder durable.
+    void SyncFolder() const {
+        if (fd_ >= 0) ::fsync(fd_);
+    }
+
+  private:
+    int fd_;
+};
+
+std::atomic<int> injectedFailure{0};  // tests: the errno every write fails with, 0 for none
+
+bool InjectedFailure() {
+    const int e = injectedFailure.load();
+    if (e == 0) return false;
+    errno = e;
+    return true;
+}
+
+// Writes `text` to a new temporary file created exclusively in `path`'s folder (so a link planted
+// there is never followed, and two writers never share a file), flushes it to the disk and renames it
+// over `path`. The caller holds the folder's lock. On failure errno tells why, `path` is as it was and
+// no temporary file is left.
+bool ReplaceFile(const std::string& path, std::string_view text, const FolderLock& lock) {
+    if (InjectedFailure()) return false;
+    std::string temp = ParentFolder(path) + "/" + std::string(kTempPrefix) + "XXXXXX";
+    const int fd = ::mkostemp(temp.data(), O_CLOEXEC);
+    if (fd < 0) return false;
+    auto fail = [&] {
+        const int e = errno;
+        ::close(fd);
+        ::unlink(temp.c_str());
+        errno = e;
+        return false;
+    };
+    if (::fchmod(fd, 0644) != 0) return fail();
+    size_t done = 0;
+    while (done < text.size()) {
+        const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return fail();
+        }
+        done += static_cast<size_t>(n);
+    }
+    if (::fsync(fd) != 0) return fail();
+    if (::close(fd) != 0) {
+        const int e = errno;
+        ::unlink(temp.c_str());
+        errno = e;
+        return false;
+    }
+    if (std::rename(temp.c_str(), path.c_str()) != 0) {
+        const int e = errno;
+        ::unlink(temp.c_str());
+        errno = e;
+        return false;
+    }
+    lock.SyncFolder();
+    return true;
+}
+
+// Removes temporary files that a copy of the game killed mid-write left behind. Only safe under the
+// folder's lock: then no write is under way.
+void RemoveStaleTemporaries(const std::string& folder) {
+    DIR* dir = ::opendir(folder.c_str());
+    if (!dir) return;
+    while (const dirent* entry = ::readdir(dir)) {
+        const std::string_view name = entry->d_name;
+        if (name.size() == kTempPrefix.size() + 6 && name.substr(0, kTempPrefix.size()) == kTempPrefix)
+            ::unlink((folder + "/" + std::string(name)).c_str());
+    }
+    ::closedir(dir);
+}
+
+// --- [format] --------------------------------------------------------------------------------------
+
+Settings::ValueRule valueRule = nullptr;
+
+// Parses "int KEY=VALUE" or "float KEY=VALUE"; keys may hold spaces but no '=' or line break. The
+// value must be finite and allowed for its key.
+bool ParseLine(std::string_view line, std::string* key, Value* value) {
+    const size_t space = line.find(' ');
+    const size_t eq = line.rfind('=');
+    if (space == std::string_view::npos || eq == std::string_view::npos || eq <= space + 1) return false;
+    const std::string_view type = line.substr(0, space);
+    const std::string_view k = line.substr(space + 1, eq - space - 1);
+    const std::string_view v = line.substr(eq + 1);
+    if (k.empty() || v.empty()) return false;
+    if (type == "int") {
+        int i = 0;
+        auto [p, ec] = std::from_chars(v.data(), v.data() + v.size(), i);
+        if (ec != std::errc() || p != v.data() + v.size()) return false;
+        if (!Settings::ValueAllowed(k, false, i)) return false;
+        *value = i;
+    } else if (type == "float") {
+        float f = 0;
+        auto [p, ec] = std::from_chars(v.data(), v.data() + v.size(), f);
+        if (ec != std::errc() || p != v.data() + v.size()) return false;
+        if (!Settings::ValueAllowed(k, true, f)) return false;
+        *value = f;
+    } else {
+        return false;
+    }
+    key->assign(k);
+    return true;
+}
+
+// Reads every well-formed line of a settings file into `out`; the damaged ones are described in
+// `damaged` ("line 3 'int UnitCap=abc'"). The header is optional, so that a file that lost it keeps
+// its settings.
+void ParseSettings(std::string_view text, ValueMap* out, std::vector<std::string>* damaged) {
+    size_t number = 0;
+    size_t pos = 0;
+    while (pos < text.size()) {
+        size_t end = text.find('\n', pos);
+        if (end == std::string_view::npos) end = text.size();
+        std::string_view line = text.substr(pos, end - pos);
+        pos = end + 1;
+        ++number;
+        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+        if (line.empty() || (number == 1 && line == kHeader)) continue;
+        std::string key;
+        Value value;
+        if (ParseLine(line, &key, &value)) {
+            (*out)[key] = value;
+        } else if (damaged) {
+            constexpr size_t kShown = 60;
+            damaged->push_back("line " + std::to_string(number) + " '" +
+                               Log::Escaped(line.substr(0, kShown)) + (line.size() > kShown ? "...'" : "'"));
+        }
+    }
+}
+
+std::string FormatFloat(float f) {
+    char buf[64];
+    auto [p, ec] = std::to_chars(buf, buf + sizeof buf, f);  // shortest text that reads back exactly
+    return std::string(buf, p);
+}
+
+std::string Serialise(const ValueMap& values) {
+    std::string text(kHeader);
+    text += '\n';
+    for (const auto& [key, value] : values) {
+        if (std::holds_alternative<int>(value)) {
+            text += "int " + key + "=" + std::to_string(std::get<int>(value)) + "\n";
+        } else {
+            text += "float " + key + "=" + FormatFloat(std::get<float>(value)) + "\n";
+        }
+    }
+    return text;
+}
+
+// --- [writer] --------------------------------------------------------------------------------------
+
+// The settings writer: the game's thread hands it the keys set since the last save; its own thread
+// merges them into the file's present contents and replaces the file. Saving never waits on the disk,
+// so a save asked for in a kill's contact handler costs the frame nothing noticeable.
+class Writer {
+  public:
+    ~Writer() { Stop(); }
+
+    /// Queues `changed` for `path` (newer values of a key replace older ones still queued);
+    /// `everything` is what to write should the file have gone missing.
+    void Request(const std::string& path, ValueMap changed, ValueMap everything) {
+        {
+            std::lock_guard lock(mutex_);
+            if (path != path_) {
+                pending_.clear();
+                path_ = path;
+            }
+            for (auto& [key, value] : changed)
+                pending_.insert_or_assign(key, value);
+            everything_ = std::move(everything);
+            ++requested_;
+            if (!thread_.joinable()) thread_ = std::thread([this] { Run(); });
+        }
+        wake_.notify_one();
+    }
+
+    /// Waits until every request so far is written or has failed; false when the last write failed.
+    bool Flush() {
+        std::unique_lock lock(mutex_);
+        done_.wait(lock, [this] { return written_ >= requested_; });
+        return lastOk_;
+    }
+
+    void Stop() {
+        {
+            std::lock_guard lock(mutex_);
+            if (!thread_.joinable()) return;
+            stopping_ = true;
+        }
+        wake_.notify_one();
+        thread_.join();
+        std::lock_guard lock(mutex_);
+        stopping_ = false;
+    }
+
+  private:
+    void Run() {
+        std::unique_lock lock(mutex_);
+        for (;;) {
+            wake_.wait(lock, [this] { return stopping_ || written_ < requested_; });
+            if (written_ >= requested_) return;  // stopping, and nothing left to write
+            const uint64_t upTo = requested_;
+            const std::string path = path_;
+            ValueMap batch;
+            batch.swap(pending_);
+            const ValueMap everything = everything_;
+            lock.unlock();
+            std::string failure;
+            const bool ok = WriteMerged(path, batch, everything, &failure);
+            lock.lock();
+            if (!ok) {
+                // Keep the values for the next save, unless newer ones have been asked for since.
+                for (auto& [key, value] : batch)
+                    pending_.try_emplace(key, value);
+            }
+            Report(ok, path, failure);
+            lastOk_ = ok;
+            written_ = upTo;
+            done_.notify_all();
+        }
+    }
+
+    // Runs on the writer's thread: under the folder's lock, the file's present contents with the
+    // changed keys written over them.
+    static bool WriteMerged(const std::string& path, const ValueMap& changed, const ValueMap& everything,
+                            std::string* failure) {
+        FolderLock folder(ParentFolder(path));
+        std::string text;
+        ValueMap merged;
+        switch (ReadSmallFile(path, &text)) {
+            case ReadResult::Ok:
+                ParseSettings(text, &merged, nullptr);
+                break;
+            case ReadResult::Missing:
+                merged = everything;  // the file has gone: write all we know
+                break;
+            default:
+                break;  // not a file we can read: replaced by a whole one
+        }
+        for (const auto& [key, value] : changed)
+            merged.insert_or_assign(key, value);
+        if (ReplaceFile(path, Serialise(merged), folder)) return true;
+        *failure = std::strerror(errno);
+        return false;
+    }
+
+    // A failure is warned about once, and again only when its cause changes or after a save has
+    // succeeded in between. Called with the mutex held.
+    void Report(bool ok, const std::string& path, const std::string& failure) {
+        if (ok) {
+            lastFailure_.clear();
+            return;
+        }
+        if (failure == lastFailure_) return;
+        lastFailure_ = failure;
+        Log::Warning("could not save settings to " + Log::Escaped(path) + ": " + failure);
+    }
+
+    std::mutex mutex_;
+    std::condition_variable wake_, done_;
+    std::thread thread_;
+    std::string path_;
+    ValueMap pending_;     // keys changed and not yet written
+    ValueMap everything_;  // the whole store as last saved
+    uint64_t requested_ = 0, written_ = 0;
+    bool lastOk_ = true;
+    bool stopping_ = false;
+    std::string lastFailure_;
+};
+
+Writer writer;
+
+// --- [Settings] ------------------------------------------------------------------------------------
+
+ValueMap stored;   // what the file holds, with the game's changes
+ValueMap runOnly;  // one-run values from the command line, never saved
+ValueMap changed;  // keys set since the last save
+std::string settingsPath;
+int saves = 0;
+std::string dataPath = ".";
+
+const Value* Find(std::string_view key) {
+    if (auto it = runOnly.find(key); it != runOnly.end()) return &it->second;
+    if (auto it = stored.find(key); it != stored.end()) return &it->second;
+    return nullptr;
+}
+
+void Store(std::string_view key, Value value) {
+    stored.insert_or_assign(std::string(key), value);
+    changed.insert_or_assign(std::string(key), value);
+    if (auto it = runOnly.find(key); it != runOnly.end()) runOnly.erase(it);
+}
+
+// Copies the file as it was to `aside`, so that the lines dropped from it are not lost.
+void KeepAside(const std::string& aside, std::string_view text, std::string* note) {
+    FolderLock folder(ParentFolder(aside));
+    if (ReplaceFile(aside, text, folder)) {
+        *note = " (the file as it was is kept as " + Log::Escaped(aside) + ")";
+    } else {
+        *note = std::string(" (could not keep a copy: ") + std::strerror(errno) + ")";
+    }
+}
+
+}  // namespace
+
+namespace Settings {
+
+void SetValueRule(ValueRule rule) {
+    valueRule = rule;
+}
+
+bool ValueAllowed(std::string_view key, bool isFloat, double value) {
+    if (!std::isfinite(value)) return false;
+    return !valueRule || valueRule(key, isFloat, value);
+}
+
+void Open(const std::string& path) {
+    writer.Flush();
+    stored.clear();
+    runOnly.clear();
+    changed.clear();
+    settingsPath = path;
+    {
+        FolderLock folder(ParentFolder(path));
+        RemoveStaleTemporaries(ParentFolder(path));
+    }
+    std::string text;
+    const std::string shown = Log::Escaped(path);
+    switch (ReadSmallFile(path, &text)) {
+        case ReadResult::Missing:
+            return;
+        case ReadResult::NotRegular:
+            Log::Warning("settings file " + shown + " is not a regular file; using defaults");
+            return;
+        case ReadResult::Unreadable:
+            Log::Warning("settings file " + shown + " cannot be read (" + std::strerror(errno) +
+                         "); using defaults");
+            return;
+        case ReadResult::TooLarge: {
+            const std::string aside = path + ".damaged";
+            std::error_code ec;
+            std::filesystem::rename(path, aside, ec);
+            Log::Warning("settings file " + shown + " is larger than " +
+                         std::to_string(kMaxStoredFileBytes / 1024) +
+                         " KB, so it is damaged; using defaults" +
+                         (ec ? " (could not move it aside: " + ec.message() + ")"
+                             : " (moved aside to " + Log::Escaped(aside) + ")"));
+            return;
+        }
+        case ReadResult::Ok:
+            break;
+    }
+    if (text.empty()) {
+        Log::Warning("settings file " + shown + " is empty; using defaults");
+        return;
+    }
+    std::vector<std::string> damaged;
+    ParseSettings(text, &stored, &damaged);
+    if (damaged.empty()) return;
+    std::string list;
+    constexpr size_t kListed = 5;
+    for (size_t i = 0; i < damaged.size() && i < kListed; ++i)
+        list += (i ? ", " : "") + damaged[i];
+    if (damaged.size() > kListed) list += " and " + std::to_string(damaged.size() - kListed) + " more";
+    std::string note;
+    KeepAside(path + ".damaged", text, &note);
+    Log::Warning("settings file " + shown + ": dropped " + std::to_string(damaged.size()) + " damaged " +
+                 (damaged.size() == 1 ? "line" : "lines") + " (" + list + "); the other settings are kept" +
+                 note);
+}
+
+const std::string& Path() {
+    return settingsPath;
+}
+
+void Clear() {
+    writer.Flush();
+    stored.clear();
+    runOnly.clear();
+    changed.clear();
+    settingsPath.clear();
+}
+
+int GetInt(std::string_view key, int defaultValue) {
+    const Value* v = Find(key);
+    return v && std::holds_alternative<int>(*v) ? std::get<int>(*v) : defaultValue;
+}
+
+float GetFloat(std::string_view key, float defaultValue) {
+    const Value* v = Find(key);
+    return v && std::holds_alternative<float>(*v) ? std::get<float>(*v) : defaultValue;
+}
+
+bool HasKey(std::string_view key) {
+    return Find(key) != nullptr;
+}
+
+void SetInt(std::string_view key, int value) {
+    Store(key, value);
+}
+
+void SetFloat(std::string_view key, float value) {
+    if (!std::isfinite(value)) return;  // a NaN stored would break every later run
+    Store(key, value);
+}
+
+void SetRunInt(std::string_view key, int value) {
+    runOnly.insert_or_assign(std::string(key), Value(value));
+}
+
+void SetRunFloat(std::string_view key, float value) {
+    if (!std::isfinite(value)) return;
+    runOnly.insert_or_assign(std::string(key), Value(value));
+}
+
+void Save() {
+    ++saves;
+    if (settingsPath.empty()) {
+        changed.clear();
+        return;
+    }
+    ValueMap batch;
+    batch.swap(changed);
+    writer.Request(settingsPath, std::move(batch), stored);
+}
+
+bool Flush() {
+    return writer.Flush();
+}
+
+bool SaveNow() {
+    Save();
+    return Flush();
+}
+
+int SaveCount() {
+    return saves;
+}
+
+void FailWrites(int error) {
+    injectedFailure.store(error);
+}
+
+}  // namespace Settings
+
+// --- [DataFolder] ----------------------------------------------------------------------------------
+
+namespace DataFolder {
+
+void SetPath(std::string path) {
+    while (path.size() > 1 && path.back() == '/')
+        path.pop_back();
+    dataPath = std::move(path);
+    std::error_code ec;
+    std::filesystem::create_directories(dataPath, ec);
+}
+
+const std::string& Path() {
+    return dataPath;
+}
+
+bool Exists(const std::string& path) {
+    std::error_code ec;
+    return std::filesystem::is_regular_file(path, ec);
+}
+
+std::vector<std::string> ReadAllLines(const std::string& path) {
+    std::vector<std::string> lines;
+    std::string text;
+    const ReadResult result = ReadSmallFile(path, &text);
+    if (result == ReadResult::NotRegular || result == ReadResult::TooLarge) {
+        Log::Warning("file " + Log::Escaped(path) +
+                     (result == ReadResult::NotRegular ? " is not a regular file" : " is too large") +
+                     "; not read");
+    }
+    if (result != ReadResult::Ok) return lines;
+    std::string current;
+    for (size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (c == '\n' || c == '\r') {
+            lines.push_back(current);
+            current.clear();
+            if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
+        } else {
+            current += c;
+        }
+    }
+    if (!current.empty()) lines.push_back(current);
+    return lines;
+}
+
+bool WriteAllText(const std::string& path, std::string_view text) {
+    FolderLock folder(ParentFolder(path));
+    return ReplaceFile(path, text, folder);
+}
+
+}  // namespace DataFolder
+}  // namespace qd
