@@ -9,6 +9,7 @@
 
 #include "app/Autopilot.h"
 #include "platform/core/Log.h"
+#include "platform/core/Numbers.h"
 #include "platform/core/Random.h"
 #include "platform/core/Report.h"
 #include "platform/core/World.h"
@@ -29,6 +30,7 @@ std::function<void()> frameHook;
 template <class T>
 bool ParseNumber(std::string_view text, T* out) {
     if (text.empty()) return false;
+    if constexpr (std::is_floating_point_v<T>) return Numbers::Parse(text, out);
     auto [p, ec] = std::from_chars(text.data(), text.data() + text.size(), *out);
     return ec == std::errc() && p == text.data() + text.size();
 }

@@ -6,6 +6,7 @@
 #include <system_error>
 
 #include "platform/core/Log.h"
+#include "platform/core/Numbers.h"
 #include "platform/storage/Storage.h"
 
 namespace qd {
@@ -48,8 +49,7 @@ constexpr float kLargestScaler = 1.0e6f;
 std::optional<float> ParseScaler(std::string_view text) {
     if (text.size() > 1 && text.front() == '+' && text[1] != '-') text.remove_prefix(1);
     float value = 0.0f;
-    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (error != std::errc() || end != text.data() + text.size() || text.empty()) return std::nullopt;
+    if (!Numbers::Parse(text, &value)) return std::nullopt;
     if (!std::isfinite(value) || std::fabs(value) > kLargestScaler) return std::nullopt;
     return value;
 }
@@ -155,13 +155,9 @@ std::string BindingsFilePath(std::string_view controllerName) {
 }
 
 std::string FormatScaler(float scaler) {
-    // "%.7G" general format with "." whatever the locale: to_chars never looks at the locale. It
-    // writes the exponent mark in lower case, "%G" in upper case.
-    char buffer[32];
-    const auto [end, error] =
-        std::to_chars(buffer, buffer + sizeof(buffer), scaler, std::chars_format::general, 7);
-    if (error != std::errc()) return "1";
-    std::string text(buffer, end);
+    // "%.7G" general format with "." as the point. The exponent mark is written in lower case and
+    // raised here, as "%G" writes it.
+    std::string text = Numbers::General(scaler, 7);
     if (const size_t e = text.find('e'); e != std::string::npos) text[e] = 'E';
     return text;
 }

@@ -1,11 +1,11 @@
 #include "ui/MainMenu.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cmath>
 
 #include "controls/ConfigureControls.h"
 #include "platform/audio/Audio.h"
+#include "platform/core/Numbers.h"
 #include "platform/core/World.h"
 #include "platform/render/Screen.h"
 #include "platform/storage/Storage.h"
@@ -25,9 +25,7 @@ void SetLabel(const Ref<UiLabel>& label, std::string text) {
 // A number as the menu labels print it: the shortest text that reads back as the same value, so a
 // whole 5 shows as "5" and 7.9 as "7.9".
 std::string NumberText(float value) {
-    char buf[32];
-    const auto result = std::to_chars(buf, buf + sizeof buf, value);
-    return std::string(buf, result.ptr);
+    return Numbers::Shortest(value);
 }
 
 std::string DifficultyName(float value) {

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "platform/core/Log.h"
+#include "platform/core/Numbers.h"
 #include "platform/core/World.h"
 
 namespace qd::Events {
@@ -30,10 +31,7 @@ void AppendNumber(std::string* out, double value, bool single) {
         out->append("null");
         return;
     }
-    char buf[64];
-    const auto r = single ? std::to_chars(buf, buf + sizeof buf, static_cast<float>(value))
-                          : std::to_chars(buf, buf + sizeof buf, value);
-    out->append(buf, r.ptr);
+    out->append(single ? Numbers::Shortest(static_cast<float>(value)) : Numbers::Shortest(value));
 }
 
 void AppendInt(std::string* out, int64_t value) {
@@ -159,10 +157,7 @@ void Emit(std::string_view type, std::initializer_list<Field> fields) {
     if (!file || writeFailed) return;
     line.clear();
     line.append("{\"t\":");
-    char buf[32];
-    const auto r =
-        std::to_chars(buf, buf + sizeof buf, World::Get().TimeExact(), std::chars_format::fixed, 4);
-    line.append(buf, r.ptr);
+    line.append(Numbers::Fixed(World::Get().TimeExact(), 4));
     line.append(",\"type\":");
     AppendJsonString(&line, type);
     for (const Field& f : fields) {

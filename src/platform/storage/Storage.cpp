@@ -26,6 +26,7 @@
 #include <unistd.h>
 
 #include "platform/core/Log.h"
+#include "platform/core/Numbers.h"
 
 namespace qd {
 namespace {
@@ -201,8 +202,7 @@ bool ParseLine(std::string_view line, std::string* key, Value* value) {
         *value = i;
     } else if (type == "float") {
         float f = 0;
-        auto [p, ec] = std::from_chars(v.data(), v.data() + v.size(), f);
-        if (ec != std::errc() || p != v.data() + v.size()) return false;
+        if (!Numbers::Parse(v, &f)) return false;
         if (!Settings::ValueAllowed(k, true, f)) return false;
         *value = f;
     } else {
@@ -239,9 +239,7 @@ void ParseSettings(std::string_view text, ValueMap* out, std::vector<std::string
 }
 
 std::string FormatFloat(float f) {
-    char buf[64];
-    auto [p, ec] = std::to_chars(buf, buf + sizeof buf, f);  // shortest text that reads back exactly
-    return std::string(buf, p);
+    return Numbers::Shortest(f);  // the shortest text that reads back exactly
 }
 
 std::string Serialise(const ValueMap& values) {
