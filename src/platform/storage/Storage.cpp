@@ -1,7 +1,8 @@
 // Index:
 //   [files]     reading a small regular file; the data-folder lock; the atomic replace
 //   [format]    the settings file's lines
-//   [writer]    the background thread that writes the settings
+//   [lasting]   the browser's copy of the data folder in IndexedDB
+//   [writer]    the background thread that writes the settings (in the browser, the game's own)
 //   [Settings]  the store: stored and one-run values, open, get, set, save
 //   [DataFolder]
 #include "platform/storage/Storage.h"
@@ -24,6 +25,10 @@
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#endif
 
 #include "platform/core/Log.h"
 #include "platform/core/Numbers.h"
@@ -255,6 +260,43 @@ std::string Serialise(const ValueMap& values) {
     return text;
 }
 
+// --- [lasting] -------------------------------------------------------------------------------------
+
+#ifdef __EMSCRIPTEN__
+// In the browser the data folder is an in-memory file system mounted over IndexedDB: a written file
+// lasts once the copy into IndexedDB has finished. One copy runs at a time; a write during a copy
+// asks for one more when it ends.
+EM_JS(void, StartCopyToIndexedDb, (), {
+    if (Module.quadrantCopying) {
+        Module.quadrantCopyAgain = true;
+        return;
+    }
+    Module.quadrantCopying = true;
+    Module.quadrantCopiesPending = (Module.quadrantCopiesPending || 0) + 1;
+    FS.syncfs(
+        false, function(err) {
+            Module.quadrantCopying = false;
+            Module.quadrantCopiesPending--;
+            if (err) console.warn('quadrant: could not keep the saved data in IndexedDB: ' + err);
+            if (Module.quadrantCopyAgain) {
+                Module.quadrantCopyAgain = false;
+                _quadrant_copy_again();
+            }
+        });
+});
+extern "C" EMSCRIPTEN_KEEPALIVE void quadrant_copy_again() {
+    StartCopyToIndexedDb();
+}
+void MakeLasting() {
+    StartCopyToIndexedDb();
+}
+// One thread, no background writer: a save is written into the file system at once.
+constexpr bool kWriterThread = false;
+#else
+void MakeLasting() {}  // written files are on disk once fsync'd
+constexpr bool kWriterThread = true;
+#endif
+
 // --- [writer] --------------------------------------------------------------------------------------
 
 // The settings writer: the game's thread hands it the keys set since the last save; its own thread
@@ -277,6 +319,10 @@ class Writer {
                 pending_.insert_or_assign(key, value);
             everything_ = std::move(everything);
             ++requested_;
+            if (!kWriterThread) {
+                WriteBatch();
+                return;
+            }
             if (!thread_.joinable()) thread_ = std::thread([this] { Run(); });
         }
         wake_.notify_one();
@@ -307,25 +353,37 @@ class Writer {
         for (;;) {
             wake_.wait(lock, [this] { return stopping_ || written_ < requested_; });
             if (written_ >= requested_) return;  // stopping, and nothing left to write
-            const uint64_t upTo = requested_;
-            const std::string path = path_;
-            ValueMap batch;
-            batch.swap(pending_);
-            const ValueMap everything = everything_;
             lock.unlock();
-            std::string failure;
-            const bool ok = WriteMerged(path, batch, everything, &failure);
+            WriteBatch();
             lock.lock();
-            if (!ok) {
-                // Keep the values for the next save, unless newer ones have been asked for since.
-                for (auto& [key, value] : batch)
-                    pending_.try_emplace(key, value);
-            }
-            Report(ok, path, failure);
-            lastOk_ = ok;
-            written_ = upTo;
-            done_.notify_all();
         }
+    }
+
+    // Writes what is pending. On the writer's thread (called without the mutex), or in the browser
+    // on the game's thread inside Request (with it).
+    void WriteBatch() {
+        std::unique_lock lock(mutex_, std::defer_lock);
+        if (kWriterThread) lock.lock();
+        const uint64_t upTo = requested_;
+        const std::string path = path_;
+        ValueMap batch;
+        batch.swap(pending_);
+        const ValueMap everything = everything_;
+        if (kWriterThread) lock.unlock();
+        std::string failure;
+        const bool ok = WriteMerged(path, batch, everything, &failure);
+        if (kWriterThread) lock.lock();
+        if (!ok) {
+            // Keep the values for the next save, unless newer ones have been asked for since.
+            for (auto& [key, value] : batch)
+                pending_.try_emplace(key, value);
+        } else {
+            MakeLasting();
+        }
+        Report(ok, path, failure);
+        lastOk_ = ok;
+        written_ = upTo;
+        done_.notify_all();
     }
 
     // Runs on the writer's thread: under the folder's lock, the file's present contents with the
@@ -599,7 +657,9 @@ std::vector<std::string> ReadAllLines(const std::string& path) {
 
 bool WriteAllText(const std::string& path, std::string_view text) {
     FolderLock folder(ParentFolder(path));
-    return ReplaceFile(path, text, folder);
+    if (!ReplaceFile(path, text, folder)) return false;
+    MakeLasting();
+    return true;
 }
 
 }  // namespace DataFolder
