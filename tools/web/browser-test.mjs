@@ -1,0 +1,317 @@
+// The browser test: serves the web build on 127.0.0.1, drives Debian's headless Chromium over the
+// DevTools protocol's pipe (no npm package, no debugging port), and plays the game as a phone and as a
+// desktop would: the page loads with no console error, WebGL 2 is there, the shaders compile, the menu
+// is drawn, a tap starts the Asteroid Field, a drag turns the ship, FIRE fires, the pause button
+// pauses, and a high score saved in one page load is shown after a reload.
+//
+// Usage: node browser-test.mjs WEB_BUILD_DIR OUT_DIR
+// Prints one line per check and the figures; exits 1 on the first failed check.
+import { spawn } from 'node:child_process';
+import { createServer } from 'node:http';
+import { readFileSync, writeFileSync, mkdirSync, statSync, existsSync } from 'node:fs';
+import { join, extname } from 'node:path';
+import { inflateSync, gzipSync } from 'node:zlib';
+import { tmpdir } from 'node:os';
+import { mkdtempSync } from 'node:fs';
+
+const [webDir, outDir] = process.argv.slice(2);
+if (!webDir || !outDir) {
+  console.error('usage: node browser-test.mjs WEB_BUILD_DIR OUT_DIR');
+  process.exit(2);
+}
+mkdirSync(outDir, { recursive: true });
+
+function fail(message) {
+  console.error('browser test: FAILED: ' + message);
+  process.exitCode = 1;
+  throw new Error(message);
+}
+function ok(message) { console.log('browser test: ok: ' + message); }
+const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
+
+// --- the page's server ------------------------------------------------------------------------------
+const types = { '.html': 'text/html', '.js': 'text/javascript', '.wasm': 'application/wasm',
+                '.data': 'application/octet-stream', '.png': 'image/png' };
+const server = createServer((req, res) => {
+  const path = decodeURIComponent(new URL(req.url, 'http://x').pathname);
+  const file = join(webDir, path === '/' ? 'index.html' : path.replace(/^\/+/, ''));
+  if (!file.startsWith(webDir) || !existsSync(file) || !statSync(file).isFile()) {
+    res.writeHead(404); res.end(); return;
+  }
+  res.writeHead(200, { 'Content-Type': types[extname(file)] || 'application/octet-stream',
+                       'Cache-Control': 'no-store' });
+  res.end(readFileSync(file));
+});
+await new Promise((r) => server.listen(0, '127.0.0.1', r));
+const origin = `http://127.0.0.1:${server.address().port}`;
+
+// --- Chromium over the pipe --------------------------------------------------------------------------
+const profile = mkdtempSync(join(tmpdir(), 'quadrant-chromium-'));
+const chrome = spawn('/usr/bin/chromium', [
+  '--headless=new', '--no-sandbox', '--use-gl=angle', '--use-angle=swiftshader', '--enable-unsafe-swiftshader',
+  '--remote-debugging-pipe', '--no-first-run', '--no-default-browser-check', '--mute-audio',
+  '--autoplay-policy=no-user-gesture-required', `--user-data-dir=${profile}`, 'about:blank',
+], { stdio: ['ignore', 'ignore', 'pipe', 'pipe', 'pipe'] });
+const toChrome = chrome.stdio[3], fromChrome = chrome.stdio[4];
+let nextId = 1, buffered = Buffer.alloc(0);
+const waiting = new Map(), listeners = [];
+fromChrome.on('data', (chunk) => {
+  buffered = Buffer.concat([buffered, chunk]);
+  let end;
+  while ((end = buffered.indexOf(0)) >= 0) {
+    const message = JSON.parse(buffered.subarray(0, end).toString());
+    buffered = buffered.subarray(end + 1);
+    if (message.id && waiting.has(message.id)) {
+      const { resolve, reject } = waiting.get(message.id);
+      waiting.delete(message.id);
+      message.error ? reject(new Error(JSON.stringify(message.error))) : resolve(message.result);
+    } else if (message.method) {
+      for (const l of listeners) l(message);
+    }
+  }
+});
+function send(method, params = {}, sessionId) {
+  const id = nextId++;
+  toChrome.write(JSON.stringify({ id, method, params, ...(sessionId ? { sessionId } : {}) }) + '\0');
+  return new Promise((resolve, reject) => waiting.set(id, { resolve, reject }));
+}
+
+// --- one page ---------------------------------------------------------------------------------------
+async function openPage({ width, height, dpr, mobile }) {
+  const { targetId } = await send('Target.createTarget', { url: 'about:blank' });
+  const { sessionId } = await send('Target.attachToTarget', { targetId, flatten: true });
+  const page = { sessionId, targetId, console: [], errors: [] };
+  page.send = (method, params) => send(method, params, sessionId);
+  listeners.push((m) => {
+    if (m.sessionId !== sessionId) return;
+    if (m.method === 'Runtime.consoleAPICalled') {
+      const text = m.params.args.map((a) => a.value ?? a.description ?? '').join(' ');
+      page.console.push(text);
+      if (m.params.type === 'error' || m.params.type === 'warning') page.errors.push(text);
+    } else if (m.method === 'Runtime.exceptionThrown') {
+      page.errors.push(m.params.exceptionDetails.exception?.description || m.params.exceptionDetails.text);
+    } else if (m.method === 'Log.entryAdded' && m.params.entry.level === 'error') {
+      page.errors.push(m.params.entry.text + ' ' + (m.params.entry.url || ''));
+    }
+  });
+  await page.send('Runtime.enable');
+  await page.send('Log.enable');
+  await page.send('Page.enable');
+  await page.send('Emulation.setDeviceMetricsOverride', { width, height, deviceScaleFactor: dpr, mobile });
+  await page.send('Emulation.setTouchEmulationEnabled', { enabled: mobile, maxTouchPoints: mobile ? 5 : 0 });
+  page.eval = async (expression) => {
+    const r = await page.send('Runtime.evaluate', { expression, returnByValue: true, awaitPromise: true });
+    if (r.exceptionDetails) throw new Error(r.exceptionDetails.exception?.description || r.exceptionDetails.text);
+    return r.result.value;
+  };
+  page.status = async () => JSON.parse(await page.eval(
+    "typeof Module !== 'undefined' && Module._quadrant_status ? UTF8ToString(Module._quadrant_status()) : 'null'"));
+  page.waitFor = async (what, test, timeoutMs = 20000) => {
+    const start = Date.now();
+    for (;;) {
+      const s = await page.status().catch(() => null);
+      if (s && test(s)) return s;
+      if (Date.now() - start > timeoutMs) fail(`${what} (waited ${timeoutMs} ms; status ${JSON.stringify(s)}; errors ${page.errors.join(' | ')})`);
+      await sleep(50);
+    }
+  };
+  page.navigate = async (query) => {
+    page.console.length = 0;
+    const started = Date.now();
+    await page.send('Page.navigate', { url: `${origin}/index.html${query ? '?' + query : ''}` });
+    return started;
+  };
+  page.screenshot = async (name) => {
+    const { data } = await page.send('Page.captureScreenshot', { format: 'png' });
+    const png = Buffer.from(data, 'base64');
+    writeFileSync(join(outDir, name), png);
+    return decodePng(png);
+  };
+  // Touches and clicks in CSS pixels from the top left, as the page sees them.
+  page.touch = async (type, points) => page.send('Input.dispatchTouchEvent', {
+    type, touchPoints: points.map(([x, y], i) => ({ x, y, id: i, radiusX: 4, radiusY: 4, force: 1 })),
+  });
+  page.tap = async (x, y) => {
+    await page.touch('touchStart', [[x, y]]);
+    await sleep(80);
+    await page.touch('touchEnd', []);
+  };
+  page.click = async (x, y) => {
+    await page.send('Input.dispatchMouseEvent', { type: 'mouseMoved', x, y });
+    await page.send('Input.dispatchMouseEvent', { type: 'mousePressed', x, y, button: 'left', clickCount: 1 });
+    await sleep(80);
+    await page.send('Input.dispatchMouseEvent', { type: 'mouseReleased', x, y, button: 'left', clickCount: 1 });
+  };
+  page.press = async (x, y) => (mobile ? page.tap(x, y) : page.click(x, y));
+  page.button = async (label) => {
+    const s = await page.status();
+    const b = (s.buttons || []).find((e) => e.label === label || e.name === label);
+    if (!b) fail(`no button "${label}" on screen (buttons: ${(s.buttons || []).map((e) => e.label).join(', ')})`);
+    return [(b.x0 + b.x1) / 2 / s.pixelRatio, (b.y0 + b.y1) / 2 / s.pixelRatio];
+  };
+  page.close = () => send('Target.closeTarget', { targetId });
+  return page;
+}
+
+// A PNG from Chromium (8-bit RGB or RGBA, not interlaced) as pixels.
+function decodePng(png) {
+  let pos = 8, width = 0, height = 0, channels = 4;
+  const idat = [];
+  while (pos < png.length) {
+    const length = png.readUInt32BE(pos), type = png.toString('ascii', pos + 4, pos + 8);
+    const body = png.subarray(pos + 8, pos + 8 + length);
+    if (type === 'IHDR') { width = body.readUInt32BE(0); height = body.readUInt32BE(4); channels = body[9] === 6 ? 4 : 3; }
+    if (type === 'IDAT') idat.push(body);
+    pos += 12 + length;
+  }
+  const raw = inflateSync(Buffer.concat(idat));
+  const stride = width * channels, pixels = Buffer.alloc(height * stride);
+  for (let y = 0; y < height; y++) {
+    const filter = raw[y * (stride + 1)];
+    for (let x = 0; x < stride; x++) {
+      const v = raw[y * (stride + 1) + 1 + x];
+      const a = x >= channels ? pixels[y * stride + x - channels] : 0;
+      const b = y > 0 ? pixels[(y - 1) * stride + x] : 0;
+      const c = x >= channels && y > 0 ? pixels[(y - 1) * stride + x - channels] : 0;
+      let p = v;
+      if (filter === 1) p = v + a;
+      else if (filter === 2) p = v + b;
+      else if (filter === 3) p = v + ((a + b) >> 1);
+      else if (filter === 4) {
+        const pa = Math.abs(b - c), pb = Math.abs(a - c), pc = Math.abs(a + b - 2 * c);
+        p = v + (pa <= pb && pa <= pc ? a : pb <= pc ? b : c);
+      }
+      pixels[y * stride + x] = p & 255;
+    }
+  }
+  return { width, height, channels, pixels };
+}
+// Distinct colours in a coarse sample: a blank or one-colour canvas has one or two.
+function colourCount(img) {
+  const seen = new Set();
+  for (let y = 0; y < img.height; y += 7)
+    for (let x = 0; x < img.width; x += 7) {
+      const i = (y * img.width + x) * img.channels;
+      seen.add((img.pixels[i] >> 4) << 8 | (img.pixels[i + 1] >> 4) << 4 | (img.pixels[i + 2] >> 4));
+    }
+  return seen.size;
+}
+
+// --- the checks ---------------------------------------------------------------------------------------
+const viewports = [
+  { name: 'phone', width: 915, height: 412, dpr: 2.625, mobile: true },
+  { name: 'desktop', width: 1280, height: 720, dpr: 1, mobile: false },
+];
+const figures = {};
+try {
+  for (const v of viewports) {
+    const page = await openPage(v);
+    const started = await page.navigate('');
+    const menu = await page.waitFor('the menu draws its first frame', (s) => s.frames >= 1 && s.scene === 'MainMenu');
+    figures[`${v.name} first menu frame (ms)`] = Date.now() - started;
+    if (!(await page.eval("!!document.getElementById('canvas').getContext('webgl2')"))) fail(`${v.name}: no WebGL 2 context`);
+    if (!menu.shadersOk) fail(`${v.name}: shaders did not all compile and link: ${page.errors.join(' | ')}`);
+    ok(`${v.name}: WebGL 2, every shader compiled and linked`);
+    await page.waitFor('the menu has drawn a few frames', (s) => s.frames >= 5);
+    const shot = await page.screenshot(`${v.name}-menu.png`);
+    if (colourCount(shot) < 20) fail(`${v.name}: the menu looks blank`);
+    if (!menu.labels.includes('QUADRANT')) fail(`${v.name}: the menu's title is not shown (${menu.labels.join(', ')})`);
+    ok(`${v.name}: the menu is drawn (${shot.width} × ${shot.height}), with its title`);
+
+    const [bx, by] = await page.button('ASTEROID FIELD');
+    await page.press(bx, by);
+    await page.waitFor('a tap on ASTEROID FIELD starts the battle', (s) => s.scene === 'MainGame' && s.ship);
+    ok(`${v.name}: the Asteroid Field started`);
+    await sleep(500);
+    const before = await page.status();
+    if (v.mobile) {
+      // The left thumb drags up and to the right; the right holds FIRE.
+      const [fx, fy] = await page.button('FIRE');
+      const x0 = v.width * 0.2, y0 = v.height * 0.6;
+      await page.touch('touchStart', [[x0, y0], [fx, fy]]);
+      for (let i = 1; i <= 10; i++) {
+        await page.touch('touchMove', [[x0 + i * 6, y0 - i * 6], [fx, fy]]);
+        await sleep(40);
+      }
+      await sleep(700);
+      await page.touch('touchEnd', []);
+    } else {
+      await page.click(v.width / 2, v.height / 2);  // the first click locks the pointer
+      await page.send('Input.dispatchMouseEvent', { type: 'mousePressed', x: v.width / 2, y: v.height / 2, button: 'left', clickCount: 1 });
+      for (let i = 1; i <= 10; i++) {
+        await page.send('Input.dispatchMouseEvent', { type: 'mouseMoved', x: v.width / 2 + i * 8, y: v.height / 2 - i * 8, button: 'left' });
+        await sleep(40);
+      }
+      await sleep(700);
+      await page.send('Input.dispatchMouseEvent', { type: 'mouseReleased', x: v.width / 2, y: v.height / 2, button: 'left', clickCount: 1 });
+    }
+    const after = await page.status();
+    const turned = before.ship.forward.reduce((sum, c, i) => sum + c * after.ship.forward[i], 0);
+    if (!(turned < 0.9995)) fail(`${v.name}: the drag did not turn the ship (forward ${before.ship.forward} → ${after.ship.forward})`);
+    if (!(after.ship.shotsFired > before.ship.shotsFired)) fail(`${v.name}: FIRE fired nothing`);
+    ok(`${v.name}: the ship turned (cos ${turned.toFixed(4)}) and fired ${after.ship.shotsFired - before.ship.shotsFired} shots`);
+    await page.screenshot(`${v.name}-battle.png`);
+
+    if (v.mobile) {
+      const [px, py] = await page.button('II');
+      await page.tap(px, py);
+    } else {
+      await page.send('Input.dispatchKeyEvent', { type: 'keyDown', key: 'Escape', code: 'Escape', windowsVirtualKeyCode: 27 });
+      await page.send('Input.dispatchKeyEvent', { type: 'keyUp', key: 'Escape', code: 'Escape', windowsVirtualKeyCode: 27 });
+    }
+    const paused = await page.waitFor('the pause button pauses', (s) => s.paused);
+    const t0 = paused.time;
+    await sleep(400);
+    if ((await page.status()).time !== t0) fail(`${v.name}: game time ran on while paused`);
+    ok(`${v.name}: paused, and game time stands still`);
+    await page.screenshot(`${v.name}-paused.png`);
+
+    // Frame time of the running battle, measured by the page over two seconds.
+    const [rx, ry] = await page.button('ResumeButton');
+    await page.press(rx, ry);
+    await page.waitFor('the battle resumes', (s) => !s.paused);
+    const f0 = await page.status();
+    await sleep(2000);
+    const f1 = await page.status();
+    figures[`${v.name} battle frame (ms)`] = +(2000 / Math.max(1, f1.frames - f0.frames)).toFixed(2);
+
+    if (page.errors.length) fail(`${v.name}: console errors: ${page.errors.join(' | ')}`);
+    ok(`${v.name}: no console error or warning`);
+    await page.close();
+  }
+
+  // Saves last: a high score stored in one load is shown after a reload.
+  {
+    const page = await openPage(viewports[1]);
+    await page.navigate('--set HighScore=0');
+    await page.waitFor('the menu', (s) => s.frames >= 2);
+    const record = 1000 + Math.floor(Math.random() * 9000);
+    // The same store and save a kill past the record makes.
+    await page.eval(`Module._quadrant_test_set_high_score(${record})`);
+    for (let i = 0; i < 100 && (await page.eval('Module.quadrantCopiesPending || 0')) > 0; i++) await sleep(50);
+    await page.navigate('');
+    const s = await page.waitFor('the menu after a reload', (st) => st.frames >= 2 && st.scene === 'MainMenu');
+    if (s.highScore !== record) fail(`the high score ${record} saved before the reload reads ${s.highScore} after it`);
+    ok(`a high score saved in one page load (${record}) is there after a reload`);
+    await page.close();
+  }
+
+  // Download size.
+  let raw = 0, gz = 0;
+  for (const f of ['index.html', 'quadrant.js', 'quadrant.wasm', 'quadrant.data']) {
+    const p = join(webDir, f);
+    if (!existsSync(p)) continue;
+    const bytes = readFileSync(p);
+    raw += bytes.length;
+    gz += gzipSync(bytes, { level: 9 }).length;
+  }
+  figures['download (MB)'] = +(raw / 1e6).toFixed(2);
+  figures['download gzip (MB)'] = +(gz / 1e6).toFixed(2);
+  for (const [k, val] of Object.entries(figures)) console.log(`browser test: figure: ${k} = ${val}`);
+  console.log('browser test: passed');
+} catch (e) {
+  if (!process.exitCode) { console.error('browser test: FAILED: ' + e.message); process.exitCode = 1; }
+} finally {
+  chrome.kill('SIGKILL');
+  server.close();
+}

@@ -1,0 +1,37 @@
+// The page's side of the browser build: the command line from the address's query ("?--frame-time"),
+// the saves kept in IndexedDB (loaded before the game's first read), full screen and sound on the
+// first touch, and the canvas following the window.
+var Module = typeof Module !== 'undefined' ? Module : {};
+Module.canvas = document.getElementById('canvas');
+Module.arguments = (function () {
+  var query = window.location.search.substring(1);
+  if (!query) return [];
+  return query.split('&').map(decodeURIComponent).join(' ').split(' ').filter(function (a) { return a.length; });
+})();
+Module.print = function (text) { console.log(text); };
+Module.printErr = function (text) { console.warn(text); };
+Module.setStatus = function (text) {
+  var status = document.getElementById('status');
+  if (status) status.style.display = text ? 'flex' : 'none';
+};
+// The data folder lives in IndexedDB: mounted and read back before main() runs.
+Module.preRun = Module.preRun || [];
+Module.preRun.push(function () {
+  FS.mkdir('/libsdl');
+  FS.mount(IDBFS, {}, '/libsdl');
+  addRunDependency('quadrant-saves');
+  FS.syncfs(true, function (err) {
+    if (err) console.warn('quadrant: the saved data could not be read: ' + err);
+    removeRunDependency('quadrant-saves');
+  });
+});
+(function () {
+  function firstTouch() {
+    var c = Module.canvas;
+    if (c && c.requestFullscreen && /Android|iPhone|iPad|Mobile/i.test(navigator.userAgent)) {
+      c.requestFullscreen().catch(function () {});
+    }
+    window.removeEventListener('touchend', firstTouch);
+  }
+  window.addEventListener('touchend', firstTouch);
+})();
