@@ -30,9 +30,12 @@ std::function<void()> frameHook;
 template <class T>
 bool ParseNumber(std::string_view text, T* out) {
     if (text.empty()) return false;
-    if constexpr (std::is_floating_point_v<T>) return Numbers::Parse(text, out);
-    auto [p, ec] = std::from_chars(text.data(), text.data() + text.size(), *out);
-    return ec == std::errc() && p == text.data() + text.size();
+    if constexpr (std::is_floating_point_v<T>) {
+        return Numbers::Parse(text, out);
+    } else {
+        auto [p, ec] = std::from_chars(text.data(), text.data() + text.size(), *out);
+        return ec == std::errc() && p == text.data() + text.size();
+    }
 }
 
 }  // namespace
