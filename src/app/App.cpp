@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <string_view>
 
 #include "app/Autopilot.h"
@@ -188,14 +189,37 @@ bool ApplySettingOverrides(const AppOptions& o, std::string* error) {
     return true;
 }
 
-int RunApp(int argc, char** argv) {
+namespace {
+
+// One run of the game between start-up and the summary line. The desktop calls its frame in a loop;
+// the browser calls it from its own animation-frame loop, since a page must return to the browser
+// after every frame.
+struct Run {
+    AppOptions options;
+    std::unique_ptr<Frontend> frontend;
+    std::unique_ptr<Autopilot> autopilot;
+    uint64_t sceneLoads = 0;
+    uint64_t frames = 0;
+    std::chrono::steady_clock::time_point last;
+};
+std::unique_ptr<Run> run;
+
+}  // namespace
+
+bool StartApp(int argc, char** argv, int* status) {
     RegisterScenes();
     std::vector<std::string> args(argv + 1, argv + argc);
-    AppOptions options;
+    run = std::make_unique<Run>();
+    AppOptions& options = run->options;
     std::string error;
+    auto refuse = [&](int code) {
+        run.reset();
+        *status = code;
+        return false;
+    };
     if (!ParseCommandLine(args, &options, &error)) {
         std::fprintf(stderr, "quadrant: %s\n%s", error.c_str(), UsageText().c_str());
-        return 2;
+        return refuse(2);
     }
 
     std::string dataDir = options.dataDir.empty() ? DefaultDataPath() : options.dataDir;
@@ -205,17 +229,16 @@ int RunApp(int argc, char** argv) {
     Settings::Open(DataFolder::Path() + "/settings.txt");
     if (!ApplySettingOverrides(options, &error)) {
         std::fprintf(stderr, "quadrant: %s\n%s", error.c_str(), UsageText().c_str());
-        return 2;
+        return refuse(2);
     }
     if (!options.eventsFile.empty() && !Events::Open(options.eventsFile, &error)) {
         std::fprintf(stderr, "quadrant: %s\n", error.c_str());
-        return 2;
+        return refuse(2);
     }
     Random::Seed(options.seedGiven
                      ? options.seed
                      : static_cast<uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count()));
 
-    std::unique_ptr<Frontend> frontend;
     Screen::SetSize(options.width, options.height);
     Screen::SetSizeFromCommandLine(options.sizeGiven);
     if (!options.headless) {
@@ -226,77 +249,99 @@ int RunApp(int argc, char** argv) {
         fo.touch = options.touch;
         fo.showFrameTime = options.showFrameTime;
         OpenFailure failure = OpenFailure::NoWindow;
-        frontend = OpenFrontend(fo, &error, &failure);
-        if (!frontend && failure == OpenFailure::SizeTooLarge) {
+        run->frontend = OpenFrontend(fo, &error, &failure);
+        if (!run->frontend && failure == OpenFailure::SizeTooLarge) {
             std::fprintf(stderr, "quadrant: %s\n%s", error.c_str(), UsageText().c_str());
-            return 2;
+            return refuse(2);
         }
-        if (!frontend) {
+        if (!run->frontend) {
             std::fprintf(stderr, "quadrant: cannot open a window: %s (use --headless or --offscreen)\n",
                          error.c_str());
-            return 1;
+            return refuse(1);
         }
     } else {
         Input::Virtual().mousePresent = !options.touch;
     }
 
-    std::unique_ptr<Autopilot> autopilot;
     if (options.autopilot) {
-        autopilot = std::make_unique<Autopilot>();
-        SetFrameHook([pilot = autopilot.get()] { pilot->Frame(); });
+        run->autopilot = std::make_unique<Autopilot>();
+        SetFrameHook([pilot = run->autopilot.get()] { pilot->Frame(); });
     }
 
     World& world = World::Get();
     world.LoadSceneNow(options.scene);
-    uint64_t sceneLoads = world.SceneLoadCount();
+    run->sceneLoads = world.SceneLoadCount();
     Events::Emit("scene_loaded", {{"scene", world.ActiveScene()}});
+    run->last = std::chrono::steady_clock::now();
+    return true;
+}
 
-    using Clock = std::chrono::steady_clock;
-    auto last = Clock::now();
-    uint64_t frames = 0;
-    while (!world.QuitRequested()) {
-        if (options.frames && frames >= *options.frames) break;
-        Input::BeginFrame();
-        if (frontend && !frontend->PumpEvents()) break;
-        // An app sent to the background may be killed without another word: what was saved must be
-        // on disk by then.
-        if (Input::FocusLost()) Settings::Flush();
-        if (frameHook) frameHook();
-        const auto now = Clock::now();
-        double dt = std::chrono::duration<double>(now - last).count();
-        last = now;
-        if (options.fixedDt) dt = *options.fixedDt;
-        if (dt > 0.1) dt = 0.1;  // a stall must not fling the battle forward
-        world.Step(static_cast<float>(dt));
-        if (world.SceneLoadCount() != sceneLoads) {
-            sceneLoads = world.SceneLoadCount();
-            Events::Emit("scene_loaded", {{"scene", world.ActiveScene()}});
-        }
-        if (frontend) {
-            frontend->Render();
-        } else {
-            Gui::BeginPass();
-            world.GuiPass();
-        }
-        ++frames;
+bool AppFrame() {
+    if (!run) return false;
+    World& world = World::Get();
+    const AppOptions& options = run->options;
+    if (world.QuitRequested()) return false;
+    if (options.frames && run->frames >= *options.frames) return false;
+    Input::BeginFrame();
+    if (run->frontend && !run->frontend->PumpEvents()) return false;
+    // An app sent to the background may be killed without another word: what was saved must be
+    // on disk by then.
+    if (Input::FocusLost()) Settings::Flush();
+    if (frameHook) frameHook();
+    const auto now = std::chrono::steady_clock::now();
+    double dt = std::chrono::duration<double>(now - run->last).count();
+    run->last = now;
+    if (options.fixedDt) dt = *options.fixedDt;
+    if (dt > 0.1) dt = 0.1;  // a stall must not fling the battle forward
+    world.Step(static_cast<float>(dt));
+    if (world.SceneLoadCount() != run->sceneLoads) {
+        run->sceneLoads = world.SceneLoadCount();
+        Events::Emit("scene_loaded", {{"scene", world.ActiveScene()}});
     }
+    if (run->frontend) {
+        run->frontend->Render();
+    } else {
+        Gui::BeginPass();
+        world.GuiPass();
+    }
+    ++run->frames;
+    return true;
+}
+
+uint64_t AppFrames() {
+    return run ? run->frames : 0;
+}
+
+int FinishApp() {
+    if (!run) return 1;
+    World& world = World::Get();
+    std::string error;
     int status = 0;
-    if (frontend && !options.screenshot.empty()) {
-        if (!frontend->Screenshot(options.screenshot, &error)) {
+    if (run->frontend && !run->options.screenshot.empty()) {
+        if (!run->frontend->Screenshot(run->options.screenshot, &error)) {
             std::fprintf(stderr, "quadrant: screenshot failed: %s\n", error.c_str());
             status = 1;
         }
     }
     Settings::Flush();
-    std::printf("%s\n", Report::SummaryLine(world.ActiveScene(), frames, world.TimeExact()).c_str());
+    std::printf("%s\n", Report::SummaryLine(world.ActiveScene(), run->frames, world.TimeExact()).c_str());
     std::fflush(stdout);
     Events::Close();
     if (Events::WriteFailed()) status = 1;  // reported when it happened; the log is incomplete
     SetFrameHook(nullptr);
-    autopilot.reset();
+    run->autopilot.reset();
     world.Reset();
-    frontend.reset();
+    run->frontend.reset();
+    run.reset();
     return status;
+}
+
+int RunApp(int argc, char** argv) {
+    int status = 0;
+    if (!StartApp(argc, argv, &status)) return status;
+    while (AppFrame()) {
+    }
+    return FinishApp();
 }
 
 }  // namespace qd

@@ -39,8 +39,19 @@ std::string UsageText();
 /// or a value of the wrong type.
 bool ApplySettingOverrides(const AppOptions& options, std::string* error);
 
-/// Runs the game; returns the process exit status.
+/// Runs the game; returns the process exit status. The same as StartApp, AppFrame until it returns
+/// false, then FinishApp.
 int RunApp(int argc, char** argv);
+/// Start-up: the command line, the data folder and settings, the window, the first scene. False with
+/// the exit status in `*status` when the run cannot start (the message is printed).
+bool StartApp(int argc, char** argv, int* status);
+/// One frame: input, the world's step, drawing. False once the run is over (quit, the frame limit,
+/// the window closed); then call FinishApp.
+bool AppFrame();
+/// Frames run so far.
+uint64_t AppFrames();
+/// The screenshot, the summary line, closing down; returns the process exit status.
+int FinishApp();
 
 /// Called once per frame before the World steps, after input is read (the autopilot hangs here).
 void SetFrameHook(std::function<void()> hook);

@@ -9,12 +9,13 @@
 import { spawn } from 'node:child_process';
 import { createServer } from 'node:http';
 import { readFileSync, writeFileSync, mkdirSync, statSync, existsSync } from 'node:fs';
-import { join, extname } from 'node:path';
+import { join, extname, resolve } from 'node:path';
 import { inflateSync, gzipSync } from 'node:zlib';
 import { tmpdir } from 'node:os';
 import { mkdtempSync } from 'node:fs';
 
-const [webDir, outDir] = process.argv.slice(2);
+const [webArg, outDir] = process.argv.slice(2);
+const webDir = webArg ? resolve(webArg) : '';
 if (!webDir || !outDir) {
   console.error('usage: node browser-test.mjs WEB_BUILD_DIR OUT_DIR');
   process.exit(2);
@@ -34,8 +35,8 @@ const types = { '.html': 'text/html', '.js': 'text/javascript', '.wasm': 'applic
                 '.data': 'application/octet-stream', '.png': 'image/png' };
 const server = createServer((req, res) => {
   const path = decodeURIComponent(new URL(req.url, 'http://x').pathname);
-  const file = join(webDir, path === '/' ? 'index.html' : path.replace(/^\/+/, ''));
-  if (!file.startsWith(webDir) || !existsSync(file) || !statSync(file).isFile()) {
+  const file = resolve(join(webDir, path === '/' ? 'index.html' : path));
+  if (!file.startsWith(webDir + '/') || !existsSync(file) || !statSync(file).isFile()) {
     res.writeHead(404); res.end(); return;
   }
   res.writeHead(200, { 'Content-Type': types[extname(file)] || 'application/octet-stream',
@@ -298,7 +299,7 @@ try {
 
   // Download size.
   let raw = 0, gz = 0;
-  for (const f of ['index.html', 'quadrant.js', 'quadrant.wasm', 'quadrant.data']) {
+  for (const f of ['index.html', 'index.js', 'index.wasm', 'index.data']) {
     const p = join(webDir, f);
     if (!existsSync(p)) continue;
     const bytes = readFileSync(p);
