@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "app/Autopilot.h"
+#include "app/PageStatus.h"
 #include "platform/core/Log.h"
 #include "platform/core/Numbers.h"
 #include "platform/core/Random.h"
@@ -208,6 +209,7 @@ std::unique_ptr<Run> run;
 
 bool StartApp(int argc, char** argv, int* status) {
     RegisterScenes();
+    RegisterPageStatus();
     std::vector<std::string> args(argv + 1, argv + argc);
     run = std::make_unique<Run>();
     AppOptions& options = run->options;

@@ -11,9 +11,7 @@ using Meshes::Builder;
 using V = Vec3;
 
 constexpr float kPi = 3.14159265358979f;
-const V kAlongZ(90.0f, 0.0f, 0.0f);        // turns a y-axis primitive (cone tip) to point along +z
-const V kAlongMinusZ(-90.0f, 0.0f, 0.0f);  // ... along -z
-const V kAlongX(0.0f, 0.0f, -90.0f);       // ... along +x
+const V kAlongZ(90.0f, 0.0f, 0.0f);  // turns a y-axis primitive (cone tip) to point along +z
 
 MeshPtr Box() {
     return Meshes::Box();

@@ -218,13 +218,13 @@ void MainMenu::CheckBoxChanged() {
     // player has not chosen one.
     if (Settings::HasKey(Keys::Resolution)) {
         ApplyResolution(resolutionDropDown ? resolutionDropDown->Value() : 0);
-    } else if (!Screen::IsPhone()) {
+    } else if (!Screen::FixedWindow()) {
         Screen::SetResolution(Screen::Width(), Screen::Height(), !windowed);
     }
 }
 
 void MainMenu::ApplyResolution(int row) {
-    if (Screen::IsPhone()) return;
+    if (Screen::FixedWindow()) return;
     row = std::clamp(row, 0, static_cast<int>(resolutions.size()) - 1);
     const auto& r = resolutions[static_cast<size_t>(row)];
     Screen::SetResolution(r[0], r[1], !windowed);
@@ -232,7 +232,7 @@ void MainMenu::ApplyResolution(int row) {
 
 void MainMenu::ShowDisplayMode() {
     // A phone's screen has one size and no windows.
-    if (Screen::IsPhone()) Show(displayModeRows, false);
+    if (Screen::FixedWindow()) Show(displayModeRows, false);
 }
 
 // --- battles and exit ------------------------------------------------------------------------------------

@@ -99,7 +99,7 @@ async function openPage({ width, height, dpr, mobile }) {
   await page.send('Log.enable');
   await page.send('Page.enable');
   await page.send('Emulation.setDeviceMetricsOverride', { width, height, deviceScaleFactor: dpr, mobile });
-  await page.send('Emulation.setTouchEmulationEnabled', { enabled: mobile, maxTouchPoints: mobile ? 5 : 0 });
+  await page.send('Emulation.setTouchEmulationEnabled', { enabled: mobile, maxTouchPoints: mobile ? 5 : 1 });
   page.eval = async (expression) => {
     const r = await page.send('Runtime.evaluate', { expression, returnByValue: true, awaitPromise: true });
     if (r.exceptionDetails) throw new Error(r.exceptionDetails.exception?.description || r.exceptionDetails.text);
@@ -211,7 +211,8 @@ try {
     const menu = await page.waitFor('the menu draws its first frame', (s) => s.frames >= 1 && s.scene === 'MainMenu');
     figures[`${v.name} first menu frame (ms)`] = Date.now() - started;
     if (!(await page.eval("!!document.getElementById('canvas').getContext('webgl2')"))) fail(`${v.name}: no WebGL 2 context`);
-    if (!menu.shadersOk) fail(`${v.name}: shaders did not all compile and link: ${page.errors.join(' | ')}`);
+    if (menu.mousePresent === v.mobile) fail(`${v.name}: ${v.mobile ? 'a touch screen plays with the mouse' : 'a desktop page plays by touch'}`);
+    if (!menu.rendererReady) fail(`${v.name}: shaders did not all compile and link: ${page.errors.join(' | ')}`);
     ok(`${v.name}: WebGL 2, every shader compiled and linked`);
     await page.waitFor('the menu has drawn a few frames', (s) => s.frames >= 5);
     const shot = await page.screenshot(`${v.name}-menu.png`);
@@ -239,8 +240,12 @@ try {
     } else {
       await page.click(v.width / 2, v.height / 2);  // the first click locks the pointer
       await page.send('Input.dispatchMouseEvent', { type: 'mousePressed', x: v.width / 2, y: v.height / 2, button: 'left', clickCount: 1 });
+      // The mouse steers by its motion (movementX/Y), which the protocol's synthetic moves leave at 0:
+      // the page gets the moves a real mouse would send.
       for (let i = 1; i <= 10; i++) {
-        await page.send('Input.dispatchMouseEvent', { type: 'mouseMoved', x: v.width / 2 + i * 8, y: v.height / 2 - i * 8, button: 'left' });
+        await page.eval(`document.getElementById('canvas').dispatchEvent(new MouseEvent('mousemove', {
+          bubbles: true, clientX: ${v.width / 2 + i * 8}, clientY: ${v.height / 2 - i * 8},
+          movementX: 8, movementY: -8, buttons: 1 }))`);
         await sleep(40);
       }
       await sleep(700);
@@ -249,8 +254,8 @@ try {
     const after = await page.status();
     const turned = before.ship.forward.reduce((sum, c, i) => sum + c * after.ship.forward[i], 0);
     if (!(turned < 0.9995)) fail(`${v.name}: the drag did not turn the ship (forward ${before.ship.forward} → ${after.ship.forward})`);
-    if (!(after.ship.shotsFired > before.ship.shotsFired)) fail(`${v.name}: FIRE fired nothing`);
-    ok(`${v.name}: the ship turned (cos ${turned.toFixed(4)}) and fired ${after.ship.shotsFired - before.ship.shotsFired} shots`);
+    if (!(after.ship.nextFire > before.ship.nextFire)) fail(`${v.name}: FIRE fired nothing`);
+    ok(`${v.name}: the ship turned (cos ${turned.toFixed(4)}) and fired`);
     await page.screenshot(`${v.name}-battle.png`);
 
     if (v.mobile) {
@@ -260,7 +265,7 @@ try {
       await page.send('Input.dispatchKeyEvent', { type: 'keyDown', key: 'Escape', code: 'Escape', windowsVirtualKeyCode: 27 });
       await page.send('Input.dispatchKeyEvent', { type: 'keyUp', key: 'Escape', code: 'Escape', windowsVirtualKeyCode: 27 });
     }
-    const paused = await page.waitFor('the pause button pauses', (s) => s.paused);
+    const paused = await page.waitFor('the pause button pauses', (s) => s.timeScale === 0);
     const t0 = paused.time;
     await sleep(400);
     if ((await page.status()).time !== t0) fail(`${v.name}: game time ran on while paused`);
@@ -270,7 +275,7 @@ try {
     // Frame time of the running battle, measured by the page over two seconds.
     const [rx, ry] = await page.button('ResumeButton');
     await page.press(rx, ry);
-    await page.waitFor('the battle resumes', (s) => !s.paused);
+    await page.waitFor('the battle resumes', (s) => s.timeScale > 0);
     const f0 = await page.status();
     await sleep(2000);
     const f1 = await page.status();

@@ -651,8 +651,10 @@ void PushTransforms(float dt) {
         const Vec3 pos = o.Position();
         const Quat rot = o.Rotation();
         if (b->kinematic) b->kinematicVelocity = (pos - b->lastPosition) / dt;
-        const bool childrenMoved = (b->main.syncChildren && SyncChildren(*b, b->main)) |
-                                   (b->trigger.syncChildren && SyncChildren(*b, b->trigger));
+        // Both parts sync, whether or not the first one moved.
+        const bool mainChildrenMoved = b->main.syncChildren && SyncChildren(*b, b->main);
+        const bool triggerChildrenMoved = b->trigger.syncChildren && SyncChildren(*b, b->trigger);
+        const bool childrenMoved = mainChildrenMoved || triggerChildrenMoved;
         const bool moved = pos != b->lastPosition || rot != b->lastRotation;
         b->lastPosition = pos;
         b->lastRotation = rot;

@@ -3,6 +3,7 @@
 #include <array>
 #include <atomic>
 #include <cmath>
+#include <cstdint>
 #include <unordered_map>
 #include <vector>
 
@@ -44,10 +45,10 @@ void Weld(Mesh& m) {
     using Key = std::array<int32_t, 6>;
     struct Hash {
         size_t operator()(const Key& k) const {
-            size_t h = 1469598103934665603ull;
+            uint64_t h = 1469598103934665603ull;  // 64-bit FNV-1a, also where size_t has 32 bits
             for (int32_t x : k)
                 h = (h ^ static_cast<uint32_t>(x)) * 1099511628211ull;
-            return h;
+            return static_cast<size_t>(h);
         }
     };
     auto q = [](float v, float scale) { return static_cast<int32_t>(std::lround(v * scale)); };

@@ -879,6 +879,10 @@ GLuint BuildOne(const char* name, const char* vs, const char* fs, std::string* e
 
 }  // namespace
 
+bool Ready() {
+    return S().ready;
+}
+
 bool Init(std::string* error) {
     State& s = S();
     if (s.ready) return true;

@@ -11,6 +11,8 @@ namespace qd::Renderer {
 
 /// Creates shaders and buffers; the GL ES 3 context must be current. False with a reason on failure.
 bool Init(std::string* error);
+/// Init has succeeded (every shader compiled and linked) and Shutdown has not run since.
+bool Ready();
 /// Draws the 3D view into the default framebuffer of `width` × `height` pixels. Leaves the GL state
 /// ready for the GUI pass.
 void DrawScene(int width, int height);

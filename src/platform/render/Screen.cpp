@@ -32,6 +32,14 @@ bool IsPhone() {
     return false;
 #endif
 }
+
+bool FixedWindow() {
+#if defined(__ANDROID__) || defined(__EMSCRIPTEN__)
+    return true;
+#else
+    return false;
+#endif
+}
 bool SizeFromCommandLine() {
     return sizeFromCommandLine;
 }

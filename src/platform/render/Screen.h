@@ -10,8 +10,11 @@ float UiScale();
 bool FullScreen();
 /// Asks the window for a size and mode; takes effect at once on the desktop, ignored on phones.
 void SetResolution(int width, int height, bool fullScreen);
-/// True on Android (resolution and window mode do not apply there).
+/// True on Android.
 bool IsPhone();
+/// True where the game's window is the whole screen or page and its size is not the player's to
+/// choose: on Android and in a browser (resolution and window mode do not apply there).
+bool FixedWindow();
 /// True when the command line gave the window's size for this run: the stored resolution is then
 /// shown but not applied at start; a resolution chosen during the run still applies.
 bool SizeFromCommandLine();

@@ -11,6 +11,11 @@
 #include <imgui_impl_sdl.h>
 #include <stb_image_write.h>
 
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#include <emscripten/html5.h>
+#endif
+
 #if defined(__linux__) && !defined(__ANDROID__)
 #include <dlfcn.h>
 #include <link.h>
@@ -110,9 +115,31 @@ std::string NamedDisplayFailure() {
     return reason.empty() ? "no video driver could use it" : reason;
 }
 
+#ifdef __EMSCRIPTEN__
+// The canvas fills the page (its style says so); its drawing buffer is that size in device pixels,
+// so a phone's screen is drawn at its full density.
+struct PageSize {
+    int width = 0, height = 0;
+};
+PageSize MeasurePage() {
+    double cssWidth = 0.0, cssHeight = 0.0;
+    emscripten_get_element_css_size("#canvas", &cssWidth, &cssHeight);
+    const double ratio = emscripten_get_device_pixel_ratio();
+    return {std::max(160, static_cast<int>(std::lround(cssWidth * ratio))),
+            std::max(160, static_cast<int>(std::lround(cssHeight * ratio)))};
+}
+// A page on a touch screen whose main pointer is not a fine one (a phone or tablet) plays by touch,
+// as the phone build does; any other plays with the mouse.
+bool PageHasMouse() {
+    return EM_ASM_INT({
+               return navigator.maxTouchPoints > 0 && !window.matchMedia('(pointer: fine)').matches ? 0 : 1;
+           }) != 0;
+}
+#endif
+
 // The offscreen driver allocates a window's drawing surface with the window, at its full size; the
 // window first opens this small, and grows once the GL context has said it can draw the size.
-constexpr int kProbeSize = 160;
+[[maybe_unused]] constexpr int kProbeSize = 160;  // not in the browser, whose page sets the size
 
 class SdlFrontend final : public Frontend {
   public:
@@ -154,11 +181,23 @@ class SdlFrontend final : public Frontend {
         SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
         SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
         SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 8);
+#ifdef __EMSCRIPTEN__
+        // The page's canvas: as large as the page, in device pixels; the window follows it (see
+        // FollowPage), so SDL must not size it itself.
+        Uint32 flags = SDL_WINDOW_OPENGL;
+        const PageSize page = MeasurePage();
+        options_.width = page.width;
+        options_.height = page.height;
+        options_.touch = o.touch || !PageHasMouse();
+        const int openWidth = page.width;
+        const int openHeight = page.height;
+#else
         Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE;
         if (o.fullScreen && !o.offscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
         if (Screen::IsPhone()) flags |= SDL_WINDOW_FULLSCREEN;
         const int openWidth = o.offscreen ? kProbeSize : o.width;
         const int openHeight = o.offscreen ? kProbeSize : o.height;
+#endif
         window_ = SDL_CreateWindow("Quadrant", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, openWidth,
                                    openHeight, flags);
         if (!window_) {
@@ -172,11 +211,12 @@ class SdlFrontend final : public Frontend {
         }
         SDL_GL_MakeCurrent(window_, gl_);
         PinGlDriver();
-        if (!CheckDrawableSize(o.width, o.height, error)) {
+        if (!CheckDrawableSize(options_.width, options_.height, error)) {
             sizeRefused_ = true;
             return false;
         }
-        if ((openWidth != o.width || openHeight != o.height) && !ResizeOffscreen(o.width, o.height, false)) {
+        if ((openWidth != options_.width || openHeight != options_.height) &&
+            !ResizeOffscreen(options_.width, options_.height, false)) {
             *error = std::string("cannot open a window of ") + std::to_string(o.width) + " \u00d7 " +
                      std::to_string(o.height) + ": " + SDL_GetError();
             return false;
@@ -203,7 +243,7 @@ class SdlFrontend final : public Frontend {
         if (!Renderer::Init(error)) return false;
         rendererUp_ = true;
 
-        GuiBackend::SdlInput::Open(o.touch);
+        GuiBackend::SdlInput::Open(options_.touch);
         return true;
     }
 
@@ -213,6 +253,9 @@ class SdlFrontend final : public Frontend {
             pendingSwap_ = false;
         }
         ApplyResolutionRequest();
+#ifdef __EMSCRIPTEN__
+        FollowPage();
+#endif
         ApplyCursor();
         bool open = true;
         SDL_Event e;
@@ -325,8 +368,12 @@ class SdlFrontend final : public Frontend {
         return true;
     }
 
-    double LastRenderSeconds() const override { return lastRenderSeconds_; }
-    bool SizeRefused() const { return sizeRefused_; }
+    double LastRenderSeconds() const override {
+        return lastRenderSeconds_;
+    }
+    bool SizeRefused() const {
+        return sizeRefused_;
+    }
 
   private:
     void Close() {
@@ -398,13 +445,25 @@ class SdlFrontend final : public Frontend {
         return true;
     }
 
+#ifdef __EMSCRIPTEN__
+    // The page was resized or moved to a screen of another density: the canvas follows.
+    void FollowPage() {
+        const PageSize page = MeasurePage();
+        int w = 0, h = 0;
+        SDL_GetWindowSize(window_, &w, &h);
+        if (page.width == w && page.height == h) return;
+        SDL_SetWindowSize(window_, page.width, page.height);
+        UpdateSize();
+    }
+#endif
+
     // Screen::SetResolution from the settings menu: a display mode for full screen, a window size
     // otherwise. Phones keep their one full-screen mode.
     void ApplyResolutionRequest() {
         Screen::ResolutionRequest& r = Screen::LastRequest();
         if (!r.pending) return;
         r.pending = false;
-        if (Screen::IsPhone() || r.width <= 0 || r.height <= 0) return;
+        if (Screen::FixedWindow() || r.width <= 0 || r.height <= 0) return;
         if (options_.offscreen) {
             ResizeOffscreen(r.width, r.height, r.fullScreen);
         } else if (r.fullScreen) {
