@@ -292,6 +292,7 @@ TEST_F(MenuTest, ResolutionRowsAreInTableOrder) {
 }
 
 TEST_F(MenuTest, ChoosingARowRequestsItsSizeFullScreenAndStoresIt) {
+    if (Screen::FixedWindow()) GTEST_SKIP() << "the window's size is not the player's to choose here";
     MenuRig& r = Open();
     struct Case {
         int row, width, height;
@@ -311,6 +312,7 @@ TEST_F(MenuTest, ChoosingARowRequestsItsSizeFullScreenAndStoresIt) {
 }
 
 TEST_F(MenuTest, WindowedToggleSelectsWindowedMode) {
+    if (Screen::FixedWindow()) GTEST_SKIP() << "the window's size is not the player's to choose here";
     MenuRig& r = Open();
     r.resolution->SetValue(1);
     EXPECT_TRUE(Screen::LastRequest().fullScreen);
@@ -335,6 +337,7 @@ TEST_F(MenuTest, WindowedToggleSelectsWindowedMode) {
 }
 
 TEST_F(MenuTest, WindowedToggleWithoutAChosenResolutionKeepsTheSize) {
+    if (Screen::FixedWindow()) GTEST_SKIP() << "the window's size is not the player's to choose here";
     MenuRig& r = Open();
     Screen::SetSize(1100, 700);
     r.windowed->SetIsOn(true);
@@ -355,6 +358,7 @@ TEST_F(MenuTest, WithNothingStoredTheDropDownShowsThePresentSize) {
 }
 
 TEST_F(MenuTest, StoredResolutionIsRestoredWithoutWriting) {
+    if (Screen::FixedWindow()) GTEST_SKIP() << "the window's size is not the player's to choose here";
     struct Case {
         int stored, windowed, row, width;
         bool fullScreen;
@@ -437,6 +441,7 @@ TEST_F(MenuTest, AnUnsavedGamepadFileKeepsThePanelOpenOnce) {
 }
 
 TEST_F(MenuTest, SizeFromTheCommandLineIsKeptAtStartButAChoiceApplies) {
+    if (Screen::FixedWindow()) GTEST_SKIP() << "the window's size is not the player's to choose here";
     Settings::SetInt(Keys::Resolution, 1);
     Screen::SetSizeFromCommandLine(true);
     MenuRig& r = Open();

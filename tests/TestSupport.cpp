@@ -1,19 +1,18 @@
 #include "TestSupport.h"
 
 #include <unistd.h>
-#include <atomic>
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
+#include <stdexcept>
 
 namespace qd::test {
 
 TempDir::TempDir() {
-    static std::atomic<int> counter{0};
-    path_ = (std::filesystem::temp_directory_path() /
-             ("quadrant-test-" + std::to_string(::getpid()) + "-" + std::to_string(counter++)))
-                .string();
-    std::filesystem::remove_all(path_);
-    std::filesystem::create_directories(path_);
+    // mkdtemp, not the process id: under node every WebAssembly process has the same one.
+    std::string name = (std::filesystem::temp_directory_path() / "quadrant-test-XXXXXX").string();
+    if (!::mkdtemp(name.data())) throw std::runtime_error("cannot make a temporary folder in " + name);
+    path_ = name;
 }
 
 TempDir::~TempDir() {
