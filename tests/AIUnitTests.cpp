@@ -721,6 +721,8 @@ class AIUnitDamageTest : public AIUnitTest {
         shot.team = team;
         shot.damage = damage;
         shot.parent = parent;
+        shot.isPlayerShot =
+            parent && parent->GetComponent<Player3D>();  // as the player's weapons mark theirs
         shot.shotExplosion = spark;
         return s;
     }

@@ -86,6 +86,7 @@ class HardPointTest : public test::WorldTest {
         sh.team = team;
         sh.damage = damage;
         sh.parent = parent;
+        sh.isPlayerShot = parent && parent->GetComponent<Player3D>();  // as the player's weapons mark theirs
         sh.shotExplosion = spark;
         return s;
     }

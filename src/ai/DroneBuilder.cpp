@@ -6,6 +6,7 @@
 #include "platform/storage/Events.h"
 #include "projectiles/Shot.h"
 #include "ui/UserInterface.h"
+#include "world/Damage.h"
 
 namespace qd {
 namespace {
@@ -14,6 +15,7 @@ constexpr float kFirstLaunch = 1.0f;     // the first launch attempt, whatever t
 constexpr float kProtectionTime = 2.0f;  // no second capture within this
 constexpr int kMaxHealthLimit = 1000;    // captures raise the maximum only while below this
 constexpr int kCaptureHealthStep = 10;
+constexpr int kShotWear = 1;             // every shot, whatever its damage
 constexpr float kHardCapShare = 0.6f;    // the player's own reinforcements on Hard
 constexpr float kNormalCapShare = 0.8f;  // and on Normal
 constexpr int kNormal = 2;
@@ -96,6 +98,7 @@ void DroneBuilder::CreateUnit() {
     if (AIUnit* unit = clone->GetComponent<AIUnit>()) {
         unit->SwitchTeams(myTeam);
         unit->parent = &self;
+        unit->match = userInterface;
         Events::Emit("unit_launched", {{"builder", self.Name()}, {"unit", unit->unitName}, {"team", myTeam}});
     }
     myUnits.emplace(ObjectRef(clone), 0);
@@ -120,11 +123,14 @@ void DroneBuilder::OnCollisionEnter(GameObject& other) {
 void DroneBuilder::TakeDamage(GameObject& other) {
     Shot* shot = other.GetComponent<Shot>();
     if (!shot) return;
-    health -= 1;
-    if (health > 0) return;
+    // Worn down, never destroyed: the blow that empties the builder hands it to the striking team.
+    Blow blow = shot->StrikeBlow();
+    blow.amount = kShotWear;
+    bool wornDown = false;
+    if (!LandBlow(blow, health, wornDown)) return;
     if (maxHealth < kMaxHealthLimit) maxHealth += kCaptureHealthStep;
     health = maxHealth;
-    SwitchTeams(shot->team);
+    SwitchTeams(*blow.team);
 }
 
 void DroneBuilder::SwitchTeams(int newTeam) {

@@ -181,11 +181,11 @@ void Player3D::HandleHit(GameObject& inObject) {
     if (inObject.IsDestroying()) return;  // already consumed this frame (a trigger and a collision)
     if (inObject.GetComponent<DestroyOnCollision>()) {
         // A planet's surface or a sun wrecks the ship as it wrecks AI units; it stays where it is.
-        Hurt(static_cast<float>(DestroyOnCollision::kDamage));
+        Hurt(UnownedBlow(DestroyOnCollision::kDamage));
         return;
     }
     if (const Shot* shot = inObject.GetComponent<Shot>()) {
-        Hurt(static_cast<float>(shot->damage));
+        Hurt(shot->StrikeBlow());
     } else if (const Pickup* pickup = inObject.GetComponent<Pickup>()) {
         Events::Emit(
             "pickup_taken",
@@ -201,8 +201,8 @@ void Player3D::HandleHit(GameObject& inObject) {
     World::Get().Destroy(&inObject);
 }
 
-void Player3D::Hurt(float damage) {
-    TakeDamage(damage);
+void Player3D::Hurt(const Blow& blow) {
+    TakeDamage(static_cast<float>(blow.amount));
     UserInterface* hud = Hud();
     // Below zero, not at zero: a ship left at exactly 0 keeps flying.
     if (health < 0.0f) {

@@ -15,12 +15,13 @@
 #include "platform/core/Object.h"
 #include "player/Pickup.h"
 #include "player/Weapon.h"
+#include "world/Damage.h"
 
 namespace qd {
 
 class UserInterface;
 
-class Player3D : public Component {
+class Player3D : public Component, public PlayerShipMark {
   public:
     float maxHealth = 1000.0f;
     std::vector<ObjectRef> weapons;  // weapon objects, each with a Weapon; only the selected is active
@@ -71,8 +72,8 @@ class Player3D : public Component {
     void AddHealth(float in_health);
     void AddAmmo(const std::string& weapon, int amount);
     void HandleHit(GameObject& inObject);
-    /// Takes damage (unless invulnerable) and ends the match once health falls below zero.
-    void Hurt(float damage);
+    /// Takes a blow's damage (unless invulnerable) and ends the match once health falls below zero.
+    void Hurt(const Blow& blow);
     UserInterface* Hud() const;
     Weapon* SelectedWeaponComponent() const;
 

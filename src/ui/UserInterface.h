@@ -13,11 +13,12 @@
 #include "platform/core/Component.h"
 #include "platform/core/Object.h"
 #include "platform/gui/Ui.h"
+#include "world/Damage.h"
 #include "world/Vocabulary.h"
 
 namespace qd {
 
-class UserInterface : public Component {
+class UserInterface : public Component, public ScoreKeeper {
   public:
     // --- set by the scene ---------------------------------------------------------------------------
     Ref<UiRect> healthBar;          // its horizontal scale is the health fraction (1 = full)
@@ -47,7 +48,7 @@ class UserInterface : public Component {
     void Update() override;
 
     /// Adds points; stores and saves the high score the moment the score passes it.
-    void UpdateScore(int inScore);
+    void UpdateScore(int inScore) override;
     /// Ends the match when exactly one team tag still has active objects.
     void WinCheck();
     /// Shows the end screen ("Victory!" or "Game Over!") and stops time.
