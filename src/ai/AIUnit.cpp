@@ -84,7 +84,6 @@ void AIUnit::Start() {
     World& world = World::Get();
     SetCurrentTeam();
     WarnAboutBrokenLists(*this, Object().Name());
-    if (!match) match = world.FindWithTag(Tags::UserInterface);
     startHealth = static_cast<float>(health);
     healthBar = std::make_unique<StatusBar>(ObjectRef(&Object()), 0.0f, kBarGreen, kBarRed);
     if (RigidBody* body = Body()) body->SetVelocity(Object().Forward() * speed);
@@ -122,7 +121,7 @@ void AIUnit::SetupLate() {
         GameObject* object = point.Get();
         if (!object) continue;
         if (HardPoint* hardPoint = object->GetComponent<HardPoint>()) {
-            if (match) hardPoint->match = match;
+            hardPoint->match = match;
             hardPoint->Setup(&Object(), myTeam);
         }
     }
@@ -303,9 +302,8 @@ bool AIUnit::TakeBlow(const Blow& blow) {
 
     World& world = World::Get();
     GameObject& self = Object();
-    GameObject* keeper = match.Get();
     CreditKill(blow, {"unit_destroyed", "unit", unitName, myTeam, static_cast<int>(startHealth)},
-               keeper ? keeper->GetComponent<ScoreKeeper>() : nullptr);
+               match.Get());
     SpawnDeathEffect(explosion, explosionFlash, self);
     if (GameObject* builder = parent.Get()) {
         if (DroneBuilder* droneBuilder = builder->GetComponent<DroneBuilder>())

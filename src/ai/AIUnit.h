@@ -16,6 +16,7 @@
 #include "platform/core/World.h"
 #include "platform/render/Render.h"
 #include "world/Damage.h"
+#include "world/Match.h"
 #include "world/StatusBar.h"
 #include "world/Vocabulary.h"
 
@@ -60,7 +61,7 @@ class AIUnit : public Component, public Combatant {
     std::vector<ObjectRef> turretObjects;  // turret models turned toward the aim point each frame
     ObjectRef firePoint;                   // own muzzle: origin of regular shots and of the aim
     ObjectRef parent;                      // the drone builder that launched the unit, or none
-    ObjectRef match;                       // the object keeping the player's score; kills credit it
+    Ref<Match> match;                      // the battle's match, credited with kills by the player
 
     // --- state read by others ------------------------------------------------------------------------
     int myTeam = 1;         // team number; from the tag at creation, changed by SwitchTeams

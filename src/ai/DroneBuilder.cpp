@@ -5,7 +5,6 @@
 #include "platform/core/Random.h"
 #include "platform/storage/Events.h"
 #include "projectiles/Shot.h"
-#include "ui/UserInterface.h"
 #include "world/Damage.h"
 
 namespace qd {
@@ -29,7 +28,6 @@ DroneBuilder::DroneBuilder() = default;
 
 void DroneBuilder::Start() {
     World& world = World::Get();
-    userInterface = world.FindWithTag(Tags::UserInterface);
     health = maxHealth;
     world.InvokeRepeating(this, &DroneBuilder::CreateUnit, kFirstLaunch, generationRate);
     SetCurrentTeam();
@@ -98,7 +96,7 @@ void DroneBuilder::CreateUnit() {
     if (AIUnit* unit = clone->GetComponent<AIUnit>()) {
         unit->SwitchTeams(myTeam);
         unit->parent = &self;
-        unit->match = userInterface;
+        unit->match = match;
         Events::Emit("unit_launched", {{"builder", self.Name()}, {"unit", unit->unitName}, {"team", myTeam}});
     }
     myUnits.emplace(ObjectRef(clone), 0);
@@ -106,9 +104,7 @@ void DroneBuilder::CreateUnit() {
 
 void DroneBuilder::UnitDestroyed(ObjectRef inUnit) {
     myUnits.erase(inUnit);
-    if (GameObject* hud = userInterface.Get()) {
-        if (UserInterface* ui = hud->GetComponent<UserInterface>()) ui->WinCheck();
-    }
+    if (Match* m = match.Get()) m->WinCheck();
 }
 
 // --- contacts and capture ------------------------------------------------------------------------

@@ -44,7 +44,6 @@ void HardPoint::Start() {
     // A broken template is skipped where it is used (nothing fires); say so once, here.
     if (!shot || !shot->Get<Shot>()) Log::Warning("Hard point " + Object().Name() + " has no shot template");
     if (!firePoint) Log::Warning("Hard point " + Object().Name() + " has no fire point");
-    if (!match) match = World::Get().FindWithTag(Tags::UserInterface);
     startHealth = static_cast<float>(health);
     healthBar = std::make_unique<StatusBar>(ObjectRef(&Object()), 0.0f, kBarGreen, kBarRed);
     World::Get().Invoke(this, &HardPoint::FireShot, kFirstBurst);
@@ -163,10 +162,9 @@ bool HardPoint::TakeBlow(const Blow& blow) {
     if (!killed) return false;
 
     GameObject& self = Object();
-    GameObject* keeper = match.Get();
     CreditKill(blow,
                {"hardpoint_destroyed", "hardpoint", hardPointName, myTeam, static_cast<int>(startHealth)},
-               keeper ? keeper->GetComponent<ScoreKeeper>() : nullptr);
+               match.Get());
     SpawnDeathEffect(explosion, explosionFlash, self);
     World::Get().Destroy(&self);
     return true;

@@ -11,6 +11,7 @@
 #include "platform/core/Object.h"
 #include "platform/core/World.h"
 #include "world/Damage.h"
+#include "world/Match.h"
 #include "world/StatusBar.h"
 
 namespace qd {
@@ -27,7 +28,7 @@ class HardPoint : public Component {
     int numBursts = 3;                     // a burst is numBursts + 1 attempts, 0.2 s apart
     float rotationSpeed = 5.0f;            // per-frame turn fraction = frame time x rotationSpeed
     int myTeam = 0;                        // team number, set by Setup
-    ObjectRef match;                       // the object keeping the player's score; from the carrier
+    Ref<Match> match;                      // the battle's match; handed over by the carrier
 
     HardPoint();
     ~HardPoint() override;

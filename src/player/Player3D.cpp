@@ -33,7 +33,6 @@ void Player3D::Start() {
     health = maxHealth;
     gamePad = Object().GetComponent<ConfiguredJoystick>();
     touchJoystick = Object().GetComponent<InstantJoystick>();
-    userInterface = World::Get().FindWithTag(Tags::UserInterface);
     if (Input::MousePresent()) {
         Input::SetCursorLocked(true);
         Input::SetCursorVisible(false);
@@ -59,14 +58,14 @@ void Player3D::Update() {
     ConfiguredJoystick* pad = gamePad.Get();
     if (pad && pad->ButtonValid("SwitchWeapons") && pad->GetButtonDown("SwitchWeapons")) SwitchWeapon();
     if (pad && pad->ButtonValid("Pause") && pad->GetButtonDown("Pause")) {
-        if (UserInterface* hud = Hud()) hud->PauseButtonClick();
+        if (Match* m = match.Get()) m->PauseButtonClick();
     }
     UpdateVelocity();
     PlayerLook();
     // On the press, not the held key: a tap between two frames still pauses, and a key still held
     // when the player resumes does not pause again.
     if (Input::GetKeyDown(KeyCode::Escape)) {
-        if (UserInterface* hud = Hud()) hud->PauseButtonClick();
+        if (Match* m = match.Get()) m->PauseButtonClick();
     }
 }
 
@@ -207,7 +206,7 @@ void Player3D::Hurt(const Blow& blow) {
     // Below zero, not at zero: a ship left at exactly 0 keeps flying.
     if (health < 0.0f) {
         health = 0.0f;
-        if (hud) hud->EndGame(false);
+        if (Match* m = match.Get()) m->EndGame(false);
     }
     if (hud) hud->UpdateHealth(health / maxHealth);
 }

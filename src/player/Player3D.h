@@ -16,6 +16,7 @@
 #include "player/Pickup.h"
 #include "player/Weapon.h"
 #include "world/Damage.h"
+#include "world/Match.h"
 
 namespace qd {
 
@@ -27,14 +28,15 @@ class Player3D : public Component, public PlayerShipMark {
     std::vector<ObjectRef> weapons;  // weapon objects, each with a Weapon; only the selected is active
     ObjectRef rayPoint;              // origin and direction of the aiming ray
     float health = 0.0f;             // maxHealth from creation
-    ObjectRef userInterface;         // the object tagged "UserInterface"
+    ObjectRef userInterface;         // the HUD object: read-out, health bar, messages
+    Ref<Match> match;                // the battle's match: pause, and the end when the ship is lost
     /// Layers the aiming ray can strike (the scene leaves out shots and effects, so the ship's own
     /// shots flying ahead never hide the target).
     uint32_t rayLayerMask = 0xFFFFFFFFu;
 
     static constexpr float kRayLength = 8000.0f;
 
-    /// Before the first frame: full health, finds the controller input and the HUD, locks and hides
+    /// Before the first frame: full health, finds the controller input, locks and hides
     /// the pointer when a mouse is present, takes the attitude, selects the first weapon.
     void Start() override;
     /// Every frame (not at time scale 0): aiming ray, gamepad switch and pause, velocity, look, Escape

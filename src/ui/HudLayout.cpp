@@ -83,6 +83,10 @@ GameObject* BuildHud() {
     GameObject* hud = world.Create("HUD");
     hud->SetTag(Tags::UserInterface);
     auto& ui = hud->AddComponent<UserInterface>();
+    // The match lives beside the HUD that shows it.
+    auto& match = hud->AddComponent<Match>();
+    match.view = hud;
+    ui.match = &match;
 
     // Score and record, top left.
     ui.scoreText = &Label(UiNode("ScoreText", hud, {0, 1}, {0, 1}, {kEdge, -kEdge}, {380, 76}),
