@@ -38,7 +38,7 @@ class UserInterface : public Component, public MatchView {
     int32_t playerScore = 0;          // the match's score as last shown
     bool userPause = false;           // the pause menu is up because the player paused
     float stopHudShow = 0.0f;         // game time after which the target read-out is blanked
-    TeamAssociation teamAssociation;  // "Team1".."Team4", the teams the match's win check walks
+    TeamAssociation teamAssociation;  // "Team1".."Team4", in the order the match's win check walks them
 
     UserInterface();
 
