@@ -698,6 +698,9 @@ class AIUnitDamageTest : public AIUnitTest {
         hud = world().Create("HUD");
         hud->SetTag("UserInterface");
         ui = &hud->AddComponent<UserInterface>();
+        match = &hud->AddComponent<Match>();
+        match->view = hud;
+        ui->match = match;
         // The player's ship is only asked whether it is one; it never runs here.
         player = world().Create("Player");
         player->SetActive(false);
@@ -710,6 +713,7 @@ class AIUnitDamageTest : public AIUnitTest {
         AIUnit& u = Unit(o);
         u.explosion = boom;
         u.explosionFlash = flash;
+        u.match = match;
         return o;
     }
     /// A live shot object (not from a template) for calling contact handlers with.
@@ -721,12 +725,15 @@ class AIUnitDamageTest : public AIUnitTest {
         shot.team = team;
         shot.damage = damage;
         shot.parent = parent;
+        shot.isPlayerShot =
+            parent && parent->GetComponent<Player3D>();  // as the player's weapons mark theirs
         shot.shotExplosion = spark;
         return s;
     }
     Template *boom = nullptr, *flash = nullptr, *spark = nullptr;
     GameObject* hud = nullptr;
     UserInterface* ui = nullptr;
+    Match* match = nullptr;
     GameObject* player = nullptr;
 };
 

@@ -52,14 +52,19 @@ class DroneBuilderTest : public test::WorldTest {
         b.launchPoint = pad;
         b.teamMaterials = materials;
         b.myMaterials = {renderer};
+        b.match = match;  // handed over as the scene's builder does, when there is a HUD
         return o;
     }
     GameObject* MakeHud() {
         GameObject* o = world().Create("HUD");
         o->SetTag("UserInterface");
-        o->AddComponent<UserInterface>();
+        UserInterface& ui = o->AddComponent<UserInterface>();
+        match = &o->AddComponent<Match>();
+        match->view = o;
+        ui.match = match;
         return o;
     }
+    Match* match = nullptr;  // the HUD's match, once MakeHud made one
     GameObject* MakeShot(int team) {
         GameObject* s = world().Create("Shot");
         Shot& shot = s->AddComponent<Shot>();

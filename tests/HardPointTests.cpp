@@ -59,6 +59,7 @@ class HardPointTest : public test::WorldTest {
         Thing("Team3", Vec3(-9000, 0, 0), false);
     }
     /// A carrier (with a rigid body) and a hard point on it, its muzzle two units ahead.
+    Match* match = nullptr;  // the HUD's match, when a test made one
     GameObject* MakeHardPoint(Vec3 position = Vec3(0.0f)) {
         carrier = world().Create("Carrier");
         carrier->SetPosition(position);
@@ -71,6 +72,7 @@ class HardPointTest : public test::WorldTest {
         h.firePoint = muzzle;
         h.explosion = boom;
         h.explosionFlash = flash;
+        h.match = match;  // as the carrier hands it over
         return o;
     }
     GameObject* Thing(const std::string& tag, Vec3 position, bool body = false) {
@@ -86,6 +88,7 @@ class HardPointTest : public test::WorldTest {
         sh.team = team;
         sh.damage = damage;
         sh.parent = parent;
+        sh.isPlayerShot = parent && parent->GetComponent<Player3D>();  // as the player's weapons mark theirs
         sh.shotExplosion = spark;
         return s;
     }
@@ -423,6 +426,9 @@ class HardPointDamageTest : public HardPointTest {
         hud = world().Create("HUD");
         hud->SetTag("UserInterface");
         ui = &hud->AddComponent<UserInterface>();
+        match = &hud->AddComponent<Match>();
+        match->view = hud;
+        ui->match = match;
         player = world().Create("Player");
         player->SetActive(false);
         player->AddComponent<Player3D>();

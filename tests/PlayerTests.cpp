@@ -78,6 +78,11 @@ class Ship : public WorldTest {
             weapon.parent = o;
             p.weapons.push_back(w);
         }
+        // Handed the HUD and the match as the scene's builder hands them.
+        p.userInterface = &hud->Object();
+        p.match = hud->match;
+        for (const ObjectRef& w : p.weapons)
+            w->GetComponent<Weapon>()->userInterface = &hud->Object();
         ship = &p;
         if (start) Frames(1, kDt);
         return p;

@@ -217,6 +217,52 @@ TEST_P(BattleScene, LoadsWithEveryReferenceSet) {
     }
 }
 
+TEST_P(BattleScene, EveryoneWhoScoresEndsOrPausesTheMatchHoldsTheHudsMatch) {
+    ASSERT_TRUE(world().LoadSceneNow(GetParam()));
+    GameObject* hud = world().FindWithTag(Tags::UserInterface);
+    ASSERT_NE(hud, nullptr);
+    Match* match = hud->GetComponent<Match>();
+    ASSERT_NE(match, nullptr);
+    EXPECT_EQ(hud->GetComponent<UserInterface>()->match.Get(), match);
+    int units = 0, builders = 0;
+    for (std::string_view tag : kTeamTags) {
+        for (GameObject* o : world().FindAllWithTag(tag)) {
+            if (const AIUnit* u = o->GetComponent<AIUnit>()) {
+                EXPECT_EQ(u->match.Get(), match) << o->Name();
+                ++units;
+            }
+            if (const DroneBuilder* b = o->GetComponent<DroneBuilder>()) {
+                EXPECT_EQ(b->match.Get(), match) << o->Name();
+                ++builders;
+            }
+        }
+    }
+    EXPECT_GT(units, 0);
+    EXPECT_GT(builders, 0);
+    GameObject* ship = nullptr;
+    for (GameObject* o : world().LiveObjects()) {
+        if (o->GetComponent<Player3D>()) ship = o;
+    }
+    ASSERT_NE(ship, nullptr);
+    const Player3D& player = *ship->GetComponent<Player3D>();
+    EXPECT_EQ(player.match.Get(), match);
+    EXPECT_EQ(player.userInterface.Get(), hud);
+    for (const ObjectRef& w : player.weapons)
+        EXPECT_EQ(w->GetComponent<Weapon>()->userInterface.Get(), hud) << w->Name();
+    // Launched units and hard points get it from their builder and carrier once the battle runs.
+    Frames(240);
+    for (std::string_view tag : kTeamTags) {
+        for (GameObject* o : world().FindAllWithTag(tag)) {
+            if (const AIUnit* u = o->GetComponent<AIUnit>()) {
+                EXPECT_EQ(u->match.Get(), match) << o->Name();
+            }
+            if (const HardPoint* h = o->GetComponent<HardPoint>()) {
+                EXPECT_EQ(h->match.Get(), match) << o->Name();
+            }
+        }
+    }
+}
+
 TEST_P(BattleScene, ShotsNeverMeetShotsAndEffectsNeverMeetEffects) {
     ASSERT_TRUE(world().LoadSceneNow(GetParam()));
     EXPECT_FALSE(Physics::LayersCollide(Layers::kShots, Layers::kShots));

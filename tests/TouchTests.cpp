@@ -281,7 +281,7 @@ TEST_F(TouchLayoutTest, ControlsAreWiredToTheShipAndTheHud) {
 TEST_F(TouchLayoutTest, OwnPauseButtonWhenTheHudHasNone) {
     GameObject* hud = world().Create("Hud");
     hud->SetTag(Tags::UserInterface);
-    hud->AddComponent<UserInterface>();
+    hud->AddComponent<UserInterface>().match = &hud->AddComponent<Match>();
     GameObject* root = BuildTouchControls(MakeShip(1));
     Frames(1);
     GameObject* pause = root->FindChild("TouchPauseButton");
@@ -334,7 +334,7 @@ TEST_F(TouchLayoutTest, ButtonsSitOnTheRightHalfAndTheCentreStaysClear) {
         Screen::SetUiScale(std::min(d.width / 1280.0f, d.height / 720.0f));
         GameObject* hud = world().Create("Hud");
         hud->SetTag(Tags::UserInterface);
-        hud->AddComponent<UserInterface>();
+        hud->AddComponent<UserInterface>().match = &hud->AddComponent<Match>();
         GameObject* root = BuildTouchControls(MakeShip(1));
         const std::string why = std::to_string(d.width) + "x" + std::to_string(d.height);
         const float cx = d.width * 0.5f, cy = d.height * 0.5f;

@@ -75,6 +75,10 @@ class Weapons : public WorldTest {
             weapon.firePoints.push_back(p);
         }
         ship->weapons.push_back(w);
+        // Handed the HUD and the match as the scene's builder hands them.
+        ship->userInterface = &hud->Object();
+        ship->match = hud->match;
+        weapon.userInterface = &hud->Object();
         gun = &weapon;
         if (start) Frame();
         return weapon;

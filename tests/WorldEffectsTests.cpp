@@ -147,9 +147,13 @@ TEST_F(WorldEffectsTest, AKillByAContactDestroyerScoresNothing) {
     GameObject* hud = world().Create("HUD");
     hud->SetTag("UserInterface");
     UserInterface& ui = hud->AddComponent<UserInterface>();
+    Match& match = hud->AddComponent<Match>();
+    match.view = hud;
+    ui.match = &match;
     GameObject* rock = world().Create("Rock");
     DestroyOnCollision& d = rock->AddComponent<DestroyOnCollision>();
     GameObject* u = MakeUnit("Team2");
+    u->GetComponent<AIUnit>()->match = &match;
     MakeUnit("Team3");
     Frames(1, kDt);
     d.OnTriggerEnter(*u);

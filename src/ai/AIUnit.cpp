@@ -9,7 +9,6 @@
 #include "platform/core/Log.h"
 #include "platform/core/Random.h"
 #include "platform/physics/Physics.h"
-#include "platform/storage/Events.h"
 #include "projectiles/Shot.h"
 #include "world/Intercept.h"
 #include "world/TeamSearch.h"
@@ -121,7 +120,10 @@ void AIUnit::SetupLate() {
     for (const ObjectRef& point : hardPoints) {
         GameObject* object = point.Get();
         if (!object) continue;
-        if (HardPoint* hardPoint = object->GetComponent<HardPoint>()) hardPoint->Setup(&Object(), myTeam);
+        if (HardPoint* hardPoint = object->GetComponent<HardPoint>()) {
+            hardPoint->match = match;
+            hardPoint->Setup(&Object(), myTeam);
+        }
     }
 }
 
@@ -280,39 +282,28 @@ void AIUnit::HandleContact(GameObject& other) {
     if (Shot* shot = other.GetComponent<Shot>()) {
         World::Get().Instantiate(shot->shotExplosion, other.Position(), other.Rotation());
         if (shot->team != myTeam) {
-            if (!inactive && health - shot->damage <= 0)
-                Events::Emit(
-                    "unit_destroyed",
-                    {{"unit", unitName},
-                     {"team", myTeam},
-                     {"killer_team", shot->team},
-                     {"by_player", IsPlayerShip(shot->parent.Get())},
-                     {"points", IsPlayerShip(shot->parent.Get()) ? static_cast<int>(startHealth) : 0}});
-            TakeDamage(shot->parent, shot->damage);
+            TakeBlow(shot->StrikeBlow());
             World::Get().Destroy(&other);
         }
     } else if (other.CompareTag(Tags::Explosion)) {
-        if (!inactive && health - kExplosionDamage <= 0)
-            Events::Emit("unit_destroyed", {{"unit", unitName},
-                                            {"team", myTeam},
-                                            {"killer_team", nullptr},
-                                            {"by_player", false},
-                                            {"points", 0}});
-        TakeDamage(nullptr, kExplosionDamage);
+        TakeBlow(UnownedBlow(kExplosionDamage));
     }
 }
 
 void AIUnit::TakeDamage(ObjectRef inParent, int damage) {
-    // A unit dies once: a second blow in the frame of its death must not score or report again.
-    if (inactive) return;
-    health -= damage;
+    TakeBlow(Blow{damage, std::nullopt, IsPlayerShip(inParent.Get())});
+}
+
+bool AIUnit::TakeBlow(const Blow& blow) {
+    if (inactive) return false;
+    const bool killed = LandBlow(blow, health, inactive);
     if (healthBar) healthBar->UpdateStatus(static_cast<float>(health) / startHealth * 100.0f);
-    if (health > 0) return;
+    if (!killed) return false;
 
     World& world = World::Get();
     GameObject& self = Object();
-    CreditKill(inParent, static_cast<int>(startHealth));
-    inactive = true;
+    CreditKill(blow, {"unit_destroyed", "unit", unitName, myTeam, static_cast<int>(startHealth)},
+               match.Get());
     SpawnDeathEffect(explosion, explosionFlash, self);
     if (GameObject* builder = parent.Get()) {
         if (DroneBuilder* droneBuilder = builder->GetComponent<DroneBuilder>())
@@ -327,6 +318,7 @@ void AIUnit::TakeDamage(ObjectRef inParent, int damage) {
         }
     }
     world.Destroy(&self);
+    return true;
 }
 
 void AIUnit::SwitchTeams(int newTeam) {

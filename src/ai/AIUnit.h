@@ -15,6 +15,8 @@
 #include "platform/core/Object.h"
 #include "platform/core/World.h"
 #include "platform/render/Render.h"
+#include "world/Damage.h"
+#include "world/Match.h"
 #include "world/StatusBar.h"
 #include "world/Vocabulary.h"
 
@@ -36,7 +38,7 @@ class LimitedWeaponPoint : public Component {
     TemplateRef actualWeaponPrefab = nullptr;  // the shot that the launch clones
 };
 
-class AIUnit : public Component {
+class AIUnit : public Component, public Combatant {
   public:
     // --- tuning, set on the template or the scene object ---------------------------------------------
     std::string unitName;                    // shown in the player's target read-out
@@ -59,6 +61,7 @@ class AIUnit : public Component {
     std::vector<ObjectRef> turretObjects;  // turret models turned toward the aim point each frame
     ObjectRef firePoint;                   // own muzzle: origin of regular shots and of the aim
     ObjectRef parent;                      // the drone builder that launched the unit, or none
+    Ref<Match> match;                      // the battle's match, credited with kills by the player
 
     // --- state read by others ------------------------------------------------------------------------
     int myTeam = 1;         // team number; from the tag at creation, changed by SwitchTeams
@@ -87,6 +90,11 @@ class AIUnit : public Component {
     /// Loses `damage` health; at 0 or below the unit dies (once), crediting `inParent` if it is the
     /// player's ship.
     void TakeDamage(ObjectRef inParent, int damage);
+    /// Lands one blow: the bar follows the health, and the blow that empties it runs the death
+    /// steps (once) and reports the kill.
+    bool TakeBlow(const Blow& blow) override;
+    /// The team it fights for: myTeam.
+    int CombatTeam() const override { return myTeam; }
 
     // --- read-only views of the private state -------------------------------------------------------
     ObjectRef Target() const { return target; }

@@ -5,7 +5,7 @@
 #include "platform/core/Random.h"
 #include "platform/storage/Events.h"
 #include "projectiles/Shot.h"
-#include "ui/UserInterface.h"
+#include "world/Damage.h"
 
 namespace qd {
 namespace {
@@ -14,6 +14,7 @@ constexpr float kFirstLaunch = 1.0f;     // the first launch attempt, whatever t
 constexpr float kProtectionTime = 2.0f;  // no second capture within this
 constexpr int kMaxHealthLimit = 1000;    // captures raise the maximum only while below this
 constexpr int kCaptureHealthStep = 10;
+constexpr int kShotWear = 1;             // every shot, whatever its damage
 constexpr float kHardCapShare = 0.6f;    // the player's own reinforcements on Hard
 constexpr float kNormalCapShare = 0.8f;  // and on Normal
 constexpr int kNormal = 2;
@@ -27,7 +28,6 @@ DroneBuilder::DroneBuilder() = default;
 
 void DroneBuilder::Start() {
     World& world = World::Get();
-    userInterface = world.FindWithTag(Tags::UserInterface);
     health = maxHealth;
     world.InvokeRepeating(this, &DroneBuilder::CreateUnit, kFirstLaunch, generationRate);
     SetCurrentTeam();
@@ -96,6 +96,7 @@ void DroneBuilder::CreateUnit() {
     if (AIUnit* unit = clone->GetComponent<AIUnit>()) {
         unit->SwitchTeams(myTeam);
         unit->parent = &self;
+        unit->match = match;
         Events::Emit("unit_launched", {{"builder", self.Name()}, {"unit", unit->unitName}, {"team", myTeam}});
     }
     myUnits.emplace(ObjectRef(clone), 0);
@@ -103,9 +104,7 @@ void DroneBuilder::CreateUnit() {
 
 void DroneBuilder::UnitDestroyed(ObjectRef inUnit) {
     myUnits.erase(inUnit);
-    if (GameObject* hud = userInterface.Get()) {
-        if (UserInterface* ui = hud->GetComponent<UserInterface>()) ui->WinCheck();
-    }
+    if (Match* m = match.Get()) m->WinCheck();
 }
 
 // --- contacts and capture ------------------------------------------------------------------------
@@ -120,11 +119,14 @@ void DroneBuilder::OnCollisionEnter(GameObject& other) {
 void DroneBuilder::TakeDamage(GameObject& other) {
     Shot* shot = other.GetComponent<Shot>();
     if (!shot) return;
-    health -= 1;
-    if (health > 0) return;
+    // Worn down, never destroyed: the blow that empties the builder hands it to the striking team.
+    Blow blow = shot->StrikeBlow();
+    blow.amount = kShotWear;
+    bool wornDown = false;
+    if (!LandBlow(blow, health, wornDown)) return;
     if (maxHealth < kMaxHealthLimit) maxHealth += kCaptureHealthStep;
     health = maxHealth;
-    SwitchTeams(shot->team);
+    SwitchTeams(*blow.team);
 }
 
 void DroneBuilder::SwitchTeams(int newTeam) {

@@ -12,6 +12,7 @@
 #include "platform/core/Object.h"
 #include "platform/core/World.h"
 #include "platform/render/Render.h"
+#include "world/Match.h"
 #include "world/Vocabulary.h"
 
 namespace qd {
@@ -25,13 +26,14 @@ class DroneBuilder : public Component {
     std::vector<TemplateRef> units;              // AI-unit templates, one drawn per launch
     ObjectRef launchPoint;                       // new units appear at its position and rotation
     float generationRate = 5.0f;                 // seconds between launch attempts
+    Ref<Match> match;                            // the battle's match; handed on to launched units
 
     // --- state read by others ------------------------------------------------------------------------
     int myTeam = 0;  // team number; from the tag at creation, changed by captures
 
     DroneBuilder();
 
-    /// Before the first frame: finds the HUD, fills the health, schedules launches from 1 s and takes
+    /// Before the first frame: fills the health, schedules launches from 1 s and takes
     /// the team from the tag.
     void Start() override;
     /// Trigger entry: every shot, of any team, takes 1 health.
@@ -61,7 +63,6 @@ class DroneBuilder : public Component {
 
     float damageImmune = 0.0f;                   // the team cannot change until this game time
     int health = 5;                              // current health
-    ObjectRef userInterface;                     // the HUD object
     std::unordered_map<ObjectRef, int> myUnits;  // launched units not yet reported destroyed
     TeamAssociation teamAssociation;             // tag to team number
 };

@@ -6,7 +6,6 @@
 #include "platform/core/Log.h"
 #include "platform/core/Random.h"
 #include "platform/physics/Physics.h"
-#include "platform/storage/Events.h"
 #include "projectiles/Shot.h"
 #include "world/Intercept.h"
 #include "world/TeamSearch.h"
@@ -144,41 +143,31 @@ void HardPoint::HandleContact(GameObject& other) {
     if (Shot* hit = other.GetComponent<Shot>()) {
         World::Get().Instantiate(hit->shotExplosion, other.Position(), other.Rotation());
         if (hit->team != myTeam) {
-            if (!dead_ && health - hit->damage <= 0)
-                Events::Emit(
-                    "hardpoint_destroyed",
-                    {{"hardpoint", hardPointName},
-                     {"team", myTeam},
-                     {"killer_team", hit->team},
-                     {"by_player", IsPlayerShip(hit->parent.Get())},
-                     {"points", IsPlayerShip(hit->parent.Get()) ? static_cast<int>(startHealth) : 0}});
-            TakeDamage(hit->parent, hit->damage);
+            TakeBlow(hit->StrikeBlow());
             World::Get().Destroy(&other);
         }
     } else if (other.CompareTag(Tags::Explosion)) {
-        if (!dead_ && health - kExplosionDamage <= 0)
-            Events::Emit("hardpoint_destroyed", {{"hardpoint", hardPointName},
-                                                 {"team", myTeam},
-                                                 {"killer_team", nullptr},
-                                                 {"by_player", false},
-                                                 {"points", 0}});
-        TakeDamage(nullptr, kExplosionDamage);
+        TakeBlow(UnownedBlow(kExplosionDamage));
     }
 }
 
 void HardPoint::TakeDamage(ObjectRef inParent, int damage) {
-    // Destroyed once: a second blow before removal must not score or explode again.
-    if (dead_) return;
-    health -= damage;
-    if (healthBar) healthBar->UpdateStatus(static_cast<float>(health) / startHealth * 100.0f);
-    if (health > 0) return;
+    TakeBlow(Blow{damage, std::nullopt, IsPlayerShip(inParent.Get())});
+}
 
-    dead_ = true;
-    World& world = World::Get();
+bool HardPoint::TakeBlow(const Blow& blow) {
+    if (dead_) return false;
+    const bool killed = LandBlow(blow, health, dead_);
+    if (healthBar) healthBar->UpdateStatus(static_cast<float>(health) / startHealth * 100.0f);
+    if (!killed) return false;
+
     GameObject& self = Object();
-    CreditKill(inParent, static_cast<int>(startHealth));
+    CreditKill(blow,
+               {"hardpoint_destroyed", "hardpoint", hardPointName, myTeam, static_cast<int>(startHealth)},
+               match.Get());
     SpawnDeathEffect(explosion, explosionFlash, self);
-    world.Destroy(&self);
+    World::Get().Destroy(&self);
+    return true;
 }
 
 // --- the player's look ---------------------------------------------------------------------------

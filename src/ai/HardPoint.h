@@ -10,6 +10,8 @@
 #include "platform/core/Math.h"
 #include "platform/core/Object.h"
 #include "platform/core/World.h"
+#include "world/Damage.h"
+#include "world/Match.h"
 #include "world/StatusBar.h"
 
 namespace qd {
@@ -26,6 +28,7 @@ class HardPoint : public Component {
     int numBursts = 3;                     // a burst is numBursts + 1 attempts, 0.2 s apart
     float rotationSpeed = 5.0f;            // per-frame turn fraction = frame time x rotationSpeed
     int myTeam = 0;                        // team number, set by Setup
+    Ref<Match> match;                      // the battle's match; handed over by the carrier
 
     HardPoint();
     ~HardPoint() override;
@@ -46,6 +49,9 @@ class HardPoint : public Component {
     /// Loses `damage` health; at 0 or below the hard point is destroyed (once), crediting `inParent`
     /// if it is the player's ship.
     void TakeDamage(ObjectRef inParent, int damage);
+    /// Lands one blow: the bar follows the health, and the blow that empties it destroys the hard
+    /// point (once) and reports the kill. True when this blow destroyed it.
+    bool TakeBlow(const Blow& blow);
     /// The player's aim rests on the hard point this frame: show the bar, and perhaps turn on the player.
     void ShowHealth(ObjectRef inPlayer);
     void ClearHealth();

@@ -33,7 +33,6 @@ void Player3D::Start() {
     health = maxHealth;
     gamePad = Object().GetComponent<ConfiguredJoystick>();
     touchJoystick = Object().GetComponent<InstantJoystick>();
-    userInterface = World::Get().FindWithTag(Tags::UserInterface);
     if (Input::MousePresent()) {
         Input::SetCursorLocked(true);
         Input::SetCursorVisible(false);
@@ -59,14 +58,14 @@ void Player3D::Update() {
     ConfiguredJoystick* pad = gamePad.Get();
     if (pad && pad->ButtonValid("SwitchWeapons") && pad->GetButtonDown("SwitchWeapons")) SwitchWeapon();
     if (pad && pad->ButtonValid("Pause") && pad->GetButtonDown("Pause")) {
-        if (UserInterface* hud = Hud()) hud->PauseButtonClick();
+        if (Match* m = match.Get()) m->PauseButtonClick();
     }
     UpdateVelocity();
     PlayerLook();
     // On the press, not the held key: a tap between two frames still pauses, and a key still held
     // when the player resumes does not pause again.
     if (Input::GetKeyDown(KeyCode::Escape)) {
-        if (UserInterface* hud = Hud()) hud->PauseButtonClick();
+        if (Match* m = match.Get()) m->PauseButtonClick();
     }
 }
 
@@ -181,11 +180,11 @@ void Player3D::HandleHit(GameObject& inObject) {
     if (inObject.IsDestroying()) return;  // already consumed this frame (a trigger and a collision)
     if (inObject.GetComponent<DestroyOnCollision>()) {
         // A planet's surface or a sun wrecks the ship as it wrecks AI units; it stays where it is.
-        Hurt(static_cast<float>(DestroyOnCollision::kDamage));
+        Hurt(UnownedBlow(DestroyOnCollision::kDamage));
         return;
     }
     if (const Shot* shot = inObject.GetComponent<Shot>()) {
-        Hurt(static_cast<float>(shot->damage));
+        Hurt(shot->StrikeBlow());
     } else if (const Pickup* pickup = inObject.GetComponent<Pickup>()) {
         Events::Emit(
             "pickup_taken",
@@ -201,13 +200,13 @@ void Player3D::HandleHit(GameObject& inObject) {
     World::Get().Destroy(&inObject);
 }
 
-void Player3D::Hurt(float damage) {
-    TakeDamage(damage);
+void Player3D::Hurt(const Blow& blow) {
+    TakeDamage(static_cast<float>(blow.amount));
     UserInterface* hud = Hud();
     // Below zero, not at zero: a ship left at exactly 0 keeps flying.
     if (health < 0.0f) {
         health = 0.0f;
-        if (hud) hud->EndGame(false);
+        if (Match* m = match.Get()) m->EndGame(false);
     }
     if (hud) hud->UpdateHealth(health / maxHealth);
 }

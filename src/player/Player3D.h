@@ -15,25 +15,28 @@
 #include "platform/core/Object.h"
 #include "player/Pickup.h"
 #include "player/Weapon.h"
+#include "world/Damage.h"
+#include "world/Match.h"
 
 namespace qd {
 
 class UserInterface;
 
-class Player3D : public Component {
+class Player3D : public Component, public PlayerShipMark {
   public:
     float maxHealth = 1000.0f;
     std::vector<ObjectRef> weapons;  // weapon objects, each with a Weapon; only the selected is active
     ObjectRef rayPoint;              // origin and direction of the aiming ray
     float health = 0.0f;             // maxHealth from creation
-    ObjectRef userInterface;         // the object tagged "UserInterface"
+    ObjectRef userInterface;         // the HUD object: read-out, health bar, messages
+    Ref<Match> match;                // the battle's match: pause, and the end when the ship is lost
     /// Layers the aiming ray can strike (the scene leaves out shots and effects, so the ship's own
     /// shots flying ahead never hide the target).
     uint32_t rayLayerMask = 0xFFFFFFFFu;
 
     static constexpr float kRayLength = 8000.0f;
 
-    /// Before the first frame: full health, finds the controller input and the HUD, locks and hides
+    /// Before the first frame: full health, finds the controller input, locks and hides
     /// the pointer when a mouse is present, takes the attitude, selects the first weapon.
     void Start() override;
     /// Every frame (not at time scale 0): aiming ray, gamepad switch and pause, velocity, look, Escape
@@ -71,8 +74,8 @@ class Player3D : public Component {
     void AddHealth(float in_health);
     void AddAmmo(const std::string& weapon, int amount);
     void HandleHit(GameObject& inObject);
-    /// Takes damage (unless invulnerable) and ends the match once health falls below zero.
-    void Hurt(float damage);
+    /// Takes a blow's damage (unless invulnerable) and ends the match once health falls below zero.
+    void Hurt(const Blow& blow);
     UserInterface* Hud() const;
     Weapon* SelectedWeaponComponent() const;
 

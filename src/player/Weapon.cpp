@@ -22,7 +22,6 @@ Vec3 VelocityOf(const ObjectRef& object) {
 }  // namespace
 
 void Weapon::Start() {
-    userInterface = World::Get().FindWithTag(Tags::UserInterface);
     if (GameObject* ship = parent.Get()) gamePad = ship->GetComponent<ConfiguredJoystick>();
 }
 
@@ -70,8 +69,6 @@ bool Weapon::FireHeld() const {
 }
 
 void Weapon::SetSelected() {
-    // The ship selects its first weapon right after activating it, before this weapon's Start.
-    if (!userInterface) userInterface = World::Get().FindWithTag(Tags::UserInterface);
     WriteLabel(Label(infiniteAmmo));
 }
 
@@ -95,7 +92,7 @@ std::string Weapon::Label(bool infinite) const {
 void Weapon::WriteLabel(const std::string& label) {
     GameObject* hud = userInterface.Get();
     UserInterface* ui = hud ? hud->GetComponent<UserInterface>() : nullptr;
-    if (ui && ui->weaponText) ui->weaponText->SetText(label);
+    if (ui) ui->SetWeaponText(label);
 }
 
 }  // namespace qd

@@ -25,8 +25,9 @@ class Weapon : public Component {
     float rateOfFire = 0.3f;             // least seconds between two shots
     ObjectRef parent;                    // the ship whose velocity shots inherit and whose gamepad is read
     bool infiniteAmmo = false;           // never spends ammunition
+    ObjectRef userInterface;             // the HUD object, whose weapon label this writes
 
-    /// Before the weapon's first active frame: finds the HUD and the parent's controller input.
+    /// Before the weapon's first active frame: finds the parent's controller input.
     void Start() override;
     /// Every frame while selected (not at time scale 0): fires while a fire input is held.
     /// At most one shot per frame; no allocation but the clone and its label.
@@ -52,7 +53,6 @@ class Weapon : public Component {
     float nextFireTime = 0.0f;  // game time of the earliest next shot
     int firePointIndex = 0;     // fire point of the next shot
     ObjectRef selectedTarget;   // set by the aiming ray, never cleared
-    ObjectRef userInterface;    // the object tagged "UserInterface"
     Ref<ConfiguredJoystick> gamePad;
 };
 

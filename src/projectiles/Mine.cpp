@@ -1,12 +1,12 @@
 #include "projectiles/Mine.h"
 
-#include "ai/AIUnit.h"
+#include "world/Damage.h"
 
 namespace qd {
 
 void Mine::OnTriggerEnter(GameObject& other) {
-    const AIUnit* unit = other.GetComponent<AIUnit>();
-    if (!unit || unit->myTeam == team) return;
+    const Combatant* craft = other.GetComponent<Combatant>();
+    if (!craft || craft->CombatTeam() == team) return;
     GameObject& self = Object();
     // Two units entering in the same step set it off once.
     if (self.IsDestroying()) return;

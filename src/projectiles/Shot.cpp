@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "ai/AIUnit.h"
 #include "platform/physics/Physics.h"
 #include "world/Intercept.h"
 #include "world/TeamSearch.h"
@@ -90,8 +89,8 @@ void Shot::ShowImpact() {
 
 void Shot::OnCollisionEnter(GameObject& other) {
     if (!destroyOnWall || !other.CompareTag(Tags::Wall)) return;
-    const AIUnit* unit = other.GetComponent<AIUnit>();
-    if (!unit || unit->myTeam == team) return;
+    const Combatant* craft = other.GetComponent<Combatant>();
+    if (!craft || craft->CombatTeam() == team) return;
     ShowImpact();
     World::Get().Destroy(&Object());
 }

@@ -8,6 +8,7 @@
 #include "platform/core/Math.h"
 #include "platform/core/Object.h"
 #include "platform/core/World.h"
+#include "world/Damage.h"
 
 namespace qd {
 
@@ -44,6 +45,8 @@ class Shot : public Component {
 
     /// Hands the shot a target (none allowed); launchers call it right after cloning.
     void SetTarget(ObjectRef inTarget);
+    /// The blow this shot strikes: its damage, its team, and whether the player fired it.
+    Blow StrikeBlow() const { return Blow{damage, team, isPlayerShot}; }
     /// The impact effect by the "ShotHits" setting: full for player shots or when on, else the light
     /// one (which may be none).
     TemplateRef ImpactEffect() const;

@@ -1,9 +1,8 @@
 #include "projectiles/WorldEffects.h"
-#include "platform/storage/Events.h"
 
-#include "ai/AIUnit.h"
 #include "platform/core/World.h"
 #include "projectiles/Shot.h"
+#include "world/Damage.h"
 
 namespace qd {
 
@@ -17,14 +16,9 @@ void DestroyOnCollision::OnCollisionEnter(GameObject& other) {
 }
 
 void DestroyOnCollision::HandleHit(GameObject& other) {
-    if (AIUnit* unit = other.GetComponent<AIUnit>()) {
-        if (!unit->inactive && unit->health - kDamage <= 0)
-            Events::Emit("unit_destroyed", {{"unit", unit->unitName},
-                                            {"team", unit->myTeam},
-                                            {"killer_team", nullptr},
-                                            {"by_player", false},
-                                            {"points", 0}});
-        unit->TakeDamage(&Object(), kDamage);
+    if (Combatant* craft = other.GetComponent<Combatant>()) {
+        // No shot struck it: the wreck scores nothing and names no killer.
+        craft->TakeBlow(UnownedBlow(kDamage));
         return;
     }
     if (Shot* shot = other.GetComponent<Shot>()) {

@@ -80,7 +80,8 @@ void BuildMainGame() {
     }
 
     const Vec3 start = kPlayerStart;
-    BuildPlayer(lib, start, Scenery::Facing(start, Vec3(0.0f, 10.0f, 0.0f)));
+    const PlayerRig rig = BuildPlayer(lib, start, Scenery::Facing(start, Vec3(0.0f, 10.0f, 0.0f)));
+    HandOverMatch(rig.hud->GetComponent<Match>());
 }
 
 }  // namespace qd

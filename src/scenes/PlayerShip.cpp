@@ -108,6 +108,13 @@ PlayerRig BuildPlayer(const Library& lib, Vec3 position, Quat rotation) {
         AddWeapon(ship, kMissile, lib.playerMissile, {Vec3(-2.3f, -0.6f, 3.8f), Vec3(2.3f, -0.6f, 3.8f)}));
     player.weapons.push_back(AddWeapon(ship, kMine, lib.playerMine, {Vec3(0, 0, -6.0f)}));
 
+    // The HUD and the match go to the ship and its weapons here, once.
+    player.userInterface = rig.hud;
+    player.match = rig.hud->GetComponent<Match>();
+    for (const ObjectRef& weapon : player.weapons) {
+        if (Weapon* w = weapon->GetComponent<Weapon>()) w->userInterface = rig.hud;
+    }
+
     BuildTouchControls(ship);
 
     GameObject* camera = world.Create("MainCamera");

@@ -455,6 +455,15 @@ GameObject* PlaceBuilder(const Library& lib, int team, Vec3 position, Quat rotat
     return o;
 }
 
+void HandOverMatch(const Ref<Match>& match) {
+    for (std::string_view tag : kTeamTags) {
+        for (GameObject* object : World::Get().FindAllWithTag(tag)) {
+            if (AIUnit* unit = object->GetComponent<AIUnit>()) unit->match = match;
+            if (DroneBuilder* builder = object->GetComponent<DroneBuilder>()) builder->match = match;
+        }
+    }
+}
+
 GameObject* PlaceMine(const Library& lib, int team, Vec3 position) {
     GameObject* o = World::Get().Instantiate(lib.fieldMine, position, kIdentity);
     if (o) o->GetComponent<Mine>()->team = team;

@@ -7,6 +7,7 @@
 
 #include "platform/core/Math.h"
 #include "platform/core/World.h"
+#include "world/Match.h"
 
 namespace qd {
 
@@ -51,6 +52,10 @@ GameObject* PlaceUnit(TemplateRef unit, int team, Vec3 position, Quat rotation);
 /// A drone factory of `team` launching `units` through the arch on its +z side.
 GameObject* PlaceBuilder(const Library& lib, int team, Vec3 position, Quat rotation,
                          std::vector<TemplateRef> units, float generationRate, int maxHealth);
+
+/// Hands the battle's match to every AI unit and drone builder placed so far. Units launched later
+/// get it from their builder, hard points from their carrier.
+void HandOverMatch(const Ref<Match>& match);
 
 /// A proximity mine left in the scene for `team` (it goes off under the other teams' units).
 GameObject* PlaceMine(const Library& lib, int team, Vec3 position);

@@ -83,6 +83,10 @@ GameObject* BuildHud() {
     GameObject* hud = world.Create("HUD");
     hud->SetTag(Tags::UserInterface);
     auto& ui = hud->AddComponent<UserInterface>();
+    // The match lives beside the HUD that shows it.
+    auto& match = hud->AddComponent<Match>();
+    match.view = hud;
+    ui.match = &match;
 
     // Score and record, top left.
     ui.scoreText = &Label(UiNode("ScoreText", hud, {0, 1}, {0, 1}, {kEdge, -kEdge}, {380, 76}),
@@ -113,14 +117,15 @@ GameObject* BuildHud() {
     pb.label = "II";
     pb.fontSize = 32.0f;
     pb.color = Vec4(0.14f, 0.22f, 0.36f, 0.75f);
+    Ref<Match> matchRef(&match);
     Ref<UserInterface> uiRef(&ui);
-    pb.onClick = [uiRef] {
+    pb.onClick = [uiRef, matchRef] {
         UserInterface* u = uiRef.Get();
         if (!u) return;
         GameObject* menu = u->pauseMenu.Get();
         if (menu && menu->ActiveSelf()) return;
         Audio::Play(Audio::Sound::Click, 0.6f);
-        u->PauseButtonClick();
+        if (Match* m = matchRef.Get()) m->PauseButtonClick();
     };
 
     // The pause and end panel, centred.
@@ -134,9 +139,9 @@ GameObject* BuildHud() {
                              28.0f, UiLabel::Align::Center);
 
     GameObject* resume = Button(panel, "ResumeButton", {0, -70}, {380, 84}, Vec4(0.14f, 0.40f, 0.30f, 0.95f));
-    resume->GetComponent<UiButton>()->onClick = [uiRef] {
+    resume->GetComponent<UiButton>()->onClick = [matchRef] {
         Audio::Play(Audio::Sound::Click, 0.6f);
-        if (UserInterface* u = uiRef.Get()) u->ResumeButtonClick();
+        if (Match* m = matchRef.Get()) m->ResumeButtonClick();
     };
     ui.resumeButtonText = &Label(UiNode("ResumeText", resume, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {380, 84}),
                                  "Resume", 34.0f, UiLabel::Align::Center);
@@ -145,9 +150,9 @@ GameObject* BuildHud() {
     auto& eb = *exit->GetComponent<UiButton>();
     eb.label = "Main Menu";
     eb.fontSize = 34.0f;
-    eb.onClick = [uiRef] {
+    eb.onClick = [matchRef] {
         Audio::Play(Audio::Sound::Click, 0.6f);
-        if (UserInterface* u = uiRef.Get()) u->ExitButtonClick();
+        if (Match* m = matchRef.Get()) m->ExitButtonClick();
     };
     return hud;
 }

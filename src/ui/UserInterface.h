@@ -1,9 +1,10 @@
-// The HUD of a battle scene and the keeper of the match: score and high score, the weapon label,
-// timed messages, the target read-out, the health bar, the pause and end screens, and the win check
-// that ends the match when only one team has objects left.
+// The HUD of a battle scene: the score and high score lines, the weapon label, timed messages, the
+// target read-out, the health bar, and the pause and end screens. It draws the match (world/Match)
+// that sits on the same object and hands the pause panel's buttons to it; the match's own
+// operations are reachable here too, under the names the rest of the game knows the HUD by.
 //
-// Exactly one object per battle scene carries it, tagged "UserInterface"; everyone else finds it by
-// that tag. The labels, images and panels are set by the scene builder.
+// Exactly one object per battle scene carries it, tagged "UserInterface". The labels, images and
+// panels, and the match, are set by the scene builder.
 #pragma once
 
 #include <cstdint>
@@ -13,11 +14,12 @@
 #include "platform/core/Component.h"
 #include "platform/core/Object.h"
 #include "platform/gui/Ui.h"
+#include "world/Match.h"
 #include "world/Vocabulary.h"
 
 namespace qd {
 
-class UserInterface : public Component {
+class UserInterface : public Component, public MatchView {
   public:
     // --- set by the scene ---------------------------------------------------------------------------
     Ref<UiRect> healthBar;          // its horizontal scale is the health fraction (1 = full)
@@ -30,28 +32,37 @@ class UserInterface : public Component {
     Ref<UiLabel> pauseSubText;      // the score lines of the pause menu
     ObjectRef gamepadIcon;          // shown by the controller input while a controller is attached
     ObjectRef pauseMenu;            // the panel for both the player's pause and the end of the match
+    Ref<Match> match;               // the match this HUD shows
 
-    // --- match state ----------------------------------------------------------------------------------
-    int32_t playerScore = 0;          // this match's score
-    bool userPause = false;           // the pause menu is up because the player paused (resume, not new game)
+    // --- what the HUD shows of the match ------------------------------------------------------------
+    int32_t playerScore = 0;          // the match's score as last shown
+    bool userPause = false;           // the pause menu is up because the player paused
     float stopHudShow = 0.0f;         // game time after which the target read-out is blanked
-    TeamAssociation teamAssociation;  // "Team1".."Team4" in the order the win check walks them
+    TeamAssociation teamAssociation;  // "Team1".."Team4", in the order the match's win check walks them
 
     UserInterface();
 
-    /// Before the first frame: fills the score label, hides the pause menu, schedules the win check
-    /// every 5 s from 5 s. Must not rely on other objects' creation steps.
+    /// Before the first frame: hides the pause menu. Must not rely on other objects' creation steps.
     void Start() override;
-    /// Every frame: blanks the read-out once it has not been renewed for 0.5 s of game time, and
-    /// pauses when the window loses focus during play. Must not hold pointers across frames.
+    /// Every frame: blanks the read-out once it has not been renewed for 0.5 s of game time. Must not
+    /// hold pointers across frames.
     void Update() override;
 
-    /// Adds points; stores and saves the high score the moment the score passes it.
+    // --- the match, by the HUD's names ----------------------------------------------------------------
+    /// Adds points to the match's score.
     void UpdateScore(int inScore);
-    /// Ends the match when exactly one team tag still has active objects.
+    /// The match's win check.
     void WinCheck();
-    /// Shows the end screen ("Victory!" or "Game Over!") and stops time.
+    /// Ends the match ("Victory!" or "Game Over!") and stops time.
     void EndGame(bool playerWon);
+    /// The player's pause.
+    void PauseButtonClick();
+    /// Resumes a paused match, or starts a new one in the same scene once the match has ended.
+    void ResumeButtonClick();
+    /// Back to the main menu at normal speed.
+    void ExitButtonClick();
+
+    // --- drawing --------------------------------------------------------------------------------------
     /// Health bar width as the health fraction, unclamped.
     void UpdateHealth(float newHealth);
     /// Shows a message for `time` seconds of game time.
@@ -60,25 +71,20 @@ class UserInterface : public Component {
     void SetHudText(std::string_view inText);
     void ClearHudText();
     void SetWeaponText(std::string inText);
-    /// The player's pause: frees the pointer, shows the score lines, stops time.
-    void PauseButtonClick();
-    /// Resumes a paused match, or starts a new one in the same scene once the match has ended.
-    void ResumeButtonClick();
-    /// Back to the main menu at normal speed.
-    void ExitButtonClick();
+
+    // --- MatchView: called by the match only; they draw and call nothing back --------------------------
+    void ShowScore(int32_t score, int record) override;
+    void ShowPause(int32_t score, int record) override;
+    void ShowEnd(bool playerWon, int32_t score, int record) override;
+    void HidePause() override;
 
     /// The high-score note on the pause and end screens.
     static constexpr const char* kNewHighScore = "You got a new high score!";
 
   private:
     void ClearMessage();
-    void FreePointer();
-    void LockPointer();
-    void ReportScore();
 
     double messageDue_ = 0.0;  // game time at which the message now shown is due to go
-    bool leaving_ = false;     // a new match or the main menu is loading: time must stay running
-    bool lost_ = false;        // the match has ended in defeat; it stays lost
 };
 
 }  // namespace qd

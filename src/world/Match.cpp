@@ -1,0 +1,154 @@
+#include "world/Match.h"
+
+#include <string>
+
+#include "platform/core/Report.h"
+#include "platform/core/World.h"
+#include "platform/input/Input.h"
+#include "platform/storage/Events.h"
+#include "platform/storage/Storage.h"
+
+namespace qd {
+namespace {
+
+constexpr float kWinCheckFirst = 5.0f;   // seconds of game time before the first win check
+constexpr float kWinCheckPeriod = 5.0f;  // and between checks
+
+int StoredRecord() {
+    return Settings::GetInt(Keys::HighScore, 0);
+}
+
+}  // namespace
+
+Match::Match() = default;
+
+MatchView* Match::View() const {
+    GameObject* o = view.Get();
+    return o ? o->GetComponent<MatchView>() : nullptr;
+}
+
+// --- creation ------------------------------------------------------------------------------------
+
+void Match::Start() {
+    Report::Set("outcome", "none");
+    Report::Set("score", "0");
+    UpdateScore(0);
+    World::Get().InvokeRepeating(this, &Match::WinCheck, kWinCheckFirst, kWinCheckPeriod);
+}
+
+// --- per frame -----------------------------------------------------------------------------------
+
+void Match::Update() {
+    // A phone call or an alt-tab mid-fight must not leave the battle running unattended.
+    if (Input::FocusLost() && World::Get().TimeScale() != 0.0f) PauseButtonClick();
+}
+
+// --- score ---------------------------------------------------------------------------------------
+
+void Match::UpdateScore(int inScore) {
+    int record = StoredRecord();
+    playerScore += inScore;
+    if (inScore != 0) Events::Emit("score_changed", {{"points", inScore}, {"total", playerScore}});
+    if (record < playerScore) {
+        Settings::SetInt(Keys::HighScore, playerScore);
+        Settings::Save();
+        record = playerScore;
+    }
+    if (MatchView* v = View()) v->ShowScore(playerScore, record);
+    ReportScore();
+}
+
+// --- the end of the match ------------------------------------------------------------------------
+
+void Match::WinCheck() {
+    int teamsFound = 0;
+    int lastTeamFound = 0;
+    int position = 0;
+    World& world = World::Get();
+    for (const auto& [tag, team] : teamAssociation) {
+        if (!world.FindAllWithTag(tag).empty()) {
+            ++teamsFound;
+            lastTeamFound = position;
+            if (teamsFound == 2) break;
+        }
+        ++position;
+    }
+    if (teamsFound == 1) EndGame(lastTeamFound == 0);
+}
+
+void Match::EndGame(bool playerWon) {
+    // The scene switch waits for the end of the frame, and the battle plays that frame at normal
+    // speed: a bolt striking the wreck then must not stop time for the scene that comes next.
+    if (leaving_) return;
+    // A ship lost in the same frame as the last enemy falls is still a lost match: a later win
+    // check must not turn the defeat into a victory.
+    if (lost_) playerWon = false;
+    if (!playerWon) lost_ = true;
+    FreePointer();
+    const int record = StoredRecord();
+    // The end of the match outranks a pause made in the same frame (Escape is read in the frame's
+    // update, the win check runs after it): the resume button must start a new match, not resume
+    // a finished one.
+    userPause = false;
+    World::Get().SetTimeScale(0.0f);
+    if (MatchView* v = View()) v->ShowEnd(playerWon, playerScore, record);
+    Report::Set("outcome", playerWon ? "victory" : "defeat");
+    Events::Emit(
+        "match_ended",
+        {{"outcome", playerWon ? "victory" : "defeat"}, {"score", playerScore}, {"high_score", record}});
+    ReportScore();
+}
+
+// --- pause and the way out -----------------------------------------------------------------------
+
+void Match::PauseButtonClick() {
+    if (leaving_) return;  // as in EndGame: the next scene starts at normal speed
+    FreePointer();
+    const int record = StoredRecord();
+    userPause = true;
+    World::Get().SetTimeScale(0.0f);
+    if (MatchView* v = View()) v->ShowPause(playerScore, record);
+    Events::Emit("paused", {{"score", playerScore}});
+}
+
+void Match::ResumeButtonClick() {
+    LockPointer();
+    World& world = World::Get();
+    world.SetTimeScale(1.0f);
+    if (userPause) {
+        userPause = false;
+        if (MatchView* v = View()) v->HidePause();
+        Events::Emit("resumed");
+        return;
+    }
+    const std::string scene = world.ActiveScene();
+    world.LoadScene(scene);
+    leaving_ = true;
+    FreePointer();
+}
+
+void Match::ExitButtonClick() {
+    World& world = World::Get();
+    world.SetTimeScale(1.0f);
+    world.LoadScene(Scenes::MainMenu);
+    leaving_ = true;
+    FreePointer();
+}
+
+void Match::FreePointer() {
+    if (!Input::MousePresent()) return;
+    Input::SetCursorLocked(false);
+    Input::SetCursorVisible(true);
+}
+
+void Match::LockPointer() {
+    if (!Input::MousePresent()) return;
+    Input::SetCursorLocked(true);
+    Input::SetCursorVisible(false);
+}
+
+void Match::ReportScore() {
+    Report::Set("score", std::to_string(playerScore));
+}
+
+}  // namespace qd

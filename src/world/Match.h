@@ -1,0 +1,76 @@
+// The match of a battle scene: the player's score and the stored high score, the win check that
+// ends the match when only one team has objects left, the player's pause, the end of the match and
+// the way out (a new match or the main menu). It owns the time scale and the pointer while the
+// battle runs; what the player sees of it goes through MatchView, which the HUD implements.
+//
+// It sits on the HUD's object; the scene builders hand it to everyone who scores, ends or pauses
+// the match.
+#pragma once
+
+#include <cstdint>
+
+#include "platform/core/Component.h"
+#include "platform/core/Object.h"
+#include "world/Damage.h"
+#include "world/Vocabulary.h"
+
+namespace qd {
+
+/// What the match shows: the HUD implements it. Each call only draws; none may call back into the
+/// match.
+class MatchView {
+  public:
+    virtual ~MatchView() = default;
+    /// The score changed (or the match began): this match's score and the record.
+    virtual void ShowScore(int32_t score, int record) = 0;
+    /// The player paused: the panel with the score lines.
+    virtual void ShowPause(int32_t score, int record) = 0;
+    /// The match ended: the end screen.
+    virtual void ShowEnd(bool playerWon, int32_t score, int record) = 0;
+    /// Play resumed: the panel hidden.
+    virtual void HidePause() = 0;
+};
+
+class Match : public Component, public ScoreKeeper {
+  public:
+    // --- set by the scene ---------------------------------------------------------------------------
+    ObjectRef view;  // the object whose MatchView shows the match (the HUD's own)
+
+    // --- match state ----------------------------------------------------------------------------------
+    int32_t playerScore = 0;          // this match's score
+    bool userPause = false;           // paused by the player (resume, not new game)
+    TeamAssociation teamAssociation;  // "Team1".."Team4" in the order the win check walks them
+
+    Match();
+
+    /// Before the first frame: shows score 0 and schedules the win check every 5 s from 5 s. Must
+    /// not rely on other objects' creation steps.
+    void Start() override;
+    /// Every frame: pauses when the window loses focus during play. Must not hold pointers across
+    /// frames.
+    void Update() override;
+
+    /// Adds points; stores and saves the high score the moment the score passes it.
+    void UpdateScore(int inScore) override;
+    /// Ends the match when exactly one team tag still has active objects.
+    void WinCheck();
+    /// Ends the match in victory or defeat and stops time.
+    void EndGame(bool playerWon);
+    /// The player's pause: frees the pointer, shows the score lines, stops time.
+    void PauseButtonClick();
+    /// Resumes a paused match, or starts a new one in the same scene once the match has ended.
+    void ResumeButtonClick();
+    /// Back to the main menu at normal speed.
+    void ExitButtonClick();
+
+  private:
+    MatchView* View() const;
+    void FreePointer();
+    void LockPointer();
+    void ReportScore();
+
+    bool leaving_ = false;  // a new match or the main menu is loading: time must stay running
+    bool lost_ = false;     // the match has ended in defeat; it stays lost
+};
+
+}  // namespace qd
