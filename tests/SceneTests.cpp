@@ -187,6 +187,7 @@ TEST_P(BattleScene, LoadsWithEveryReferenceSet) {
     EXPECT_NE(ship->GetComponent<InstantJoystick>(), nullptr);
     const Player3D* player = ship->GetComponent<Player3D>();
     EXPECT_TRUE(player->rayPoint);
+    EXPECT_TRUE(player->readAim) << "the aiming ray must be able to read what it strikes";
     ASSERT_GE(player->weapons.size(), 3u);
     bool infiniteGun = false, guided = false, mine = false;
     std::set<std::string> names;

@@ -2,6 +2,7 @@
 // percentage; with a gamepad whose throttle axis is bound, the slider follows that axis instead.
 #pragma once
 
+#include <functional>
 #include <string>
 
 #include "platform/core/Component.h"
@@ -12,15 +13,16 @@ namespace qd {
 
 class ThrottleSlider : public Component {
   public:
-    Ref<UiSlider> throttleSlider;  // its onValueChanged is bound to OnSliderChange
-    Ref<UiLabel> throttleText;     // "50%"
-    ObjectRef player;              // the ship, with Player3D and ConfiguredJoystick
+    Ref<UiSlider> throttleSlider;            // its onValueChanged is bound to OnSliderChange
+    Ref<UiLabel> throttleText;               // "50%"
+    ObjectRef player;                        // the ship, whose ConfiguredJoystick may bind a throttle axis
+    std::function<void(float)> setThrottle;  // hands the slider's value to the ship; set by its builder
 
     /// Before the first frame: shows the label for the slider's value.
     void Start() override;
     /// Every frame, also at time scale 0: follows a configured throttle axis. No allocation.
     void Update() override;
-    /// The slider's value changed: passes it to the ship (unless a throttle axis is bound) and
+    /// The slider's value changed: passes it to setThrottle (unless a throttle axis is bound) and
     /// refreshes the label.
     void OnSliderChange();
 

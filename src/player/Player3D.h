@@ -20,6 +20,19 @@ namespace qd {
 
 class UserInterface;
 
+/// What the aiming ray made of the object it struck.
+enum class AimedAt {
+    Nothing,  // not a thing with a read-out: the read-out and the guided target stay as they were
+    Readout,  // a read-out only
+    Target,   // a read-out, and the target of guided shots
+};
+
+/// Writes the read-out for `target`, an object the aiming ray of `ship` struck, into `readout`
+/// (reusing its storage), and shows its health bar to the ship when it has one. Runs in the ship's
+/// update, each frame the ray strikes something; must not allocate once `readout` has grown, nor
+/// destroy anything.
+using AimReader = AimedAt (*)(GameObject& target, GameObject& ship, std::string& readout);
+
 class Player3D : public Component {
   public:
     float maxHealth = 1000.0f;
@@ -30,6 +43,7 @@ class Player3D : public Component {
     /// Layers the aiming ray can strike (the scene leaves out shots and effects, so the ship's own
     /// shots flying ahead never hide the target).
     uint32_t rayLayerMask = 0xFFFFFFFFu;
+    AimReader readAim = nullptr;  // what the aiming ray's target is; set by the ship's builder
 
     static constexpr float kRayLength = 8000.0f;
 
