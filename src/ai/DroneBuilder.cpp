@@ -16,8 +16,6 @@ constexpr int kMaxHealthLimit = 1000;    // captures raise the maximum only whil
 constexpr int kCaptureHealthStep = 10;
 constexpr float kHardCapShare = 0.6f;    // the player's own reinforcements on Hard
 constexpr float kNormalCapShare = 0.8f;  // and on Normal
-constexpr int kNormal = 2;
-constexpr int kHard = 3;
 
 }  // namespace
 
@@ -67,13 +65,13 @@ void DroneBuilder::SetTeamMaterials(const MaterialPtr& inMat) {
 // --- launching -----------------------------------------------------------------------------------
 
 int DroneBuilder::EffectiveCap() const {
-    const int difficulty = StoredInt(Keys::Difficulty);
+    const Difficulty difficulty = StoredDifficulty();
     int cap = StoredInt(Keys::UnitCap);
     // Harder settings shrink only the player's own reinforcements.
     const bool playerSide = Object().CompareTag(kTeamTags[0]);
-    if (difficulty == kHard && playerSide) {
+    if (difficulty == Difficulty::Hard && playerSide) {
         cap = static_cast<int>(static_cast<float>(cap) * kHardCapShare);
-    } else if (difficulty == kNormal && playerSide) {
+    } else if (difficulty == Difficulty::Normal && playerSide) {
         cap = static_cast<int>(static_cast<float>(cap) * kNormalCapShare);
     }
     return cap < 1 ? 1 : cap;

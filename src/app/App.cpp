@@ -19,6 +19,7 @@
 #include "platform/storage/Events.h"
 #include "platform/storage/Storage.h"
 #include "scenes/Scenes.h"
+#include "world/EventNames.h"
 #include "world/Vocabulary.h"
 
 namespace qd {
@@ -244,7 +245,7 @@ int RunApp(int argc, char** argv) {
     World& world = World::Get();
     world.LoadSceneNow(options.scene);
     uint64_t sceneLoads = world.SceneLoadCount();
-    Events::Emit("scene_loaded", {{"scene", world.ActiveScene()}});
+    Events::Emit(EventNames::SceneLoaded, {{"scene", world.ActiveScene()}});
 
     using Clock = std::chrono::steady_clock;
     auto last = Clock::now();
@@ -265,7 +266,7 @@ int RunApp(int argc, char** argv) {
         world.Step(static_cast<float>(dt));
         if (world.SceneLoadCount() != sceneLoads) {
             sceneLoads = world.SceneLoadCount();
-            Events::Emit("scene_loaded", {{"scene", world.ActiveScene()}});
+            Events::Emit(EventNames::SceneLoaded, {{"scene", world.ActiveScene()}});
         }
         if (frontend) {
             frontend->Render();

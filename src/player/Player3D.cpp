@@ -7,6 +7,7 @@
 #include "projectiles/Shot.h"
 #include "projectiles/WorldEffects.h"
 #include "ui/UserInterface.h"
+#include "world/EventNames.h"
 #include "world/Vocabulary.h"
 
 namespace qd {
@@ -167,7 +168,7 @@ void Player3D::HandleHit(GameObject& inObject) {
         Hurt(static_cast<float>(shot->damage));
     } else if (const Pickup* pickup = inObject.GetComponent<Pickup>()) {
         Events::Emit(
-            "pickup_taken",
+            EventNames::PickupTaken,
             {{"pickup", pickup->weaponAmmo}, {"health", pickup->isHealth}, {"amount", pickup->weaponAmount}});
         if (pickup->isHealth) {
             AddHealth(static_cast<float>(pickup->weaponAmount));

@@ -7,6 +7,7 @@
 
 #include "platform/core/Math.h"
 #include "platform/core/World.h"
+#include "world/Vocabulary.h"
 
 namespace qd {
 
@@ -54,5 +55,10 @@ GameObject* PlaceBuilder(const Library& lib, int team, Vec3 position, Quat rotat
 
 /// A proximity mine left in the scene for `team` (it goes off under the other teams' units).
 GameObject* PlaceMine(const Library& lib, int team, Vec3 position);
+
+/// How the difficulty weighs a battle's opening: whether `team` starts with one ship more. On Easy
+/// the player's side (team 0) has it, on Hard every other side, on Normal none; a number outside the
+/// levels weighs as Hard.
+bool OpensWithExtraShip(int team, Difficulty difficulty);
 
 }  // namespace qd
