@@ -54,11 +54,11 @@ class Player3D : public Component {
     /// (on its press).
     /// One ray cast; no allocation in a steady frame.
     void Update() override;
-    /// In the physics step, when something enters the ship's trigger volume: takes a shot or pickup
-    /// and destroys it, or takes a contact destroyer's (a planet's, a sun's) damage; must not touch
-    /// any other object.
+    /// After a physics step has moved the bodies (before the frame's updates), when something first
+    /// enters the ship's trigger volume: takes a shot or pickup and destroys it, or takes a contact
+    /// destroyer's (a planet's, a sun's) damage; must not touch any other object.
     void OnTriggerEnter(GameObject& other) override;
-    /// In the physics step, when something collides with the ship: as OnTriggerEnter.
+    /// After a physics step, when something first collides with the ship: as OnTriggerEnter.
     void OnCollisionEnter(GameObject& other) override;
 
     /// Turns the ship by this frame's look input.
@@ -75,9 +75,6 @@ class Player3D : public Component {
     // Read-only views for the autopilot, tools and tests.
     int SelectedWeapon() const { return selectedWeapon; }
     float ThrottleValue() const { return throttleValue; }
-    float XSensitivity() const { return xSensitivity; }
-    float YSensitivity() const { return ySensitivity; }
-    Quat TargetRotation() const { return targetRot; }
 
   private:
     void AimingRay();
