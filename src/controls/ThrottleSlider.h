@@ -13,10 +13,12 @@ namespace qd {
 
 class ThrottleSlider : public Component {
   public:
-    Ref<UiSlider> throttleSlider;            // its onValueChanged is bound to OnSliderChange
-    Ref<UiLabel> throttleText;               // "50%"
-    ObjectRef player;                        // the ship, whose ConfiguredJoystick may bind a throttle axis
-    std::function<void(float)> setThrottle;  // hands the slider's value to the ship; set by its builder
+    Ref<UiSlider> throttleSlider;  // its onValueChanged is bound to OnSliderChange
+    Ref<UiLabel> throttleText;     // "50%"
+    ObjectRef player;              // the ship, whose ConfiguredJoystick may bind a throttle axis
+    /// Hands the slider's value to the ship; set by the ship's builder. Runs from OnSliderChange; must
+    /// not destroy the slider.
+    std::function<void(float)> setThrottle;
 
     /// Before the first frame: shows the label for the slider's value.
     void Start() override;
