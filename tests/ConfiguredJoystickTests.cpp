@@ -1,5 +1,5 @@
 // The controller input of a battle: noticing a gamepad connected or removed (at creation and every
-// 5 s), the HUD's gamepad icon, loading the bindings file, and reading controls as scaled, inverted,
+// 5 s), the gamepad icon, loading the bindings file, and reading controls as scaled, inverted,
 // dead-zoned axes and as buttons, with warnings for misuse.
 #include <fstream>
 
@@ -8,7 +8,6 @@
 #include "platform/core/Log.h"
 #include "platform/input/Input.h"
 #include "platform/storage/Storage.h"
-#include "ui/UserInterface.h"
 #include "world/Vocabulary.h"
 
 namespace qd::test {
@@ -19,16 +18,13 @@ class ControllerInput : public WorldTest {
     void SetUp() override {
         WorldTest::SetUp();
         DataFolder::SetPath(dir.Path());
-        GameObject* hud = world().Create("Hud");
-        hud->SetTag(Tags::UserInterface);
-        UserInterface& ui = hud->AddComponent<UserInterface>();
         icon = world().Create("GamepadIcon");
-        ui.gamepadIcon = icon;
     }
     /// The ship's controller input, started (one frame stepped).
     ConfiguredJoystick& MakeInput() {
         GameObject* ship = world().Create("Ship");
         ConfiguredJoystick& pad = ship->AddComponent<ConfiguredJoystick>();
+        pad.joystickIcon = icon;
         ship_ = ship;
         Frames(1);
         return pad;
@@ -43,7 +39,6 @@ class ControllerInput : public WorldTest {
 
 TEST_F(ControllerInput, NoControllerAtCreationHidesTheIconAndNothingIsUsable) {
     ConfiguredJoystick& pad = MakeInput();
-    EXPECT_EQ(pad.joystickIcon, ObjectRef(icon));
     EXPECT_FALSE(IconShown());
     EXPECT_FALSE(pad.joystickConnected());
     for (std::string_view name : kControlNames) {
@@ -57,6 +52,7 @@ TEST_F(ControllerInput, ControllerAtCreationLoadsItsBindingsBeforeTheFirstFrame)
     Connect({"Wireless Controller 2"});
     GameObject* ship = world().Create("Ship");
     ConfiguredJoystick& pad = ship->AddComponent<ConfiguredJoystick>();
+    pad.joystickIcon = icon;
     world().FlushLoads();
     EXPECT_FALSE(pad.joystickConnected());  // not yet created
     Frames(1);

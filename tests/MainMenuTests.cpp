@@ -5,6 +5,8 @@
 
 #include <filesystem>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include "TestSupport.h"
@@ -582,6 +584,27 @@ class MenuSceneTest : public MenuTest {
         return o ? o->GetComponent<UiButton>() : nullptr;
     }
 };
+
+TEST_F(MenuSceneTest, SettingSlidersSpanTheStoredRangesAndStartAtTheDefaults) {
+    MainMenu* m = LoadMenuScene();
+    ASSERT_NE(m, nullptr);
+    const std::pair<const UiSlider*, std::string_view> sliders[] = {
+        {m->sensitivitySlider.Get(), Keys::Sensitivity},
+        {m->unitCap.Get(), Keys::UnitCap},
+        {m->difficulty.Get(), Keys::Difficulty},
+        {m->volumeSlider.Get(), Keys::Volume},
+    };
+    for (const auto& [slider, key] : sliders) {
+        ASSERT_NE(slider, nullptr) << key;
+        const SettingKey* k = FindSettingKey(key);
+        ASSERT_NE(k, nullptr) << key;
+        // A value the store would refuse must not be reachable from the menu, nor one it takes hidden.
+        EXPECT_EQ(slider->minValue, static_cast<float>(k->minValue)) << key;
+        EXPECT_EQ(slider->maxValue, static_cast<float>(k->maxValue)) << key;
+        EXPECT_EQ(slider->wholeNumbers, !k->isFloat) << key;
+        EXPECT_EQ(slider->Value(), k->defaultValue) << key;
+    }
+}
 
 TEST_F(MenuSceneTest, EveryReferenceIsSetAndLoadingWritesNothing) {
     const int saves = Settings::SaveCount();

@@ -200,6 +200,30 @@ TEST_F(PhysicsTest, OneEntryPerNewPairNotPerStep) {
     EXPECT_EQ(Count("a"), 2);  // separated and touching again: a new pair
 }
 
+TEST_F(PhysicsTest, APairApartForAStepOrTwoIsNotNewWhenItTouchesAgain) {
+    // A resting contact flickers out for a step now and then; only a real parting makes the next
+    // touch a new pair.
+    struct Case {
+        int stepsApart;
+        int entries;  // for "a", the first touch included
+    };
+    const Case cases[] = {{1, 1}, {2, 1}, {6, 2}, {30, 2}};
+    for (const Case& c : cases) {
+        world().Reset();
+        Log().clear();
+        GameObject* a = Sphere("a", {.trigger = true});
+        Sphere("b", {.position = {0.5f, 0.0f, 0.0f}});
+        Frames(3, Physics::kFixedStep);
+        ASSERT_EQ(Count("a"), 1) << c.stepsApart;
+        a->SetPosition({50.0f, 0.0f, 0.0f});
+        Frames(c.stepsApart, Physics::kFixedStep);  // one physics step a frame
+        a->SetPosition({0.0f, 0.0f, 0.0f});
+        Frames(3, Physics::kFixedStep);
+        EXPECT_EQ(Count("a"), c.entries) << c.stepsApart << " steps apart";
+        EXPECT_EQ(Count("b"), c.entries) << c.stepsApart << " steps apart";
+    }
+}
+
 TEST_F(PhysicsTest, ReportedObjectsAreTheBodyOwners) {
     // Ship with a trigger hull on a child: contacts name the ship.
     GameObject* ship = world().Create("ship");

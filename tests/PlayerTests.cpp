@@ -20,6 +20,7 @@
 #include "player/Player3D.h"
 #include "player/Weapon.h"
 #include "projectiles/Shot.h"
+#include "scenes/PlayerShip.h"
 #include "scenes/Scenery.h"
 #include "ui/HudLayout.h"
 #include "ui/UserInterface.h"
@@ -70,6 +71,7 @@ class Ship : public WorldTest {
         Player3D& p = o->AddComponent<Player3D>();
         GameObject* ray = world().Create("RayPoint", o);
         p.rayPoint = ray;
+        p.readAim = ReadAim;
         for (const std::string& name : weaponNames) {
             GameObject* w = world().Create(name, o);
             Weapon& weapon = w->AddComponent<Weapon>();

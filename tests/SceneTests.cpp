@@ -1,6 +1,7 @@
 // The two battle scenes as a player meets them: every reference of every object and template is
 // set, the lists that units index by team are long enough, the scene has one HUD and one camera,
 // and a seeded match left to itself ends in victory or defeat within ten minutes of game time.
+#include <array>
 #include <cstdio>
 #include <cstdlib>
 #include <set>
@@ -15,6 +16,7 @@
 #include "controls/InstantJoystick.h"
 #include "platform/physics/Physics.h"
 #include "platform/render/Render.h"
+#include "platform/storage/Storage.h"
 #include "player/Pickup.h"
 #include "player/Player3D.h"
 #include "player/Weapon.h"
@@ -187,6 +189,7 @@ TEST_P(BattleScene, LoadsWithEveryReferenceSet) {
     EXPECT_NE(ship->GetComponent<InstantJoystick>(), nullptr);
     const Player3D* player = ship->GetComponent<Player3D>();
     EXPECT_TRUE(player->rayPoint);
+    EXPECT_TRUE(player->readAim) << "the aiming ray must be able to read what it strikes";
     ASSERT_GE(player->weapons.size(), 3u);
     bool infiniteGun = false, guided = false, mine = false;
     std::set<std::string> names;
@@ -305,6 +308,29 @@ std::string TeamCounts() {
         s += std::to_string(World::Get().FindAllWithTag(tag).size());
     }
     return s;
+}
+
+TEST_P(BattleScene, DifficultyWeighsTheOpeningByOneShip) {
+    // The AI units of each team as the battle opens at a difficulty.
+    auto opening = [&](Difficulty difficulty) {
+        Settings::SetInt(Keys::Difficulty, static_cast<int>(difficulty));
+        std::array<int, kTeamCount> units{};
+        EXPECT_TRUE(world().LoadSceneNow(GetParam()));
+        for (GameObject* o : world().LiveObjects()) {
+            const std::optional<int> team = kTeams.Find(o->Tag());
+            if (team && o->GetComponent<AIUnit>()) ++units[static_cast<size_t>(*team)];
+        }
+        return units;
+    };
+    const std::array<int, kTeamCount> normal = opening(Difficulty::Normal);
+    const std::array<int, kTeamCount> easy = opening(Difficulty::Easy);
+    const std::array<int, kTeamCount> hard = opening(Difficulty::Hard);
+    for (size_t t = 0; t < kTeamCount; ++t) {
+        EXPECT_GT(normal[t], 0) << t;
+        // On Easy the player's side has a ship more; on Hard every other side has.
+        EXPECT_EQ(easy[t], normal[t] + (t == 0 ? 1 : 0)) << "team " << t;
+        EXPECT_EQ(hard[t], normal[t] + (t == 0 ? 0 : 1)) << "team " << t;
+    }
 }
 
 TEST_P(BattleScene, ASeededMatchLeftToItselfEndsWithinTenMinutes) {

@@ -135,12 +135,26 @@ TEST_F(HealthBarTest, ScalesTheRectHorizontallyClampedToZeroOne) {
     }
 }
 
-TEST_F(HealthBarTest, WithoutARectNothingHappens) {
+TEST_F(HealthBarTest, ScalesOnlyTheRectItIsGivenAndNothingOnceThatIsGone) {
     GameObject* o = world().Create("Bar");
+    UiRect& own = o->AddComponent<UiRect>();  // on the bar's object, but not the one it was given
     HealthBar& bar = o->AddComponent<HealthBar>();
-    bar.UpdateBar(0.5f);  // must not crash
     Frames(1);
-    SUCCEED();
+    bar.UpdateBar(0.5f);
+    EXPECT_EQ(own.scale.x, 1.0f) << "no rect given: nothing is scaled";
+
+    GameObject* fill = world().Create("Fill");
+    UiRect& given = fill->AddComponent<UiRect>();
+    bar.colorScale = &given;
+    bar.UpdateBar(0.5f);
+    EXPECT_EQ(given.scale.x, 0.5f);
+    EXPECT_EQ(own.scale.x, 1.0f);
+
+    world().Destroy(fill);
+    world().FlushDestroyed();
+    EXPECT_FALSE(bar.colorScale);
+    bar.UpdateBar(0.25f);  // the given rect is gone: nothing to scale, nothing freed is touched
+    EXPECT_EQ(own.scale.x, 1.0f);
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include "platform/render/Screen.h"
 #include "platform/storage/Storage.h"
 #include "player/Player3D.h"
+#include "scenes/PlayerShip.h"
 #include "ui/HudLayout.h"
 #include "ui/UserInterface.h"
 
@@ -171,6 +172,8 @@ class Throttle : public Touch {
         throttle->throttleSlider = slider;
         throttle->throttleText = text;
         throttle->player = shipObject;
+        Player3D* p = ship;
+        throttle->setThrottle = [p](float value) { p->AdjustThrottle(value); };
         ThrottleSlider* t = throttle;
         slider->onValueChanged = [t] { t->OnSliderChange(); };
         Frames(1);
@@ -241,6 +244,11 @@ class TouchLayoutTest : public Touch {
         }
         return shipObject;
     }
+    /// The touch controls around a one-weapon ship, acting on the match that `hud` keeps.
+    GameObject* Controls(GameObject* hud) {
+        GameObject* shipObject = MakeShip(1);
+        return BuildTouchControls(shipObject, ShipTouchActions(shipObject, hud));
+    }
     static std::vector<UiRect*> Rects(GameObject* root) {
         std::vector<UiRect*> rects;
         for (GameObject* c : root->Children()) {
@@ -251,9 +259,9 @@ class TouchLayoutTest : public Touch {
 };
 
 TEST_F(TouchLayoutTest, ControlsAreWiredToTheShipAndTheHud) {
-    BuildHud();
+    GameObject* hud = BuildHud();
     GameObject* shipObject = MakeShip(2);
-    GameObject* root = BuildTouchControls(shipObject);
+    GameObject* root = BuildTouchControls(shipObject, ShipTouchActions(shipObject, hud));
     Frames(1);
     InstantJoystick* stick = shipObject->GetComponent<InstantJoystick>();
     ASSERT_NE(stick, nullptr);
@@ -282,7 +290,7 @@ TEST_F(TouchLayoutTest, OwnPauseButtonWhenTheHudHasNone) {
     GameObject* hud = world().Create("Hud");
     hud->SetTag(Tags::UserInterface);
     hud->AddComponent<UserInterface>().match = &hud->AddComponent<Match>();
-    GameObject* root = BuildTouchControls(MakeShip(1));
+    GameObject* root = Controls(hud);
     Frames(1);
     GameObject* pause = root->FindChild("TouchPauseButton");
     ASSERT_NE(pause, nullptr);
@@ -296,7 +304,7 @@ TEST_F(TouchLayoutTest, ShownOnlyWithoutAMouse) {
     GameObject* hud = BuildHud();
     GameObject* pause = hud->FindChild("PauseButton");
     ASSERT_NE(pause, nullptr);
-    GameObject* root = BuildTouchControls(MakeShip(1));
+    GameObject* root = Controls(hud);
     Frames(1);
     GameObject* fire = root->FindChild("FireBtn");
     EXPECT_TRUE(fire->ActiveSelf());
@@ -314,7 +322,7 @@ TEST_F(TouchLayoutTest, ShownOnlyWithoutAMouse) {
     world().Reset();
     Input::Virtual().mousePresent = true;
     GameObject* desktopHud = BuildHud();
-    GameObject* desktop = BuildTouchControls(MakeShip(1));
+    GameObject* desktop = Controls(desktopHud);
     Frames(1);
     EXPECT_FALSE(desktop->FindChild("FireBtn")->ActiveSelf());
     EXPECT_FALSE(desktopHud->FindChild("PauseButton")->ActiveSelf());
@@ -335,7 +343,7 @@ TEST_F(TouchLayoutTest, ButtonsSitOnTheRightHalfAndTheCentreStaysClear) {
         GameObject* hud = world().Create("Hud");
         hud->SetTag(Tags::UserInterface);
         hud->AddComponent<UserInterface>().match = &hud->AddComponent<Match>();
-        GameObject* root = BuildTouchControls(MakeShip(1));
+        GameObject* root = Controls(hud);
         const std::string why = std::to_string(d.width) + "x" + std::to_string(d.height);
         const float cx = d.width * 0.5f, cy = d.height * 0.5f;
         std::vector<UiRect::Box> boxes;

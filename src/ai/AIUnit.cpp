@@ -10,6 +10,7 @@
 #include "platform/core/Random.h"
 #include "platform/physics/Physics.h"
 #include "projectiles/Shot.h"
+#include "world/EventNames.h"
 #include "world/Intercept.h"
 #include "world/TeamSearch.h"
 
@@ -302,7 +303,7 @@ bool AIUnit::TakeBlow(const Blow& blow) {
 
     World& world = World::Get();
     GameObject& self = Object();
-    CreditKill(blow, {"unit_destroyed", "unit", unitName, myTeam, static_cast<int>(startHealth)},
+    CreditKill(blow, {EventNames::UnitDestroyed, "unit", unitName, myTeam, static_cast<int>(startHealth)},
                match.Get());
     SpawnDeathEffect(explosion, explosionFlash, self);
     if (GameObject* builder = parent.Get()) {

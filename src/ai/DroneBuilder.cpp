@@ -6,6 +6,7 @@
 #include "platform/storage/Events.h"
 #include "projectiles/Shot.h"
 #include "world/Damage.h"
+#include "world/EventNames.h"
 
 namespace qd {
 namespace {
@@ -17,8 +18,6 @@ constexpr int kCaptureHealthStep = 10;
 constexpr int kShotWear = 1;             // every shot, whatever its damage
 constexpr float kHardCapShare = 0.6f;    // the player's own reinforcements on Hard
 constexpr float kNormalCapShare = 0.8f;  // and on Normal
-constexpr int kNormal = 2;
-constexpr int kHard = 3;
 
 }  // namespace
 
@@ -67,13 +66,13 @@ void DroneBuilder::SetTeamMaterials(const MaterialPtr& inMat) {
 // --- launching -----------------------------------------------------------------------------------
 
 int DroneBuilder::EffectiveCap() const {
-    const int difficulty = StoredInt(Keys::Difficulty);
+    const Difficulty difficulty = StoredDifficulty();
     int cap = StoredInt(Keys::UnitCap);
     // Harder settings shrink only the player's own reinforcements.
     const bool playerSide = Object().CompareTag(kTeamTags[0]);
-    if (difficulty == kHard && playerSide) {
+    if (difficulty == Difficulty::Hard && playerSide) {
         cap = static_cast<int>(static_cast<float>(cap) * kHardCapShare);
-    } else if (difficulty == kNormal && playerSide) {
+    } else if (difficulty == Difficulty::Normal && playerSide) {
         cap = static_cast<int>(static_cast<float>(cap) * kNormalCapShare);
     }
     return cap < 1 ? 1 : cap;
@@ -97,7 +96,8 @@ void DroneBuilder::CreateUnit() {
         unit->SwitchTeams(myTeam);
         unit->parent = &self;
         unit->match = match;
-        Events::Emit("unit_launched", {{"builder", self.Name()}, {"unit", unit->unitName}, {"team", myTeam}});
+        Events::Emit(EventNames::UnitLaunched,
+                     {{"builder", self.Name()}, {"unit", unit->unitName}, {"team", myTeam}});
     }
     myUnits.emplace(ObjectRef(clone), 0);
 }
@@ -132,7 +132,8 @@ void DroneBuilder::TakeDamage(GameObject& other) {
 void DroneBuilder::SwitchTeams(int newTeam) {
     World& world = World::Get();
     if (damageImmune > world.Time()) return;
-    Events::Emit("builder_captured", {{"builder", Object().Name()}, {"from", myTeam}, {"to", newTeam}});
+    Events::Emit(EventNames::BuilderCaptured,
+                 {{"builder", Object().Name()}, {"from", myTeam}, {"to", newTeam}});
     Object().SetTag(TeamTag(newTeam));
     myTeam = newTeam;
     if (newTeam >= 0 && static_cast<size_t>(newTeam) < teamMaterials.size())

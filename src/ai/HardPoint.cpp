@@ -7,6 +7,7 @@
 #include "platform/core/Random.h"
 #include "platform/physics/Physics.h"
 #include "projectiles/Shot.h"
+#include "world/EventNames.h"
 #include "world/Intercept.h"
 #include "world/TeamSearch.h"
 #include "world/Vocabulary.h"
@@ -162,9 +163,10 @@ bool HardPoint::TakeBlow(const Blow& blow) {
     if (!killed) return false;
 
     GameObject& self = Object();
-    CreditKill(blow,
-               {"hardpoint_destroyed", "hardpoint", hardPointName, myTeam, static_cast<int>(startHealth)},
-               match.Get());
+    CreditKill(
+        blow,
+        {EventNames::HardpointDestroyed, "hardpoint", hardPointName, myTeam, static_cast<int>(startHealth)},
+        match.Get());
     SpawnDeathEffect(explosion, explosionFlash, self);
     World::Get().Destroy(&self);
     return true;

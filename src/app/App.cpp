@@ -22,6 +22,7 @@
 #include "platform/storage/Events.h"
 #include "platform/storage/Storage.h"
 #include "scenes/Scenes.h"
+#include "world/EventNames.h"
 #include "world/Vocabulary.h"
 
 namespace qd {
@@ -273,7 +274,7 @@ bool StartApp(int argc, char** argv, int* status) {
     World& world = World::Get();
     world.LoadSceneNow(options.scene);
     run->sceneLoads = world.SceneLoadCount();
-    Events::Emit("scene_loaded", {{"scene", world.ActiveScene()}});
+    Events::Emit(EventNames::SceneLoaded, {{"scene", world.ActiveScene()}});
     run->last = std::chrono::steady_clock::now();
     return true;
 }
@@ -298,7 +299,7 @@ bool AppFrame() {
     world.Step(static_cast<float>(dt));
     if (world.SceneLoadCount() != run->sceneLoads) {
         run->sceneLoads = world.SceneLoadCount();
-        Events::Emit("scene_loaded", {{"scene", world.ActiveScene()}});
+        Events::Emit(EventNames::SceneLoaded, {{"scene", world.ActiveScene()}});
     }
     if (run->frontend) {
         run->frontend->Render();

@@ -49,7 +49,6 @@ void Autopilot::LetGo() {
     in.fireBtn = false;
     in.rightMouseDown = false;
     in.escape = in.escapeDown = false;
-    firing_ = false;
 }
 
 void Autopilot::FindShip() {
@@ -201,8 +200,7 @@ void Autopilot::Frame() {
     }
     if (attacking) in.horizontal = 0.4f * std::sin(static_cast<float>(now) * 0.8f);  // a weave
 
-    firing_ = attacking && off < fireCone && distance < fireRange;
-    in.fire1 = firing_;
+    in.fire1 = attacking && off < fireCone && distance < fireRange;
 
     if (now >= nextSwitch_) {
         in.rightMouseDown = true;

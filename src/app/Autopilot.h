@@ -39,7 +39,6 @@ class Autopilot {
     /// What it is doing (tests and the debugger).
     GameObject* Ship() const { return ship_.Get(); }
     GameObject* Target() const { return target_.Get(); }
-    bool Firing() const { return firing_; }
     int SwitchesRequested() const { return switches_; }
 
   private:
@@ -63,7 +62,6 @@ class Autopilot {
     std::array<ObjectRef, 8> pickups_{};
     size_t scanCursor_ = 0;
     uint64_t rng_ = 0x9E3779B97F4A7C15ull;
-    bool firing_ = false;
     int switches_ = 0;
 };
 

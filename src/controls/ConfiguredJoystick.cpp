@@ -6,8 +6,6 @@
 #include "platform/core/Log.h"
 #include "platform/core/World.h"
 #include "platform/input/Input.h"
-#include "ui/UserInterface.h"
-#include "world/Vocabulary.h"
 
 namespace qd {
 namespace {
@@ -26,9 +24,6 @@ void SetShown(const ObjectRef& object, bool shown) {
 }  // namespace
 
 void ConfiguredJoystick::Start() {
-    if (GameObject* hud = World::Get().FindWithTag(Tags::UserInterface)) {
-        if (UserInterface* ui = hud->GetComponent<UserInterface>()) joystickIcon = ui->gamepadIcon;
-    }
     SetShown(joystickIcon, false);
     CheckJoystick();
     World::Get().InvokeRepeating(this, &ConfiguredJoystick::CheckJoystick, kCheckPeriod, kCheckPeriod);

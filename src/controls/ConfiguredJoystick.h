@@ -15,13 +15,13 @@ namespace qd {
 
 class ConfiguredJoystick : public Component {
   public:
-    ObjectRef joystickIcon;  // replaced at creation by the HUD's gamepad icon
+    ObjectRef joystickIcon;  // the HUD's gamepad icon, set by the ship's builder
 
     /// A controller is attached and its bindings have been loaded.
     bool joystickConnected() const { return joystickConnected_; }
 
-    /// Before the first frame: takes and hides the HUD's gamepad icon, checks for a controller at
-    /// once and every 5 s from 5 s. Needs the object tagged "UserInterface".
+    /// Before the first frame: hides the gamepad icon, checks for a controller at once and every 5 s
+    /// from 5 s.
     void Start() override;
 
     /// The control can be read as an axis: a known control of kind Axis or Both with an axis name

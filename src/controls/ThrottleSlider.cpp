@@ -4,7 +4,6 @@
 #include <cstdio>
 
 #include "controls/ConfiguredJoystick.h"
-#include "player/Player3D.h"
 
 namespace qd {
 namespace {
@@ -38,11 +37,7 @@ void ThrottleSlider::Update() {
 void ThrottleSlider::OnSliderChange() {
     if (!throttleSlider) return;
     ConfiguredJoystick* pad = GamePadOf(player);
-    if (!pad || !pad->AxisValid("Throttle")) {
-        if (GameObject* ship = player.Get()) {
-            if (Player3D* p = ship->GetComponent<Player3D>()) p->AdjustThrottle(throttleSlider->Value());
-        }
-    }
+    if ((!pad || !pad->AxisValid("Throttle")) && setThrottle) setThrottle(throttleSlider->Value());
     if (throttleText) throttleText->SetText(ThrottleLabel(throttleSlider->Value()));
 }
 

@@ -1,13 +1,12 @@
 #include "controls/TouchLayout.h"
 
+#include <utility>
+
 #include "controls/InstantJoystick.h"
 #include "controls/ThrottleSlider.h"
 #include "platform/core/World.h"
 #include "platform/gui/Ui.h"
 #include "platform/input/Input.h"
-#include "player/Player3D.h"
-#include "ui/UserInterface.h"
-#include "world/Vocabulary.h"
 
 namespace qd {
 namespace {
@@ -48,7 +47,7 @@ void TouchControls::Show(bool shown) {
     }
 }
 
-GameObject* BuildTouchControls(GameObject* ship) {
+GameObject* BuildTouchControls(GameObject* ship, TouchActions actions) {
     World& world = World::Get();
     // The root carries no rect, so its controls are placed against the whole screen; it stays active
     // so that the slider follows a gamepad's throttle axis and the controls notice a mouse.
@@ -78,10 +77,7 @@ GameObject* BuildTouchControls(GameObject* ship) {
         UiNode("WeaponSwitchButton", root, {1, 0}, {1, 0},
                {-(kEdge + kSliderSize.x + 24.0f), kEdge + kFireSize + 20.0f}, kSwitchSize);
     UiButton& switchButton = Button(weaponSwitch, "WEAPON", 24.0f, Vec4(0.14f, 0.28f, 0.50f, 0.62f), 18.0f);
-    Ref<Player3D> player(ship ? ship->GetComponent<Player3D>() : nullptr);
-    switchButton.onClick = [player] {
-        if (Player3D* p = player.Get()) p->SwitchWeapon();
-    };
+    switchButton.onClick = std::move(actions.switchWeapon);
     touch.controls.push_back(weaponSwitch);
 
     // Throttle, a vertical slider along the right edge, its percentage above it.
@@ -100,6 +96,7 @@ GameObject* BuildTouchControls(GameObject* ship) {
     throttleSlider.throttleSlider = &slider;
     throttleSlider.throttleText = &text;
     throttleSlider.player = ship;
+    throttleSlider.setThrottle = std::move(actions.setThrottle);
     Ref<ThrottleSlider> throttleRef(&throttleSlider);
     slider.onValueChanged = [throttleRef] {
         if (ThrottleSlider* t = throttleRef.Get()) t->OnSliderChange();
@@ -110,21 +107,12 @@ GameObject* BuildTouchControls(GameObject* ship) {
     // Pause, top right: the HUD's own button when it has one, otherwise one of ours. Either shows
     // only with the touch controls: in mouse play the pointer is locked and could never click it, so
     // there Escape pauses.
-    GameObject* hud = world.FindWithTag(Tags::UserInterface);
-    if (GameObject* hudPause = hud ? hud->FindChild("PauseButton") : nullptr) {
-        touch.controls.push_back(hudPause);
+    if (actions.hudPauseButton) {
+        touch.controls.push_back(actions.hudPauseButton);
     } else {
         GameObject* pause = UiNode("TouchPauseButton", root, {1, 1}, {1, 1}, {-kEdge, -kEdge}, {80, 80});
         UiButton& pauseButton = Button(pause, "II", 32.0f, Vec4(0.14f, 0.22f, 0.36f, 0.75f), 16.0f);
-        Ref<UserInterface> ui(hud ? hud->GetComponent<UserInterface>() : nullptr);
-        pauseButton.onClick = [ui] {
-            UserInterface* u = ui.Get();
-            if (!u) return;
-            // The pause panel is up already (paused or the match is over): a second pause would turn
-            // the end screen into a pause that resumes a finished match.
-            if (GameObject* menu = u->pauseMenu.Get(); menu && menu->ActiveSelf()) return;
-            u->PauseButtonClick();
-        };
+        pauseButton.onClick = std::move(actions.pause);
         touch.controls.push_back(pause);
     }
     return root;

@@ -4,6 +4,7 @@
 // stays clear. The controls, the pause button among them, show only while no mouse is present.
 #pragma once
 
+#include <functional>
 #include <vector>
 
 #include "platform/core/Component.h"
@@ -26,9 +27,18 @@ class TouchControls : public Component {
     int shown_ = -1;  // -1 until the first update
 };
 
-/// Builds the touch controls for a battle scene around the player's ship (which carries Player3D,
-/// ConfiguredJoystick and InstantJoystick; an InstantJoystick is added if it is missing). Call after
-/// the HUD has been built: the pause button is the HUD's own when it has one. Returns the root.
-GameObject* BuildTouchControls(GameObject* ship);
+/// What the touch controls do to the ship and the match, handed in by the ship's builder. Each runs
+/// when its control is pressed or moved, from the UI's input handling; none may destroy the controls.
+struct TouchActions {
+    std::function<void()> switchWeapon;      // the weapon-switch button
+    std::function<void(float)> setThrottle;  // the throttle slider moved (no throttle axis bound)
+    std::function<void()> pause;             // our own pause button, made when the HUD has none
+    ObjectRef hudPauseButton;                // the HUD's pause button, shown and hidden with the controls
+};
+
+/// Builds the touch controls for a battle scene around the player's ship (which carries
+/// ConfiguredJoystick and InstantJoystick; an InstantJoystick is added if it is missing). The pause
+/// button is the HUD's own when `actions` names one. Returns the root.
+GameObject* BuildTouchControls(GameObject* ship, TouchActions actions);
 
 }  // namespace qd

@@ -1,15 +1,13 @@
 #include "player/Player3D.h"
 #include "platform/storage/Events.h"
 
-#include "ai/AIUnit.h"
-#include "ai/DroneBuilder.h"
-#include "ai/HardPoint.h"
 #include "platform/core/World.h"
 #include "platform/input/Input.h"
 #include "platform/physics/Physics.h"
 #include "projectiles/Shot.h"
 #include "projectiles/WorldEffects.h"
 #include "ui/UserInterface.h"
+#include "world/EventNames.h"
 #include "world/Vocabulary.h"
 
 namespace qd {
@@ -21,10 +19,6 @@ constexpr float kMessageTime = 2.0f;      // seconds a pickup message stays
 
 float Sensitivity() {
     return StoredFloat(Keys::Sensitivity);
-}
-
-const char* SideText(int team) {
-    return team == 0 ? "Allied\n" : "Enemy\n";
 }
 
 }  // namespace
@@ -139,24 +133,10 @@ void Player3D::AimingRay() {
         return;
     GameObject& target = *hit.object;
 
-    if (AIUnit* unit = target.GetComponent<AIUnit>()) {
-        unit->ShowHealth(ObjectRef(&Object()));
+    const AimedAt aimed = readAim ? readAim(target, Object(), readout_) : AimedAt::Nothing;
+    if (aimed == AimedAt::Nothing) return;
+    if (aimed == AimedAt::Target) {
         if (Weapon* weapon = SelectedWeaponComponent()) weapon->SetSelectedTarget(ObjectRef(&target));
-        readout_ = SideText(unit->myTeam);
-        readout_ += unit->unitName;
-    } else if (HardPoint* point = target.GetComponent<HardPoint>()) {
-        point->ShowHealth(ObjectRef(&Object()));
-        if (Weapon* weapon = SelectedWeaponComponent()) weapon->SetSelectedTarget(ObjectRef(&target));
-        readout_ = SideText(point->myTeam);
-        readout_ += point->hardPointName;
-    } else if (const Pickup* pickup = target.GetComponent<Pickup>()) {
-        readout_ = pickup->weaponAmmo;
-        readout_ += "\nPickup";
-    } else if (const DroneBuilder* builder = target.GetComponent<DroneBuilder>()) {
-        readout_ = SideText(builder->myTeam);
-        readout_ += "Builder\n";
-    } else {
-        return;
     }
     if (UserInterface* hud = Hud()) hud->SetHudText(readout_);
 }
@@ -187,7 +167,7 @@ void Player3D::HandleHit(GameObject& inObject) {
         Hurt(shot->StrikeBlow());
     } else if (const Pickup* pickup = inObject.GetComponent<Pickup>()) {
         Events::Emit(
-            "pickup_taken",
+            EventNames::PickupTaken,
             {{"pickup", pickup->weaponAmmo}, {"health", pickup->isHealth}, {"amount", pickup->weaponAmount}});
         if (pickup->isHealth) {
             AddHealth(static_cast<float>(pickup->weaponAmount));

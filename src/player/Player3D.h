@@ -22,6 +22,19 @@ namespace qd {
 
 class UserInterface;
 
+/// What the aiming ray made of the object it struck.
+enum class AimedAt {
+    Nothing,  // not a thing with a read-out: the read-out and the guided target stay as they were
+    Readout,  // a read-out only
+    Target,   // a read-out, and the target of guided shots
+};
+
+/// Writes the read-out for `target`, an object the aiming ray of `ship` struck, into `readout`
+/// (reusing its storage), and shows its health bar to the ship when it has one. Runs in the ship's
+/// update, each frame the ray strikes something; must not allocate once `readout` has grown, nor
+/// destroy anything.
+using AimReader = AimedAt (*)(GameObject& target, GameObject& ship, std::string& readout);
+
 class Player3D : public Component, public PlayerShipMark {
   public:
     float maxHealth = 1000.0f;
@@ -33,6 +46,7 @@ class Player3D : public Component, public PlayerShipMark {
     /// Layers the aiming ray can strike (the scene leaves out shots and effects, so the ship's own
     /// shots flying ahead never hide the target).
     uint32_t rayLayerMask = 0xFFFFFFFFu;
+    AimReader readAim = nullptr;  // what the aiming ray's target is; set by the ship's builder
 
     static constexpr float kRayLength = 8000.0f;
 
@@ -43,11 +57,11 @@ class Player3D : public Component, public PlayerShipMark {
     /// (on its press).
     /// One ray cast; no allocation in a steady frame.
     void Update() override;
-    /// In the physics step, when something enters the ship's trigger volume: takes a shot or pickup
-    /// and destroys it, or takes a contact destroyer's (a planet's, a sun's) damage; must not touch
-    /// any other object.
+    /// After a physics step has moved the bodies (before the frame's updates), when something first
+    /// enters the ship's trigger volume: takes a shot or pickup and destroys it, or takes a contact
+    /// destroyer's (a planet's, a sun's) damage; must not touch any other object.
     void OnTriggerEnter(GameObject& other) override;
-    /// In the physics step, when something collides with the ship: as OnTriggerEnter.
+    /// After a physics step, when something first collides with the ship: as OnTriggerEnter.
     void OnCollisionEnter(GameObject& other) override;
 
     /// Turns the ship by this frame's look input.
@@ -64,9 +78,6 @@ class Player3D : public Component, public PlayerShipMark {
     // Read-only views for the autopilot, tools and tests.
     int SelectedWeapon() const { return selectedWeapon; }
     float ThrottleValue() const { return throttleValue; }
-    float XSensitivity() const { return xSensitivity; }
-    float YSensitivity() const { return ySensitivity; }
-    Quat TargetRotation() const { return targetRot; }
 
   private:
     void AimingRay();

@@ -43,7 +43,7 @@ bool ClearOfBases(Vec3 p, float radius) {
 
 void BuildMainGame() {
     const Library lib = BuildLibrary();
-    const int difficulty = StoredInt(Keys::Difficulty);
+    const Difficulty difficulty = StoredDifficulty();
     Scenery::AddSunlight(glm::normalize(Vec3(-0.5f, -0.45f, 0.75f)), Vec3(1.0f, 0.95f, 0.86f), 1.15f,
                          Vec3(0.13f, 0.15f, 0.22f));
     Scenery::AddSun(glm::normalize(Vec3(0.5f, 0.45f, -0.75f)) * 14000.0f, 1600.0f);
@@ -73,9 +73,8 @@ void BuildMainGame() {
         PlaceUnit(lib.fighter, s.team, patrol + along * 0.3f + Vec3(0, 15, 0), facing);
         PlaceUnit(lib.fighter, s.team, patrol - along * 0.3f + Vec3(0, -10, 0), facing);
         PlaceUnit(lib.gunship, s.team, patrol + Vec3(0, 25, 0), facing);
-        // The difficulty also weighs the opening: on Easy the blue side has a bomber more, on Hard
-        // every other side has one.
-        if ((s.team == 0) == (difficulty == 1) && difficulty != 2)
+        // The difficulty's extra ship at the opening is a bomber here.
+        if (OpensWithExtraShip(s.team, difficulty))
             PlaceUnit(lib.bomber, s.team, patrol - Vec3(0, 25, 0), facing);
     }
 

@@ -12,6 +12,7 @@
 #include <array>
 #include <cstdio>
 #include <string>
+#include <string_view>
 
 #include "controls/ConfigureControls.h"
 #include "platform/audio/Audio.h"
@@ -101,6 +102,14 @@ UiSlider& Slider(GameObject* parent, const char* name, Vec2 centre, float width,
     s.wholeNumbers = whole;
     s.onValueChanged = std::move(onChange);
     return s;
+}
+
+// A slider for a stored setting: its range is the setting's, in whole steps for a whole-number one.
+UiSlider& SettingSlider(GameObject* parent, const char* name, Vec2 centre, float width, std::string_view key,
+                        std::function<void()> onChange) {
+    const SettingKey* k = FindSettingKey(key);
+    return Slider(parent, name, centre, width, static_cast<float>(k->minValue),
+                  static_cast<float>(k->maxValue), !k->isFloat, std::move(onChange));
 }
 
 // A panel in the shared frame, with its title across the top.
@@ -231,7 +240,7 @@ void BuildSettingsPanel(GameObject* root, MainMenu& menu) {
     Ref<MainMenu> ref(&menu);
     Ref<UiLabel> sensitivityRef(&sensitivityValue);
     UiSlider& sensitivity =
-        Slider(p, "SensitivitySlider", {kSliderX, 120}, kSliderWidth, 0.1f, 1.5f, false, {});
+        SettingSlider(p, "SensitivitySlider", {kSliderX, 120}, kSliderWidth, Keys::Sensitivity, {});
     Ref<UiSlider> sensitivitySlider(&sensitivity);
     sensitivity.onValueChanged = [ref, sensitivityRef, sensitivitySlider] {
         if (UiLabel* l = sensitivityRef.Get(); l && sensitivitySlider) {
@@ -244,18 +253,18 @@ void BuildSettingsPanel(GameObject* root, MainMenu& menu) {
     menu.sensitivitySlider = &sensitivity;
 
     rowName("Unit cap", 40);
-    menu.unitCap = &Slider(p, "UnitCapSlider", {kSliderX, 40}, kSliderWidth, 1.0f, 15.0f, true,
-                           Call(&menu, &MainMenu::OnUnitCapChange));
+    menu.unitCap = &SettingSlider(p, "UnitCapSlider", {kSliderX, 40}, kSliderWidth, Keys::UnitCap,
+                                  Call(&menu, &MainMenu::OnUnitCapChange));
     menu.unitCapText = &rowValue(40);
 
     rowName("Difficulty", -40);
-    menu.difficulty = &Slider(p, "DifficultySlider", {kSliderX, -40}, kSliderWidth, 1.0f, 3.0f, true,
-                              Call(&menu, &MainMenu::OnDifficultyChange));
+    menu.difficulty = &SettingSlider(p, "DifficultySlider", {kSliderX, -40}, kSliderWidth, Keys::Difficulty,
+                                     Call(&menu, &MainMenu::OnDifficultyChange));
     menu.difficultyText = &rowValue(-40);
 
     rowName("Volume", -120);
-    menu.volumeSlider = &Slider(p, "VolumeSlider", {kSliderX, -120}, kSliderWidth, 0.0f, 1.0f, false,
-                                Call(&menu, &MainMenu::OnVolumeChange));
+    menu.volumeSlider = &SettingSlider(p, "VolumeSlider", {kSliderX, -120}, kSliderWidth, Keys::Volume,
+                                       Call(&menu, &MainMenu::OnVolumeChange));
     menu.volumeText = &rowValue(-120);
 
     Button(p, "GraphicsButton", "Graphics", {-170, -210}, {300, 68},

@@ -29,7 +29,7 @@ Vec3 OnOrbit(int team, float radius, float height) {
 
 void BuildOrbitalPlatform() {
     const Library lib = BuildLibrary();
-    const int difficulty = StoredInt(Keys::Difficulty);
+    const Difficulty difficulty = StoredDifficulty();
     Scenery::AddSunlight(glm::normalize(Vec3(-0.8f, -0.3f, 0.5f)), Vec3(1.0f, 0.94f, 0.84f), 1.2f,
                          Vec3(0.12f, 0.15f, 0.24f));
     Scenery::AddSun(glm::normalize(Vec3(0.8f, 0.3f, -0.5f)) * 16000.0f, 900.0f);
@@ -65,9 +65,8 @@ void BuildOrbitalPlatform() {
                 OnOrbit(team, kSkirmishRadius, 70.0f * side) + OnOrbit(team + 1, 25.0f * side, 0.0f);
             PlaceUnit(lib.fighter, team, p, Scenery::Facing(p, Vec3(0.0f)));
         }
-        // The difficulty also weighs the opening: on Easy the blue side has a gunship more, on Hard
-        // every other side has one.
-        if ((team == 0) == (difficulty == 1) && difficulty != 2)
+        // The difficulty's extra ship at the opening is a gunship here.
+        if (OpensWithExtraShip(team, difficulty))
             PlaceUnit(lib.gunship, team, base * 0.8f + Vec3(0, -20, 0), Scenery::Facing(base, Vec3(0.0f)));
     }
 

@@ -2,12 +2,16 @@
 
 #include <initializer_list>
 
+#include "ai/AIUnit.h"
+#include "ai/DroneBuilder.h"
+#include "ai/HardPoint.h"
 #include "controls/ConfiguredJoystick.h"
 #include "controls/InstantJoystick.h"
 #include "controls/TouchLayout.h"
 #include "platform/core/World.h"
 #include "platform/physics/Physics.h"
 #include "platform/render/Render.h"
+#include "player/Pickup.h"
 #include "player/Player3D.h"
 #include "player/Weapon.h"
 #include "scenes/ChaseCamera.h"
@@ -16,6 +20,7 @@
 #include "scenes/Layers.h"
 #include "scenes/Palette.h"
 #include "ui/HudLayout.h"
+#include "ui/UserInterface.h"
 #include "world/Vocabulary.h"
 
 namespace qd {
@@ -56,6 +61,10 @@ GameObject* AddWeapon(GameObject* ship, const WeaponTuning& t, TemplateRef shot,
     return o;
 }
 
+const char* SideText(int team) {
+    return team == 0 ? "Allied\n" : "Enemy\n";
+}
+
 GameObject* Renderer(GameObject* parent, const char* name, const MeshPtr& mesh, const MaterialPtr& material) {
     GameObject* o = World::Get().Create(name, parent);
     auto& r = o->AddComponent<MeshRenderer>();
@@ -82,7 +91,8 @@ PlayerRig BuildPlayer(const Library& lib, Vec3 position, Quat rotation) {
     auto& sphere = ship->AddComponent<SphereCollider>();
     sphere.radius = kShipRadius;
     Layers::Set(sphere, Layers::kDefault);
-    ship->AddComponent<ConfiguredJoystick>();
+    auto& pad = ship->AddComponent<ConfiguredJoystick>();
+    if (const UserInterface* ui = rig.hud->GetComponent<UserInterface>()) pad.joystickIcon = ui->gamepadIcon;
     ship->AddComponent<InstantJoystick>();
 
     const Hulls::Parts parts = Hulls::PlayerShip();
@@ -98,6 +108,7 @@ PlayerRig BuildPlayer(const Library& lib, Vec3 position, Quat rotation) {
     // The aiming ray sees ships, structures, scenery and pickups; it passes through shots and
     // mines, so the ship's own volleys and minefields never hide a target.
     player.rayLayerMask = (1u << Layers::kDefault) | (1u << Layers::kPickups);
+    player.readAim = ReadAim;
     GameObject* ray = world.Create("RayPoint", ship);
     ray->SetLocalPosition(Vec3(0, 0, kShipRadius + 2.5f));
     player.rayPoint = ray;
@@ -115,7 +126,7 @@ PlayerRig BuildPlayer(const Library& lib, Vec3 position, Quat rotation) {
         if (Weapon* w = weapon->GetComponent<Weapon>()) w->userInterface = rig.hud;
     }
 
-    BuildTouchControls(ship);
+    BuildTouchControls(ship, ShipTouchActions(ship, rig.hud));
 
     GameObject* camera = world.Create("MainCamera");
     rig.camera = camera;
@@ -129,6 +140,54 @@ PlayerRig BuildPlayer(const Library& lib, Vec3 position, Quat rotation) {
     camera->SetPosition(position - rotation * kForward * chase.distance + rotation * kWorldUp * chase.height);
     camera->SetRotation(rotation);
     return rig;
+}
+
+AimedAt ReadAim(GameObject& target, GameObject& ship, std::string& readout) {
+    if (AIUnit* unit = target.GetComponent<AIUnit>()) {
+        unit->ShowHealth(ObjectRef(&ship));
+        readout = SideText(unit->myTeam);
+        readout += unit->unitName;
+        return AimedAt::Target;
+    }
+    if (HardPoint* point = target.GetComponent<HardPoint>()) {
+        point->ShowHealth(ObjectRef(&ship));
+        readout = SideText(point->myTeam);
+        readout += point->hardPointName;
+        return AimedAt::Target;
+    }
+    if (const Pickup* pickup = target.GetComponent<Pickup>()) {
+        readout = pickup->weaponAmmo;
+        readout += "\nPickup";
+        return AimedAt::Readout;
+    }
+    if (const DroneBuilder* builder = target.GetComponent<DroneBuilder>()) {
+        readout = SideText(builder->myTeam);
+        readout += "Builder\n";
+        return AimedAt::Readout;
+    }
+    return AimedAt::Nothing;
+}
+
+TouchActions ShipTouchActions(GameObject* ship, GameObject* hud) {
+    TouchActions actions;
+    Ref<Player3D> player(ship ? ship->GetComponent<Player3D>() : nullptr);
+    actions.switchWeapon = [player] {
+        if (Player3D* p = player.Get()) p->SwitchWeapon();
+    };
+    actions.setThrottle = [player](float value) {
+        if (Player3D* p = player.Get()) p->AdjustThrottle(value);
+    };
+    Ref<UserInterface> ui(hud ? hud->GetComponent<UserInterface>() : nullptr);
+    actions.pause = [ui] {
+        UserInterface* u = ui.Get();
+        if (!u) return;
+        // The pause panel is up already (paused or the match is over): a second pause would turn
+        // the end screen into a pause that resumes a finished match.
+        if (GameObject* menu = u->pauseMenu.Get(); menu && menu->ActiveSelf()) return;
+        u->PauseButtonClick();
+    };
+    if (hud) actions.hudPauseButton = hud->FindChild("PauseButton");
+    return actions;
 }
 
 }  // namespace qd

@@ -3,8 +3,12 @@
 // enemies turn on it only when the player draws their attention.
 #pragma once
 
+#include <string>
+
+#include "controls/TouchLayout.h"
 #include "platform/core/Math.h"
 #include "platform/core/Object.h"
+#include "player/Player3D.h"
 #include "scenes/Templates.h"
 
 namespace qd {
@@ -18,5 +22,13 @@ struct PlayerRig {
 /// Builds the ship at a place in the scene, with its four weapons (Laser, Cannon, Missile, Mine),
 /// the camera behind it, the HUD and the touch controls.
 PlayerRig BuildPlayer(const Library& lib, Vec3 position, Quat rotation);
+
+/// The aiming ray's reader: AI units and hard points ("Allied"/"Enemy", their name) show their health
+/// bar and become the guided target; pickups (their ammunition) and builders are only read.
+AimedAt ReadAim(GameObject& target, GameObject& ship, std::string& readout);
+
+/// The touch controls' actions on `ship` (with Player3D) and on the match kept by `hud` (the object
+/// with UserInterface, possibly without a pause button of its own).
+TouchActions ShipTouchActions(GameObject* ship, GameObject* hud);
 
 }  // namespace qd

@@ -470,4 +470,9 @@ GameObject* PlaceMine(const Library& lib, int team, Vec3 position) {
     return o;
 }
 
+bool OpensWithExtraShip(int team, Difficulty difficulty) {
+    if (difficulty == Difficulty::Normal) return false;
+    return (team == 0) == (difficulty == Difficulty::Easy);
+}
+
 }  // namespace qd

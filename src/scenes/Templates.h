@@ -8,6 +8,7 @@
 #include "platform/core/Math.h"
 #include "platform/core/World.h"
 #include "world/Match.h"
+#include "world/Vocabulary.h"
 
 namespace qd {
 
@@ -59,5 +60,10 @@ void HandOverMatch(const Ref<Match>& match);
 
 /// A proximity mine left in the scene for `team` (it goes off under the other teams' units).
 GameObject* PlaceMine(const Library& lib, int team, Vec3 position);
+
+/// How the difficulty weighs a battle's opening: whether `team` starts with one ship more. On Easy
+/// the player's side (team 0) has it, on Hard every other side, on Normal none; a number outside the
+/// levels weighs as Hard.
+bool OpensWithExtraShip(int team, Difficulty difficulty);
 
 }  // namespace qd

@@ -28,10 +28,9 @@ std::string NumberText(float value) {
     return Numbers::Shortest(value);
 }
 
-std::string DifficultyName(float value) {
-    if (value == 1.0f) return "Easy";
-    if (value == 2.0f) return "Normal";
-    return "Hard";
+// The difficulty slider moves in whole steps, so its value is a stored level.
+std::string DifficultyText(float value) {
+    return std::string(DifficultyName(static_cast<Difficulty>(static_cast<int>(value))));
 }
 
 std::string PercentText(float value) {
@@ -70,23 +69,21 @@ void MainMenu::Start() {
 
     // Filling the controls raises their change events; the flag keeps the handlers from writing.
     slidersSettingup = true;
-    if (UiSlider* s = sensitivitySlider.Get()) s->SetValue(Settings::GetFloat(Keys::Sensitivity, 0.5f));
-    if (UiSlider* s = unitCap.Get()) s->SetValue(static_cast<float>(Settings::GetInt(Keys::UnitCap, 5)));
+    if (UiSlider* s = sensitivitySlider.Get()) s->SetValue(StoredFloat(Keys::Sensitivity));
+    if (UiSlider* s = unitCap.Get()) s->SetValue(static_cast<float>(StoredInt(Keys::UnitCap)));
     SetLabel(unitCapText, NumberText(SliderValue(unitCap)));
-    if (UiSlider* s = difficulty.Get())
-        s->SetValue(static_cast<float>(Settings::GetInt(Keys::Difficulty, 1)));
-    if (UiToggle* t = explosionToggle.Get()) t->SetIsOn(Settings::GetInt(Keys::UseExplosions, 1) == 1);
-    if (UiToggle* t = shotHitToggle.Get()) t->SetIsOn(Settings::GetInt(Keys::ShotHits, 1) == 1);
-    if (UiToggle* t = lowQualityExplosions.Get())
-        t->SetIsOn(Settings::GetInt(Keys::LowQualityExplosions, 0) == 1);
-    if (UiToggle* t = showShotTrails.Get()) t->SetIsOn(Settings::GetInt(Keys::ShowTrails, 1) == 1);
-    SetLabel(difficultyText, DifficultyName(SliderValue(difficulty)));
+    if (UiSlider* s = difficulty.Get()) s->SetValue(static_cast<float>(StoredInt(Keys::Difficulty)));
+    if (UiToggle* t = explosionToggle.Get()) t->SetIsOn(StoredInt(Keys::UseExplosions) == 1);
+    if (UiToggle* t = shotHitToggle.Get()) t->SetIsOn(StoredInt(Keys::ShotHits) == 1);
+    if (UiToggle* t = lowQualityExplosions.Get()) t->SetIsOn(StoredInt(Keys::LowQualityExplosions) == 1);
+    if (UiToggle* t = showShotTrails.Get()) t->SetIsOn(StoredInt(Keys::ShowTrails) == 1);
+    SetLabel(difficultyText, DifficultyText(SliderValue(difficulty)));
     if (UiSlider* s = volumeSlider.Get()) s->SetValue(StoredFloat(Keys::Volume));
     SetLabel(volumeText, PercentText(SliderValue(volumeSlider)));
 
     // The window mode and resolution the player chose last time, applied again and shown; a size
     // given on the command line wins for the run, and the stored row is only shown.
-    windowed = Settings::GetInt(Keys::Windowed, 0) == 1;
+    windowed = StoredInt(Keys::Windowed) == 1;
     if (UiToggle* t = windowedToggle.Get()) t->SetIsOn(windowed);
     if (Settings::HasKey(Keys::Resolution)) {
         const int row =
@@ -103,7 +100,7 @@ void MainMenu::Start() {
     ShowDisplayMode();
     slidersSettingup = false;
 
-    const int record = Settings::GetInt(Keys::HighScore, 0);
+    const int record = StoredInt(Keys::HighScore);
     SetLabel(highScoreText, record >= 1 ? "High Score: " + std::to_string(record) : "High Score: ---");
 
     // Every sound of the game follows the stored volume from now on.
@@ -167,7 +164,7 @@ void MainMenu::OnDifficultyChange() {
     if (slidersSettingup) return;
     Settings::SetInt(Keys::Difficulty, static_cast<int>(SliderValue(difficulty)));
     Settings::Save();
-    SetLabel(difficultyText, DifficultyName(SliderValue(difficulty)));
+    SetLabel(difficultyText, DifficultyText(SliderValue(difficulty)));
 }
 
 void MainMenu::OnExplosionChange() {

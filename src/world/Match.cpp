@@ -7,6 +7,7 @@
 #include "platform/input/Input.h"
 #include "platform/storage/Events.h"
 #include "platform/storage/Storage.h"
+#include "world/EventNames.h"
 
 namespace qd {
 namespace {
@@ -48,7 +49,7 @@ void Match::Update() {
 void Match::UpdateScore(int inScore) {
     int record = StoredRecord();
     playerScore += inScore;
-    if (inScore != 0) Events::Emit("score_changed", {{"points", inScore}, {"total", playerScore}});
+    if (inScore != 0) Events::Emit(EventNames::ScoreChanged, {{"points", inScore}, {"total", playerScore}});
     if (record < playerScore) {
         Settings::SetInt(Keys::HighScore, playerScore);
         Settings::Save();
@@ -94,7 +95,7 @@ void Match::EndGame(bool playerWon) {
     if (MatchView* v = View()) v->ShowEnd(playerWon, playerScore, record);
     Report::Set("outcome", playerWon ? "victory" : "defeat");
     Events::Emit(
-        "match_ended",
+        EventNames::MatchEnded,
         {{"outcome", playerWon ? "victory" : "defeat"}, {"score", playerScore}, {"high_score", record}});
     ReportScore();
 }
@@ -108,7 +109,7 @@ void Match::PauseButtonClick() {
     userPause = true;
     World::Get().SetTimeScale(0.0f);
     if (MatchView* v = View()) v->ShowPause(playerScore, record);
-    Events::Emit("paused", {{"score", playerScore}});
+    Events::Emit(EventNames::Paused, {{"score", playerScore}});
 }
 
 void Match::ResumeButtonClick() {
@@ -118,7 +119,7 @@ void Match::ResumeButtonClick() {
     if (userPause) {
         userPause = false;
         if (MatchView* v = View()) v->HidePause();
-        Events::Emit("resumed");
+        Events::Emit(EventNames::Resumed);
         return;
     }
     const std::string scene = world.ActiveScene();

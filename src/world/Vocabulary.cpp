@@ -25,6 +25,12 @@ std::optional<int> TeamAssociation::Find(std::string_view tag) const {
     return std::nullopt;
 }
 
+std::string_view DifficultyName(Difficulty difficulty) {
+    if (difficulty == Difficulty::Easy) return "Easy";
+    if (difficulty == Difficulty::Normal) return "Normal";
+    return "Hard";
+}
+
 const SettingKey* FindSettingKey(std::string_view key) {
     for (const auto& k : kSettingKeys) {
         if (k.key == key) return &k;
@@ -59,6 +65,10 @@ int StoredInt(std::string_view key) {
 float StoredFloat(std::string_view key) {
     const SettingKey* k = FindSettingKey(key);
     return Settings::GetFloat(key, k ? k->defaultValue : 0.0f);
+}
+
+Difficulty StoredDifficulty() {
+    return static_cast<Difficulty>(StoredInt(Keys::Difficulty));
 }
 
 }  // namespace qd

@@ -1,5 +1,5 @@
 // The words every component shares: team tags and numbers, the other tags, the stored-setting keys
-// with their types and defaults, and the scene names.
+// with their types, defaults and ranges, the difficulty levels, and the scene names.
 #pragma once
 
 #include <array>
@@ -68,6 +68,12 @@ inline constexpr std::string_view Windowed = "Windowed";
 inline constexpr std::string_view Volume = "Volume";
 }  // namespace Keys
 
+/// The levels of the "Difficulty" setting, as stored.
+enum class Difficulty : int { Easy = 1, Normal = 2, Hard = 3 };
+
+/// The menu's name of a level: "Easy", "Normal", and "Hard" for any other number.
+std::string_view DifficultyName(Difficulty difficulty);
+
 struct SettingKey {
     std::string_view key;
     bool isFloat;
@@ -84,7 +90,8 @@ inline constexpr double kAnyInt = 2147483647.0;
 inline constexpr std::array<SettingKey, 14> kSettingKeys = {{
     {Keys::Sensitivity, true, 0.5f, true, 0.1, 1.5},
     {Keys::UnitCap, false, 5, true, 1, 15},
-    {Keys::Difficulty, false, 1, true, 1, 3},
+    {Keys::Difficulty, false, static_cast<float>(Difficulty::Easy), true,
+     static_cast<double>(Difficulty::Easy), static_cast<double>(Difficulty::Hard)},
     {Keys::UseExplosions, false, 1, true, -kAnyInt - 1, kAnyInt},
     {Keys::LowQualityExplosions, false, 0, true, -kAnyInt - 1, kAnyInt},
     {Keys::ShotHits, false, 1, true, -kAnyInt - 1, kAnyInt},
@@ -111,5 +118,7 @@ std::string SettingRangeText(const SettingKey& key);
 /// Stored settings read with the table's default (never written back).
 int StoredInt(std::string_view key);
 float StoredFloat(std::string_view key);
+/// The stored "Difficulty", unchecked: a number outside the levels is passed on as it is.
+Difficulty StoredDifficulty();
 
 }  // namespace qd

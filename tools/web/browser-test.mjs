@@ -4,9 +4,11 @@
 // is drawn, a tap starts the Asteroid Field, a drag turns the ship, FIRE fires, the pause button
 // pauses, and a high score saved in one page load is shown after a reload.
 //
-// Usage: node browser-test.mjs WEB_BUILD_DIR OUT_DIR
+// Usage: node browser-test.mjs WEB_BUILD_DIR OUT_DIR [DESKTOP_BINARY]
+// With the desktop binary, the default battle's offscreen frame on the desktop is measured beside the
+// browser's, in the same run.
 // Prints one line per check and the figures; exits 1 on the first failed check.
-import { spawn } from 'node:child_process';
+import { spawn, execFileSync } from 'node:child_process';
 import { createServer } from 'node:http';
 import { readFileSync, writeFileSync, mkdirSync, statSync, existsSync } from 'node:fs';
 import { join, extname, resolve } from 'node:path';
@@ -14,7 +16,7 @@ import { inflateSync, gzipSync } from 'node:zlib';
 import { tmpdir } from 'node:os';
 import { mkdtempSync } from 'node:fs';
 
-const [webArg, outDir] = process.argv.slice(2);
+const [webArg, outDir, desktopBinary] = process.argv.slice(2);
 const webDir = webArg ? resolve(webArg) : '';
 if (!webDir || !outDir) {
   console.error('usage: node browser-test.mjs WEB_BUILD_DIR OUT_DIR');
@@ -313,6 +315,19 @@ try {
   }
   figures['download (MB)'] = +(raw / 1e6).toFixed(2);
   figures['download gzip (MB)'] = +(gz / 1e6).toFixed(2);
+  if (desktopBinary) {
+    // The desktop's offscreen frame of the same battle at 1280 × 720: the time of 360 frames less
+    // that of 60 (start-up and the scene's build cancel out), over 300.
+    const timed = (frames) => {
+      const data = mkdtempSync(join(tmpdir(), 'quadrant-desktop-'));
+      const start = process.hrtime.bigint();
+      execFileSync(desktopBinary, ['--offscreen', '--scene', 'MainGame', '--frames', String(frames), '--width', '1280',
+                                   '--height', '720', '--seed', '3', '--data-dir', data],
+                   { env: { ...process.env, SDL_AUDIODRIVER: 'dummy' }, stdio: 'ignore' });
+      return Number(process.hrtime.bigint() - start) / 1e6;
+    };
+    figures['desktop offscreen battle frame, same machine (ms)'] = +((timed(360) - timed(60)) / 300).toFixed(2);
+  }
   for (const [k, val] of Object.entries(figures)) console.log(`browser test: figure: ${k} = ${val}`);
   console.log('browser test: passed');
 } catch (e) {
