@@ -25,6 +25,14 @@ Module.preRun.push(function () {
     removeRunDependency('quadrant-saves');
   });
 });
+// A page being left or hidden may not come back: copy the data folder into IndexedDB once more.
+(function () {
+  function keep() {
+    if (typeof FS !== 'undefined' && FS.syncfs && Module.calledRun) FS.syncfs(false, function () {});
+  }
+  window.addEventListener('pagehide', keep);
+  document.addEventListener('visibilitychange', function () { if (document.hidden) keep(); });
+})();
 (function () {
   function firstTouch() {
     var c = Module.canvas;
