@@ -36,7 +36,8 @@ Module.preRun.push(function () {
 (function () {
   function firstTouch() {
     var c = Module.canvas;
-    if (c && c.requestFullscreen && /Android|iPhone|iPad|Mobile/i.test(navigator.userAgent)) {
+    // A first touch asks for the whole screen, as a phone's game has it; a browser may say no.
+    if (c && c.requestFullscreen && !document.fullscreenElement) {
       c.requestFullscreen().catch(function () {});
     }
     window.removeEventListener('touchend', firstTouch);
