@@ -35,10 +35,12 @@ Module.preRun.push(function () {
 })();
 (function () {
   function firstTouch() {
-    var c = Module.canvas;
-    // A first touch asks for the whole screen, as a phone's game has it; a browser may say no.
-    if (c && c.requestFullscreen && !document.fullscreenElement) {
-      c.requestFullscreen().catch(function () {});
+    // On a phone or tablet a first touch asks for the whole screen, as a phone's game has it; the
+    // browser may say no. The page goes full screen, not the canvas, so the canvas keeps its touch
+    // rules.
+    var page = document.documentElement;
+    if (page.requestFullscreen && !document.fullscreenElement && /Android|iPhone|iPad|Mobile/i.test(navigator.userAgent)) {
+      page.requestFullscreen({ navigationUI: 'hide' }).catch(function () {});
     }
     window.removeEventListener('touchend', firstTouch);
   }
