@@ -23,6 +23,7 @@
 #include "platform/core/Component.h"
 #include "platform/core/Math.h"
 #include "platform/gui/Gui.h"
+#include "platform/input/Input.h"
 
 namespace qd {
 
@@ -88,8 +89,8 @@ class UiImage : public Component {
     float rounding = 0.0f;
 };
 
-/// A button clicks when a press that began on it is released on it. A button whose object is named
-/// "FireBtn" is the on-screen fire button: while it is held, Input::GetButton("FireBtn") is true.
+/// A button clicks when a press that began on it is released on it. A button that `holds` a virtual
+/// input button holds it while held: with VirtualButton::FireBtn, Input::GetButton("FireBtn") is true.
 class UiButton : public Component {
   public:
     std::string label;
@@ -102,6 +103,8 @@ class UiButton : public Component {
     void Click();
     /// Held while a finger is on it, or the mouse or a gamepad holds it down (set by the window).
     bool held = false;
+    /// The virtual input button this one holds while it is held (none: it only clicks).
+    Input::VirtualButton holds = Input::VirtualButton::None;
 };
 
 class UiSlider : public Component {

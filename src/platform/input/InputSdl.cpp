@@ -83,9 +83,11 @@ const HitRect* HitFor(const ObjectRef& object) {
     return nullptr;
 }
 
+/// A UI button that holds the input state's on-screen fire button.
 bool IsFireButton(const ObjectRef& object) {
     const GameObject* o = object.Get();
-    return o && o->Name() == "FireBtn";
+    const UiButton* b = o ? o->GetComponent<UiButton>() : nullptr;
+    return b && b->holds == Input::VirtualButton::FireBtn;
 }
 
 // A touch still on the on-screen fire button (as drawn last frame), while that button is shown.
