@@ -19,6 +19,7 @@
 #include "platform/storage/Events.h"
 #include "platform/storage/Storage.h"
 #include "scenes/Scenes.h"
+#include "sound/Sounds.h"
 #include "world/Vocabulary.h"
 
 namespace qd {
@@ -185,6 +186,7 @@ bool ApplySettingOverrides(const AppOptions& o, std::string* error) {
 
 int RunApp(int argc, char** argv) {
     RegisterScenes();
+    Sounds::Register();
     std::vector<std::string> args(argv + 1, argv + argc);
     AppOptions options;
     std::string error;

@@ -14,7 +14,6 @@
 #include <string>
 
 #include "controls/ConfigureControls.h"
-#include "platform/audio/Audio.h"
 #include "platform/core/World.h"
 #include "platform/gui/Ui.h"
 #include "platform/render/Render.h"
@@ -22,6 +21,7 @@
 #include "scenes/Palette.h"
 #include "scenes/Props.h"
 #include "scenes/Scenery.h"
+#include "sound/Sounds.h"
 #include "ui/MainMenu.h"
 #include "world/Vocabulary.h"
 
@@ -73,7 +73,7 @@ UiButton& MakeButton(GameObject* o, const char* label, std::function<void()> onC
     b.fontSize = fontSize;
     b.color = color;
     b.onClick = [onClick = std::move(onClick)] {
-        Audio::Play(Audio::Sound::Click, 0.6f);
+        Sounds::Play(Sounds::Sound::Click, 0.6f);
         if (onClick) onClick();
     };
     return b;

@@ -2,9 +2,9 @@
 
 #include <string>
 
-#include "platform/audio/Audio.h"
 #include "platform/core/World.h"
 #include "platform/gui/Ui.h"
+#include "sound/Sounds.h"
 #include "ui/UserInterface.h"
 #include "world/Vocabulary.h"
 
@@ -119,7 +119,7 @@ GameObject* BuildHud() {
         if (!u) return;
         GameObject* menu = u->pauseMenu.Get();
         if (menu && menu->ActiveSelf()) return;
-        Audio::Play(Audio::Sound::Click, 0.6f);
+        Sounds::Play(Sounds::Sound::Click, 0.6f);
         u->PauseButtonClick();
     };
 
@@ -135,7 +135,7 @@ GameObject* BuildHud() {
 
     GameObject* resume = Button(panel, "ResumeButton", {0, -70}, {380, 84}, Vec4(0.14f, 0.40f, 0.30f, 0.95f));
     resume->GetComponent<UiButton>()->onClick = [uiRef] {
-        Audio::Play(Audio::Sound::Click, 0.6f);
+        Sounds::Play(Sounds::Sound::Click, 0.6f);
         if (UserInterface* u = uiRef.Get()) u->ResumeButtonClick();
     };
     ui.resumeButtonText = &Label(UiNode("ResumeText", resume, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {380, 84}),
@@ -146,7 +146,7 @@ GameObject* BuildHud() {
     eb.label = "Main Menu";
     eb.fontSize = 34.0f;
     eb.onClick = [uiRef] {
-        Audio::Play(Audio::Sound::Click, 0.6f);
+        Sounds::Play(Sounds::Sound::Click, 0.6f);
         if (UserInterface* u = uiRef.Get()) u->ExitButtonClick();
     };
     return hud;

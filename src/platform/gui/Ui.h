@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/audio/Audio.h"
 #include "platform/core/Component.h"
 #include "platform/core/Math.h"
 #include "platform/gui/Gui.h"
@@ -58,6 +59,9 @@ class UiRect : public Component {
 /// A new object carrying a UiRect placed by anchor, pivot, offset and size (a child of `parent`
 /// when given): the start of every control a layout builds.
 GameObject* UiNode(const char* name, GameObject* parent, Vec2 anchor, Vec2 pivot, Vec2 offset, Vec2 size);
+
+/// The sound every UiButton plays when it clicks, at `gain` (none until the game sets one).
+void SetButtonClickSound(Audio::SoundId sound, float gain);
 
 /// A filled background for a group of controls.
 class UiPanel : public Component {
