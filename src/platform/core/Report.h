@@ -1,6 +1,6 @@
 // The run's summary line, printed at the end of every run:
-//   quadrant: scene=NAME frames=N time=SECONDS [outcome=...] [score=N]
-// Game code sets the extra fields as the match goes.
+//   quadrant: scene=NAME frames=N time=SECONDS [KEY=VALUE ...]
+// Game code sets the extra fields as the run goes.
 #pragma once
 
 #include <string>

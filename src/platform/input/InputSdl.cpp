@@ -352,7 +352,7 @@ void HandleEvent(const SDL_Event& e, int width, int height) {
 
 void FinishEvents() {
     Input::State& s = Input::Virtual();
-    // Typing in a text field must not fly the ship.
+    // Typing in a text field must not move the axes.
     const bool typing = ImGui::GetCurrentContext() && ImGui::GetIO().WantTextInput;
     s.horizontal = typing ? 0.0f : static_cast<float>((keys.d || keys.right) - (keys.a || keys.left));
     s.vertical = typing ? 0.0f : static_cast<float>((keys.w || keys.up) - (keys.s || keys.down));

@@ -261,12 +261,12 @@ class SdlFrontend final : public Frontend {
         ImGui_ImplSDL2_NewFrame();
         GuiBackend::SdlInput::ApplyPointer();
         ImGuiIO& io = ImGui::GetIO();
-        // A locked pointer flies the ship: arrow keys and pad are gameplay then, not menu navigation.
+        // A locked pointer means play: arrow keys and pad are gameplay then, not menu navigation.
         if (Input::CursorLocked())
             io.ConfigFlags &= ~(ImGuiConfigFlags_NavEnableKeyboard | ImGuiConfigFlags_NavEnableGamepad);
         else
             io.ConfigFlags |= ImGuiConfigFlags_NavEnableKeyboard | ImGuiConfigFlags_NavEnableGamepad;
-        // While the battle runs the sticks fly the ship; only the d-pad moves between controls.
+        // While game time runs the sticks are gameplay; only the d-pad moves between controls.
         if (World::Get().TimeScale() > 0.0f) {
             io.NavInputs[ImGuiNavInput_LStickLeft] = io.NavInputs[ImGuiNavInput_LStickRight] = 0.0f;
             io.NavInputs[ImGuiNavInput_LStickUp] = io.NavInputs[ImGuiNavInput_LStickDown] = 0.0f;
@@ -431,9 +431,8 @@ class SdlFrontend final : public Frontend {
         if (SDL_ShowCursor(SDL_QUERY) != show) SDL_ShowCursor(show);
     }
 
-    // A small read-out at the top centre, clear of the HUD's score (top left) and pause button (top
-    // right): the frame-to-frame time averaged over the last 30 frames, and the time the last Render
-    // call took.
+    // A small read-out at the top centre, clear of the corners a HUD uses: the frame-to-frame time averaged
+    // over the last 30 frames, and the time the last Render call took.
     void DrawFrameTime() {
         const auto now = std::chrono::steady_clock::now();
         if (haveLastFrame_) {
