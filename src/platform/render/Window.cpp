@@ -4,6 +4,10 @@
 // Frame: PumpEvents presents the previous frame, then reads events into the input state; Render draws
 // the 3D view, the GUI pass, the UI controls and the overlay, and leaves the frame in the back buffer
 // (so a screenshot taken after Render sees exactly what will be shown).
+//
+// Sections: the GL driver | UI scale and display messages | the SDL frontend: open |
+// the frame | screenshots | close, size and resolution | cursor and frame time | opening and the data
+// folder
 #include <GLES3/gl3.h>
 #include <SDL.h>
 #include <imgui.h>
@@ -35,13 +39,7 @@
 #include "platform/render/Renderer.h"
 #include "platform/render/Screen.h"
 
-#if defined(__SANITIZE_ADDRESS__)
-// Leaks inside the system's GL and EGL drivers at exit, outside the game's control (the drivers are
-// pinned below, so their frames can be named).
-extern "C" const char* __lsan_default_suppressions() {
-    return "leak:libEGL_mesa\nleak:libGLX_mesa\nleak:libgallium\nleak:_dri.so\nleak:libLLVM\nleak:libdbus\n";
-}
-#endif
+// --- the GL driver ----------------------------------------------------------------
 
 namespace qd {
 namespace {
@@ -63,6 +61,8 @@ void PinGlDriver() {
 #else
 void PinGlDriver() {}
 #endif
+
+// --- UI scale and display messages ---------------------------------------------------------------
 
 // The reference layout of the UI is 1280 × 720; the scale fits it into the window, and is capped by
 // the display's density so a large desktop window does not blow the controls up past their design.
@@ -109,6 +109,8 @@ std::string NamedDisplayFailure() {
     }
     return reason.empty() ? "no video driver could use it" : reason;
 }
+
+// --- the SDL frontend: open ----------------------------------------------------------------------
 
 // The offscreen driver allocates a window's drawing surface with the window, at its full size; the
 // window first opens this small, and grows once the GL context has said it can draw the size.
@@ -207,6 +209,8 @@ class SdlFrontend final : public Frontend {
         return true;
     }
 
+    // --- the frame -------------------------------------------------------------------------------
+
     bool PumpEvents() override {
         if (pendingSwap_) {
             SDL_GL_SwapWindow(window_);
@@ -290,6 +294,8 @@ class SdlFrontend final : public Frontend {
         lastRenderSeconds_ = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     }
 
+    // --- screenshots -----------------------------------------------------------------------------
+
     bool Screenshot(const std::string& path, std::string* error) override {
         const int w = Screen::Width(), h = Screen::Height();
         if (w <= 0 || h <= 0) {
@@ -329,6 +335,8 @@ class SdlFrontend final : public Frontend {
     bool SizeRefused() const { return sizeRefused_; }
 
   private:
+    // --- close, size and resolution --------------------------------------------------------------
+
     void Close() {
         GuiBackend::ResetUiState();
         if (sdlUp_) GuiBackend::SdlInput::Close();
@@ -423,6 +431,8 @@ class SdlFrontend final : public Frontend {
         UpdateSize();
     }
 
+    // --- cursor and frame time -------------------------------------------------------------------
+
     void ApplyCursor() {
         const bool locked = Input::CursorLocked() && !options_.touch;
         if ((SDL_GetRelativeMouseMode() == SDL_TRUE) != locked)
@@ -478,6 +488,8 @@ class SdlFrontend final : public Frontend {
 };
 
 }  // namespace
+
+// --- opening and the data folder -----------------------------------------------------------------
 
 std::unique_ptr<Frontend> OpenFrontend(const FrontendOptions& options, std::string* error,
                                        OpenFailure* failure) {
