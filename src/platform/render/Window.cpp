@@ -161,8 +161,8 @@ class SdlFrontend final : public Frontend {
         if (Screen::IsPhone()) flags |= SDL_WINDOW_FULLSCREEN;
         const int openWidth = o.offscreen ? kProbeSize : o.width;
         const int openHeight = o.offscreen ? kProbeSize : o.height;
-        window_ = SDL_CreateWindow("Quadrant", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, openWidth,
-                                   openHeight, flags);
+        window_ = SDL_CreateWindow(ENGINE_APP_TITLE, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                   openWidth, openHeight, flags);
         if (!window_) {
             *error = std::string("cannot create the window: ") + SDL_GetError();
             return false;
@@ -390,8 +390,8 @@ class SdlFrontend final : public Frontend {
     // The offscreen driver draws into a surface of the size the window was made with, so a new size
     // needs a new window; the GL context (and everything the renderer built in it) moves over.
     bool ResizeOffscreen(int width, int height, bool fullScreen) {
-        SDL_Window* next = SDL_CreateWindow("Quadrant", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width,
-                                            height, SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE);
+        SDL_Window* next = SDL_CreateWindow(ENGINE_APP_TITLE, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                            width, height, SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE);
         if (!next) return false;
         if (SDL_GL_MakeCurrent(next, gl_) != 0) {
             SDL_DestroyWindow(next);
@@ -502,7 +502,7 @@ std::unique_ptr<Frontend> OpenFrontend(const FrontendOptions& options, std::stri
 }
 
 std::string DefaultDataPath() {
-    char* p = SDL_GetPrefPath("Quadrant", "Quadrant");
+    char* p = SDL_GetPrefPath(ENGINE_APP_TITLE, ENGINE_APP_TITLE);
     if (!p) return "";
     std::string path(p);
     SDL_free(p);
