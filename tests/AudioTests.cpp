@@ -1,19 +1,21 @@
-// The synthesized effects, the mixer and the sound cues that the battle content starts.
+// The mixer, the game's synthesized effects and the sound cues that the battle content starts.
 #include <cmath>
 #include <cstdlib>
 #include <vector>
 
 #include "TestSupport.h"
 #include "platform/audio/Audio.h"
+#include "platform/gui/Ui.h"
 #include "platform/render/Render.h"
 #include "platform/storage/Storage.h"
 #include "scenes/SoundCues.h"
+#include "sound/Sounds.h"
 #include "world/Vocabulary.h"
 
 namespace qd {
 namespace {
 
-using Audio::Sound;
+using Sounds::Sound;
 
 constexpr Sound kAll[] = {Sound::Shot,   Sound::Missile, Sound::Hit,   Sound::Explosion,
                           Sound::Pickup, Sound::Capture, Sound::Click, Sound::MineDrop};
@@ -59,7 +61,7 @@ class AudioTest : public test::WorldTest {
 
 TEST_F(AudioTest, EveryEffectIsShortBoundedAndStartsAndEndsQuietly) {
     for (Sound s : kAll) {
-        const std::vector<float>& x = Audio::Samples(s);
+        const std::vector<float>& x = Sounds::Samples(s);
         ASSERT_GT(x.size(), static_cast<size_t>(Audio::kSampleRate / 100)) << static_cast<int>(s);
         EXPECT_LE(x.size(), static_cast<size_t>(2 * Audio::kSampleRate)) << static_cast<int>(s);
         float peak = 0;
@@ -75,7 +77,7 @@ TEST_F(AudioTest, EveryEffectIsShortBoundedAndStartsAndEndsQuietly) {
 }
 
 TEST_F(AudioTest, APlayedSoundIsHeardAndEndsOnItsOwn) {
-    Audio::Play(Sound::Shot);
+    Sounds::Play(Sound::Shot);
     EXPECT_EQ(Audio::ActiveVoices(), 1);
     const auto [l, r] = MixPeak(2048);
     EXPECT_GT(l, 0.1f);
@@ -85,8 +87,43 @@ TEST_F(AudioTest, APlayedSoundIsHeardAndEndsOnItsOwn) {
     EXPECT_EQ(MixPeak(512).first, 0.0f);
 }
 
+TEST_F(AudioTest, ARegisteredSoundPlaysItsOwnSamples) {
+    // A ramp, centred at full gain: each channel carries sample × cos(π/4), through the soft limiter.
+    std::vector<float> ramp(64);
+    for (size_t i = 0; i < ramp.size(); ++i)
+        ramp[i] = static_cast<float>(i) / 64.0f;
+    const int before = Audio::SoundCount();
+    const Audio::SoundId id = Audio::Register(ramp);
+    EXPECT_EQ(id, before);
+    EXPECT_EQ(Audio::SoundCount(), before + 1);
+    EXPECT_EQ(Audio::Samples(id), ramp);
+    Audio::Play(id);
+    EXPECT_EQ(Audio::PlayCount(id), 1u);
+    std::vector<float> out(2 * 32);
+    Audio::Mix(out.data(), 32);
+    for (size_t i = 0; i < 32; ++i) {
+        EXPECT_NEAR(out[2 * i], std::tanh(ramp[i] * std::sqrt(0.5f)), 1e-5f) << i;
+        EXPECT_NEAR(out[2 * i + 1], out[2 * i], 1e-6f) << i;
+    }
+    // Unknown handles play nothing and have no samples.
+    for (Audio::SoundId unknown : {Audio::kNoSound, Audio::SoundCount()}) {
+        Audio::Play(unknown);
+        EXPECT_EQ(Audio::PlayCount(unknown), 0u);
+        EXPECT_TRUE(Audio::Samples(unknown).empty());
+    }
+}
+
+TEST_F(AudioTest, EveryButtonClicksWithTheGamesClick) {
+    Sounds::Register();
+    GameObject* o = world().Create("Button");
+    UiButton& button = o->AddComponent<UiButton>();
+    const uint64_t before = Sounds::PlayCount(Sound::Click);
+    button.Click();
+    EXPECT_EQ(Sounds::PlayCount(Sound::Click), before + 1);
+}
+
 TEST_F(AudioTest, PanSendsTheSoundToOneSide) {
-    Audio::Play(Sound::Explosion, 1.0f, -1.0f);
+    Sounds::Play(Sound::Explosion, 1.0f, -1.0f);
     const auto [l, r] = MixPeak(4096);
     EXPECT_GT(l, 0.2f);
     EXPECT_LT(r, 1e-3f);
@@ -95,16 +132,16 @@ TEST_F(AudioTest, PanSendsTheSoundToOneSide) {
 TEST_F(AudioTest, TheMasterVolumeIsReadAtEveryPlay) {
     float volume = 0.0f;
     Audio::SetVolumeSource([&] { return volume; });
-    const uint64_t before = Audio::PlayCount(Sound::Hit);
-    Audio::Play(Sound::Hit);
+    const uint64_t before = Sounds::PlayCount(Sound::Hit);
+    Sounds::Play(Sound::Hit);
     EXPECT_EQ(Audio::ActiveVoices(), 0) << "volume 0 starts nothing";
-    EXPECT_EQ(Audio::PlayCount(Sound::Hit), before);
+    EXPECT_EQ(Sounds::PlayCount(Sound::Hit), before);
     volume = 0.5f;
-    Audio::Play(Sound::Hit);
+    Sounds::Play(Sound::Hit);
     const float half = MixPeak(2048).first;
     Drain();
     volume = 1.0f;
-    Audio::Play(Sound::Hit);
+    Sounds::Play(Sound::Hit);
     const float full = MixPeak(2048).first;
     EXPECT_GT(half, 0.0f);
     EXPECT_GT(full, half * 1.5f);
@@ -112,10 +149,10 @@ TEST_F(AudioTest, TheMasterVolumeIsReadAtEveryPlay) {
 
 TEST_F(AudioTest, TheVoiceLimitHoldsAndALouderSoundTakesTheQuietestVoice) {
     for (int i = 0; i < Audio::kMaxVoices + 8; ++i)
-        Audio::Play(Sound::Explosion, 0.1f);
+        Sounds::Play(Sound::Explosion, 0.1f);
     EXPECT_EQ(Audio::ActiveVoices(), Audio::kMaxVoices);
     // Every voice is busy with a quiet blast; a loud click still gets through.
-    Audio::Play(Sound::Click, 1.0f, 1.0f);
+    Sounds::Play(Sound::Click, 1.0f, 1.0f);
     const auto [l, r] = MixPeak(256);
     EXPECT_GT(r, l) << "the click, panned right, is heard over the centred blasts";
     EXPECT_EQ(Audio::ActiveVoices(), Audio::kMaxVoices);
@@ -124,10 +161,10 @@ TEST_F(AudioTest, TheVoiceLimitHoldsAndALouderSoundTakesTheQuietestVoice) {
 TEST_F(AudioTest, AMissingOrDummyDeviceNeverStopsTheGame) {
     setenv("SDL_AUDIODRIVER", "dummy", 1);
     Audio::Init(true);  // may or may not open; either way the game goes on
-    Audio::Play(Sound::Pickup);
+    Sounds::Play(Sound::Pickup);
     Audio::Shutdown();
     EXPECT_FALSE(Audio::DeviceOpen());
-    Audio::Play(Sound::Pickup);
+    Sounds::Play(Sound::Pickup);
     EXPECT_EQ(Audio::ActiveVoices(), 1);
 }
 
@@ -139,32 +176,32 @@ TEST_F(AudioTest, CuesFadeWithDistanceFromTheCameraAndAreRateLimited) {
     } cases[] = {{10.0f, true}, {600.0f, true}, {1600.0f, false}};
     for (const Case& c : cases) {
         Audio::Shutdown();
-        const uint64_t before = Audio::PlayCount(Sound::Shot);
+        const uint64_t before = Sounds::PlayCount(Sound::Shot);
         SoundCue::PlayAt(Sound::Shot, Vec3(c.distance, 0, 0), 1.0f, 40.0f, 1500.0f, 0.0f);
-        EXPECT_EQ(Audio::PlayCount(Sound::Shot) - before, c.heard ? 1u : 0u) << c.distance;
+        EXPECT_EQ(Sounds::PlayCount(Sound::Shot) - before, c.heard ? 1u : 0u) << c.distance;
     }
     // Two blasts in the same moment: one is heard.
     Frames(30);
-    const uint64_t before = Audio::PlayCount(Sound::Explosion);
+    const uint64_t before = Sounds::PlayCount(Sound::Explosion);
     SoundCue::PlayAt(Sound::Explosion, Vec3(5, 0, 0), 1.0f, 40.0f, 1500.0f, 0.1f);
     SoundCue::PlayAt(Sound::Explosion, Vec3(6, 0, 0), 1.0f, 40.0f, 1500.0f, 0.1f);
-    EXPECT_EQ(Audio::PlayCount(Sound::Explosion) - before, 1u);
+    EXPECT_EQ(Sounds::PlayCount(Sound::Explosion) - before, 1u);
     Frames(10);  // later than the interval
     SoundCue::PlayAt(Sound::Explosion, Vec3(6, 0, 0), 1.0f, 40.0f, 1500.0f, 0.1f);
-    EXPECT_EQ(Audio::PlayCount(Sound::Explosion) - before, 2u);
+    EXPECT_EQ(Sounds::PlayCount(Sound::Explosion) - before, 2u);
 }
 
 TEST_F(AudioTest, TheStoredVolumeDrivesTheCues) {
     AddListener(Vec3(0.0f));
     SoundCue::UseStoredVolume();
     Settings::SetFloat(Keys::Volume, 0.0f);
-    const uint64_t before = Audio::PlayCount(Sound::Hit);
+    const uint64_t before = Sounds::PlayCount(Sound::Hit);
     SoundCue::PlayAt(Sound::Hit, Vec3(0, 0, 5), 1.0f);
-    EXPECT_EQ(Audio::PlayCount(Sound::Hit), before) << "muted";
+    EXPECT_EQ(Sounds::PlayCount(Sound::Hit), before) << "muted";
     Settings::SetFloat(Keys::Volume, 0.8f);
     Frames(10);
     SoundCue::PlayAt(Sound::Hit, Vec3(0, 0, 5), 1.0f);
-    EXPECT_EQ(Audio::PlayCount(Sound::Hit), before + 1);
+    EXPECT_EQ(Sounds::PlayCount(Sound::Hit), before + 1);
 }
 
 TEST_F(AudioTest, ACollectedPickupChimesAndAnExpiredOneDoesNot) {
@@ -176,12 +213,12 @@ TEST_F(AudioTest, ACollectedPickupChimesAndAnExpiredOneDoesNot) {
     expiring->AddComponent<PickupSound>().lifeTime = 0.5f;
     world().Destroy(expiring, 0.5f);
     Frames(2);
-    const uint64_t before = Audio::PlayCount(Sound::Pickup);
+    const uint64_t before = Sounds::PlayCount(Sound::Pickup);
     world().Destroy(collected);
     Frames(1);
-    EXPECT_EQ(Audio::PlayCount(Sound::Pickup), before + 1);
+    EXPECT_EQ(Sounds::PlayCount(Sound::Pickup), before + 1);
     RunUntil(world().TimeExact() + 1.0);
-    EXPECT_EQ(Audio::PlayCount(Sound::Pickup), before + 1);
+    EXPECT_EQ(Sounds::PlayCount(Sound::Pickup), before + 1);
 }
 
 TEST_F(AudioTest, ABuilderChangingSideSoundsTheCaptureCall) {
@@ -190,12 +227,12 @@ TEST_F(AudioTest, ABuilderChangingSideSoundsTheCaptureCall) {
     builder->SetTag("Team2");
     builder->AddComponent<CaptureSound>();
     Frames(3);
-    const uint64_t before = Audio::PlayCount(Sound::Capture);
+    const uint64_t before = Sounds::PlayCount(Sound::Capture);
     Frames(3);
-    EXPECT_EQ(Audio::PlayCount(Sound::Capture), before) << "no call while the side stays";
+    EXPECT_EQ(Sounds::PlayCount(Sound::Capture), before) << "no call while the side stays";
     builder->SetTag("Team1");
     Frames(1);
-    EXPECT_EQ(Audio::PlayCount(Sound::Capture), before + 1);
+    EXPECT_EQ(Sounds::PlayCount(Sound::Capture), before + 1);
 }
 
 }  // namespace

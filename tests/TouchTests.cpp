@@ -269,8 +269,9 @@ TEST_F(TouchLayoutTest, ControlsAreWiredToTheShipAndTheHud) {
     EXPECT_EQ(stick->leftJoystickImage->Object().Parent(), root);
 
     GameObject* fire = root->FindChild("FireBtn");
-    ASSERT_NE(fire, nullptr);  // the platform holds "FireBtn" while this button is held
-    EXPECT_NE(fire->GetComponent<UiButton>(), nullptr);
+    ASSERT_NE(fire, nullptr);
+    ASSERT_NE(fire->GetComponent<UiButton>(), nullptr);  // held, it holds Input's "FireBtn"
+    EXPECT_EQ(fire->GetComponent<UiButton>()->holds, Input::VirtualButton::FireBtn);
 
     Player3D* ship = shipObject->GetComponent<Player3D>();
     root->FindChild("WeaponSwitchButton")->GetComponent<UiButton>()->Click();

@@ -139,7 +139,18 @@ TEST_F(UiOperateTest, TapRunsButtonHandlerAndHiddenButtonIsIgnored) {
 }
 
 TEST_F(UiOperateTest, FireButtonHeldByOneThumbWhileAnotherFlies) {
-    auto& fire = Place<UiButton>("FireBtn", Vec2(1000, 100), Vec2(160, 160));
+    // What holds the fire is the button's `holds`, not its name: a plain button named "FireBtn" only
+    // clicks.
+    auto& plain = Place<UiButton>("FireBtn", Vec2(600, 100), Vec2(160, 160));
+    auto& fire = Place<UiButton>("Trigger", Vec2(1000, 100), Vec2(160, 160));
+    fire.holds = Input::VirtualButton::FireBtn;
+    Frame();
+    const SDL_Point q = PointIn(plain);
+    PushFinger(SDL_FINGERDOWN, 4, q.x, q.y);
+    Frame();
+    EXPECT_TRUE(plain.held);
+    EXPECT_FALSE(Input::GetButton("FireBtn"));
+    PushFinger(SDL_FINGERUP, 4, q.x, q.y);
     Frame();
     const SDL_Point p = PointIn(fire);
     PushFinger(SDL_FINGERDOWN, 1, 100, 200);  // the flying thumb on the left half
@@ -162,6 +173,7 @@ TEST_F(UiOperateTest, FireButtonHeldByOneThumbWhileAnotherFlies) {
 
 TEST_F(UiOperateTest, FireButtonFollowsItsTouchesBeforeTheFrameRuns) {
     auto& fire = Place<UiButton>("FireBtn", Vec2(1000, 100), Vec2(160, 160));
+    fire.holds = Input::VirtualButton::FireBtn;
     auto& weapon = Place<UiButton>("WeaponSwitchButton", Vec2(1000, 300), Vec2(160, 80));
     bool fireWhenSwitched = true;
     weapon.onClick = [&] { fireWhenSwitched = Input::GetButton("FireBtn"); };

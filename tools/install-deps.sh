@@ -4,7 +4,7 @@
 set -euo pipefail
 
 QUADRANT_PACKAGES=(
-    build-essential cmake pkg-config ninja-build
+    build-essential cmake pkg-config ninja-build clang-format
     libsdl2-dev libgles-dev libegl-dev libegl-mesa0 libgl1-mesa-dri
     libbullet-dev libimgui-dev libstb-dev libglm-dev libfast-float-dev
     libgtest-dev libgmock-dev libbenchmark-dev

@@ -22,6 +22,7 @@
 #include "platform/storage/Events.h"
 #include "platform/storage/Storage.h"
 #include "scenes/Scenes.h"
+#include "sound/Sounds.h"
 #include "world/EventNames.h"
 #include "world/Vocabulary.h"
 
@@ -210,6 +211,7 @@ std::unique_ptr<Run> run;
 
 bool StartApp(int argc, char** argv, int* status) {
     RegisterScenes();
+    Sounds::Register();
     RegisterPageStatus();
     std::vector<std::string> args(argv + 1, argv + argc);
     run = std::make_unique<Run>();

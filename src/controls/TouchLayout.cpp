@@ -69,7 +69,8 @@ GameObject* BuildTouchControls(GameObject* ship, TouchActions actions) {
     // Fire, bottom right under the right thumb: held, it holds the on-screen fire button "FireBtn".
     GameObject* fire = UiNode("FireBtn", root, {1, 0}, {1, 0}, {-(kEdge + kSliderSize.x + 24.0f), kEdge},
                               {kFireSize, kFireSize});
-    Button(fire, "FIRE", 34.0f, Vec4(0.62f, 0.16f, 0.14f, 0.62f), kFireSize * 0.5f);
+    Button(fire, "FIRE", 34.0f, Vec4(0.62f, 0.16f, 0.14f, 0.62f), kFireSize * 0.5f).holds =
+        Input::VirtualButton::FireBtn;
     touch.controls.push_back(fire);
 
     // Weapon switch, just above the fire button.

@@ -37,7 +37,7 @@ GameObject* Burst(const char* name, const BurstLook& look) {
     return o;
 }
 
-void Sound(GameObject* o, Audio::Sound sound, float gain, float nearDistance, float minInterval) {
+void Sound(GameObject* o, Sounds::Sound sound, float gain, float nearDistance, float minInterval) {
     auto& s = o->AddComponent<SoundOnStart>();
     s.sound = sound;
     s.gain = gain;
@@ -54,7 +54,7 @@ TemplateRef AddExplosion() {
     return World::Get().AddTemplate("Explosion", [] {
         GameObject* o =
             Burst("Explosion", {70, 6.0f, 34.0f, 0.5f, 1.5f, 3.2f, 0.4f, kFireStart, kFireEnd, 11.0f});
-        Sound(o, Audio::Sound::Explosion, 0.8f, 60.0f, 0.08f);
+        Sound(o, Sounds::Sound::Explosion, 0.8f, 60.0f, 0.08f);
         return o;
     });
 }
@@ -63,7 +63,7 @@ TemplateRef AddExplosionFlash() {
     return World::Get().AddTemplate("ExplosionFlash", [] {
         GameObject* o =
             Burst("ExplosionFlash", {14, 8.0f, 24.0f, 0.3f, 0.7f, 2.4f, 0.3f, kFireStart, kFireEnd, 9.0f});
-        Sound(o, Audio::Sound::Explosion, 0.6f, 60.0f, 0.08f);
+        Sound(o, Sounds::Sound::Explosion, 0.6f, 60.0f, 0.08f);
         return o;
     });
 }
@@ -72,7 +72,7 @@ TemplateRef AddBigExplosion() {
     return World::Get().AddTemplate("BigExplosion", [] {
         GameObject* o =
             Burst("BigExplosion", {160, 10.0f, 80.0f, 0.8f, 2.6f, 8.0f, 1.0f, kFireStart, kFireEnd, 34.0f});
-        Sound(o, Audio::Sound::Explosion, 1.0f, 150.0f, 0.1f);
+        Sound(o, Sounds::Sound::Explosion, 1.0f, 150.0f, 0.1f);
         return o;
     });
 }
@@ -81,7 +81,7 @@ TemplateRef AddBigExplosionFlash() {
     return World::Get().AddTemplate("BigExplosionFlash", [] {
         GameObject* o = Burst("BigExplosionFlash",
                               {24, 14.0f, 50.0f, 0.4f, 1.0f, 6.0f, 0.8f, kFireStart, kFireEnd, 26.0f});
-        Sound(o, Audio::Sound::Explosion, 0.9f, 150.0f, 0.1f);
+        Sound(o, Sounds::Sound::Explosion, 0.9f, 150.0f, 0.1f);
         return o;
     });
 }
@@ -100,7 +100,7 @@ TemplateRef AddMineBlast(float radius) {
         sphere.radius = radius;
         sphere.isTrigger = true;
         Layers::Set(sphere, Layers::kEffects);
-        Sound(o, Audio::Sound::Explosion, 1.0f, 80.0f, 0.05f);
+        Sound(o, Sounds::Sound::Explosion, 1.0f, 80.0f, 0.05f);
         return o;
     });
 }
@@ -113,7 +113,7 @@ TemplateRef AddImpact(int team, bool light) {
         GameObject* o =
             light ? Burst(name.c_str(), {5, 4.0f, 12.0f, 0.12f, 0.3f, 1.0f, 0.1f, start, end, 2.2f})
                   : Burst(name.c_str(), {18, 5.0f, 22.0f, 0.15f, 0.5f, 1.2f, 0.1f, start, end, 3.5f});
-        Sound(o, Audio::Sound::Hit, light ? 0.25f : 0.45f, 30.0f, 0.05f);
+        Sound(o, Sounds::Sound::Hit, light ? 0.25f : 0.45f, 30.0f, 0.05f);
         return o;
     });
 }

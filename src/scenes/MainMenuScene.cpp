@@ -15,7 +15,6 @@
 #include <string_view>
 
 #include "controls/ConfigureControls.h"
-#include "platform/audio/Audio.h"
 #include "platform/core/World.h"
 #include "platform/gui/Ui.h"
 #include "platform/render/Render.h"
@@ -23,6 +22,7 @@
 #include "scenes/Palette.h"
 #include "scenes/Props.h"
 #include "scenes/Scenery.h"
+#include "sound/Sounds.h"
 #include "ui/MainMenu.h"
 #include "world/Vocabulary.h"
 
@@ -74,7 +74,7 @@ UiButton& MakeButton(GameObject* o, const char* label, std::function<void()> onC
     b.fontSize = fontSize;
     b.color = color;
     b.onClick = [onClick = std::move(onClick)] {
-        Audio::Play(Audio::Sound::Click, 0.6f);
+        Sounds::Play(Sounds::Sound::Click, 0.6f);
         if (onClick) onClick();
     };
     return b;

@@ -11,7 +11,7 @@ namespace qd {
 
 namespace SoundCue {
 namespace {
-std::array<double, Audio::kSoundCount> lastStart{};
+std::array<double, Sounds::kSoundCount> lastStart{};
 uint32_t jitter = 0x2545F491u;
 
 /// A small spread of pitch so that repeated shots do not sound machine-identical; drawn from its
@@ -26,7 +26,7 @@ void UseStoredVolume() {
     Audio::SetVolumeSource([] { return StoredFloat(Keys::Volume); });
 }
 
-void PlayAt(Audio::Sound sound, Vec3 position, float gain, float nearDistance, float farDistance,
+void PlayAt(Sounds::Sound sound, Vec3 position, float gain, float nearDistance, float farDistance,
             float minInterval) {
     const auto index = static_cast<size_t>(sound);
     if (index >= lastStart.size()) return;
@@ -48,7 +48,7 @@ void PlayAt(Audio::Sound sound, Vec3 position, float gain, float nearDistance, f
     }
     if (gain < 0.01f) return;
     last = now;
-    Audio::Play(sound, gain, pan, PitchJitter());
+    Sounds::Play(sound, gain, pan, PitchJitter());
 }
 
 }  // namespace SoundCue
@@ -63,7 +63,7 @@ void PickupSound::Start() {
 
 void PickupSound::OnDestroy() {
     if (World::Get().TimeExact() < expires_ - 0.05) {
-        SoundCue::PlayAt(Audio::Sound::Pickup, Object().Position(), 1.0f, 100.0f, 4000.0f, 0.05f);
+        SoundCue::PlayAt(Sounds::Sound::Pickup, Object().Position(), 1.0f, 100.0f, 4000.0f, 0.05f);
     }
 }
 
@@ -74,7 +74,7 @@ void CaptureSound::Start() {
 void CaptureSound::Update() {
     if (Object().Tag() == lastTag_) return;
     lastTag_ = Object().Tag();
-    SoundCue::PlayAt(Audio::Sound::Capture, Object().Position(), 1.0f, 300.0f, 6000.0f, 0.3f);
+    SoundCue::PlayAt(Sounds::Sound::Capture, Object().Position(), 1.0f, 300.0f, 6000.0f, 0.3f);
 }
 
 }  // namespace qd

@@ -6,9 +6,9 @@
 
 #include <string>
 
-#include "platform/audio/Audio.h"
 #include "platform/core/Component.h"
 #include "platform/core/Math.h"
+#include "sound/Sounds.h"
 
 namespace qd {
 
@@ -16,7 +16,7 @@ namespace SoundCue {
 /// Plays `sound` as heard from the main camera: `gain` at `nearDistance` or closer, fading with
 /// distance, silent beyond `farDistance`. Skipped when the same sound started less than
 /// `minInterval` seconds of game time ago. The master volume is the stored "Volume".
-void PlayAt(Audio::Sound sound, Vec3 position, float gain, float nearDistance = 40.0f,
+void PlayAt(Sounds::Sound sound, Vec3 position, float gain, float nearDistance = 40.0f,
             float farDistance = 1500.0f, float minInterval = 0.04f);
 /// Makes the audio read the stored "Volume" at every play. Scenes call it when they are built.
 void UseStoredVolume();
@@ -25,7 +25,7 @@ void UseStoredVolume();
 /// Plays a sound where its object appears (shots, impacts, explosions, launches).
 class SoundOnStart : public Component {
   public:
-    Audio::Sound sound = Audio::Sound::Hit;
+    Sounds::Sound sound = Sounds::Sound::Hit;
     float gain = 1.0f;
     float nearDistance = 40.0f;
     float farDistance = 1500.0f;

@@ -125,7 +125,7 @@ RigidBody& Body(GameObject* o, float mass, int layer, bool kinematic = false, bo
 enum class ShotLook { Bolt, Plasma, Missile };
 
 TemplateRef AddShot(const std::string& name, const ShotTuning& t, ShotLook look, int team, TemplateRef impact,
-                    TemplateRef impactFlash, Audio::Sound sound, float soundGain) {
+                    TemplateRef impactFlash, Sounds::Sound sound, float soundGain) {
     return World::Get().AddTemplate(name, [=] {
         GameObject* o = World::Get().Create(name);
         auto& shot = o->AddComponent<Shot>();
@@ -163,7 +163,7 @@ TemplateRef AddShot(const std::string& name, const ShotTuning& t, ShotLook look,
 }
 
 std::vector<TemplateRef> AddTeamShots(const char* base, const ShotTuning& t, ShotLook look,
-                                      const Library& lib, Audio::Sound sound, float gain) {
+                                      const Library& lib, Sounds::Sound sound, float gain) {
     std::vector<TemplateRef> list;
     for (int team = 0; team < kTeamCount; ++team) {
         const size_t i = static_cast<size_t>(team);
@@ -220,7 +220,7 @@ TemplateRef AddMine(const char* name, TemplateRef blast, float life) {
         light.rate = 6.0f;
         light.life = 0.6f;
         auto& s = o->AddComponent<SoundOnStart>();
-        s.sound = Audio::Sound::MineDrop;
+        s.sound = Sounds::Sound::MineDrop;
         s.gain = 0.7f;
         return o;
     });
@@ -387,16 +387,16 @@ Library BuildLibrary() {
         lib.impact.push_back(Effects::AddImpact(team, false));
         lib.impactFlash.push_back(Effects::AddImpact(team, true));
     }
-    lib.laser = AddTeamShots("Laser", kLaser, ShotLook::Bolt, lib, Audio::Sound::Shot, 0.3f);
-    lib.plasma = AddTeamShots("Plasma", kPlasma, ShotLook::Plasma, lib, Audio::Sound::Shot, 0.45f);
+    lib.laser = AddTeamShots("Laser", kLaser, ShotLook::Bolt, lib, Sounds::Sound::Shot, 0.3f);
+    lib.plasma = AddTeamShots("Plasma", kPlasma, ShotLook::Plasma, lib, Sounds::Sound::Shot, 0.45f);
     lib.missile =
-        AddTeamShots("GuidedMissile", kMissile, ShotLook::Missile, lib, Audio::Sound::Missile, 0.6f);
+        AddTeamShots("GuidedMissile", kMissile, ShotLook::Missile, lib, Sounds::Sound::Missile, 0.6f);
     lib.playerLaser = AddShot("PlayerLaser", kPlayerLaser, ShotLook::Bolt, 0, lib.impact[0],
-                              lib.impactFlash[0], Audio::Sound::Shot, 0.5f);
+                              lib.impactFlash[0], Sounds::Sound::Shot, 0.5f);
     lib.playerCannon = AddShot("PlayerCannon", kPlayerCannon, ShotLook::Plasma, 0, lib.impact[0],
-                               lib.impactFlash[0], Audio::Sound::Shot, 0.7f);
+                               lib.impactFlash[0], Sounds::Sound::Shot, 0.7f);
     lib.playerMissile = AddShot("PlayerMissile", kPlayerMissile, ShotLook::Missile, 0, lib.impact[0],
-                                lib.impactFlash[0], Audio::Sound::Missile, 0.8f);
+                                lib.impactFlash[0], Sounds::Sound::Missile, 0.8f);
     lib.playerMine = AddMine("PlayerMine", lib.mineBlast, kPlayerMineLife);
     lib.fieldMine = AddMine("FieldMine", lib.mineBlast, 0.0f);
 

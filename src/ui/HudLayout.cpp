@@ -2,9 +2,9 @@
 
 #include <string>
 
-#include "platform/audio/Audio.h"
 #include "platform/core/World.h"
 #include "platform/gui/Ui.h"
+#include "sound/Sounds.h"
 #include "ui/UserInterface.h"
 #include "world/Vocabulary.h"
 
@@ -124,7 +124,7 @@ GameObject* BuildHud() {
         if (!u) return;
         GameObject* menu = u->pauseMenu.Get();
         if (menu && menu->ActiveSelf()) return;
-        Audio::Play(Audio::Sound::Click, 0.6f);
+        Sounds::Play(Sounds::Sound::Click, 0.6f);
         if (Match* m = matchRef.Get()) m->PauseButtonClick();
     };
 
@@ -140,7 +140,7 @@ GameObject* BuildHud() {
 
     GameObject* resume = Button(panel, "ResumeButton", {0, -70}, {380, 84}, Vec4(0.14f, 0.40f, 0.30f, 0.95f));
     resume->GetComponent<UiButton>()->onClick = [matchRef] {
-        Audio::Play(Audio::Sound::Click, 0.6f);
+        Sounds::Play(Sounds::Sound::Click, 0.6f);
         if (Match* m = matchRef.Get()) m->ResumeButtonClick();
     };
     ui.resumeButtonText = &Label(UiNode("ResumeText", resume, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {380, 84}),
@@ -151,7 +151,7 @@ GameObject* BuildHud() {
     eb.label = "Main Menu";
     eb.fontSize = 34.0f;
     eb.onClick = [matchRef] {
-        Audio::Play(Audio::Sound::Click, 0.6f);
+        Sounds::Play(Sounds::Sound::Click, 0.6f);
         if (Match* m = matchRef.Get()) m->ExitButtonClick();
     };
     return hud;

@@ -1,7 +1,7 @@
-// Sound made in code: a handful of short effects synthesized into buffers once, and a small mixer
-// with a voice limit that plays them on SDL's audio device. Without a device (headless runs, tests,
-// a machine with no sound card) everything still works and stays silent; the game never fails for
-// want of sound. Game code reaches it only through this header.
+// Sound: a small mixer with a voice limit that plays registered sounds on SDL's audio device. The
+// game registers its sounds as sample buffers at start-up and plays them by handle. Without a device
+// (headless runs, tests, a machine with no sound card) everything still works and stays silent; the
+// game never fails for want of sound. Game code reaches it only through this header.
 #pragma once
 
 #include <cstdint>
@@ -10,25 +10,22 @@
 
 namespace qd::Audio {
 
-enum class Sound {
-    Shot,       // a short laser zap
-    Missile,    // a launch whoosh
-    Hit,        // an impact crack
-    Explosion,  // a deep rumbling blast
-    Pickup,     // a rising chime
-    Capture,    // a two-tone fanfare
-    Click,      // a UI tick
-    MineDrop,   // a low beep
-};
-inline constexpr int kSoundCount = 8;
+/// A registered sound, numbered from 0 in the order of registration.
+using SoundId = int;
+inline constexpr SoundId kNoSound = -1;
 
 /// Most sounds playing at once; a new sound beyond it replaces the quietest voice left to play.
 inline constexpr int kMaxVoices = 24;
 inline constexpr int kSampleRate = 44100;
 
-/// Synthesizes the effects (once per process) and, when `openDevice` is true, opens the default
-/// output device. Returns whether a device is open. Failure to open one is logged once and leaves
-/// the mixer running silently.
+/// Adds a sound to the bank: mono samples at kSampleRate, in -1..1 (at least two). Returns its
+/// handle. The bank keeps every sound until the process ends; register at start-up, not per frame.
+SoundId Register(std::vector<float> samples);
+/// Sounds registered so far.
+int SoundCount();
+
+/// When `openDevice` is true, opens the default output device. Returns whether a device is open.
+/// Failure to open one is logged once and leaves the mixer running silently.
 bool Init(bool openDevice);
 /// Opens the device once when the game runs in a window (not headless, not offscreen); tried again
 /// by nothing. Play calls it, so the first sound of a windowed run opens the device.
@@ -41,8 +38,9 @@ bool DeviceOpen();
 void SetVolumeSource(std::function<float()> source);
 
 /// Starts `sound` at `gain` (0..1, times the master volume), panned -1 (left) .. 1 (right), with its
-/// playback rate scaled by `pitch`. A silent result (gain or master volume at 0) starts nothing.
-void Play(Sound sound, float gain = 1.0f, float pan = 0.0f, float pitch = 1.0f);
+/// playback rate scaled by `pitch`. A silent result (gain or master volume at 0) or an unknown handle
+/// starts nothing.
+void Play(SoundId sound, float gain = 1.0f, float pan = 0.0f, float pitch = 1.0f);
 
 /// Mixes the next `frames` stereo frames into `out` (2 × frames floats, overwritten). The device's
 /// callback runs it; tests call it directly when no device is open.
@@ -51,9 +49,9 @@ void Mix(float* out, int frames);
 /// Voices still playing.
 int ActiveVoices();
 /// Plays asked for since start-up, per sound, silent ones excepted (a play beyond the voice limit
-/// may still be dropped by the mixer).
-uint64_t PlayCount(Sound sound);
-/// The synthesized mono samples of a sound, at kSampleRate, in -1..1.
-const std::vector<float>& Samples(Sound sound);
+/// may still be dropped by the mixer). 0 for an unknown handle.
+uint64_t PlayCount(SoundId sound);
+/// A registered sound's samples (empty for an unknown handle).
+const std::vector<float>& Samples(SoundId sound);
 
 }  // namespace qd::Audio

@@ -1,7 +1,14 @@
+// Lines go out through SDL's log, which reaches Android's logcat and the browser's console. On the
+// desktop SDL's output is replaced, for the game's lines only, by one that writes them to standard
+// error as they always were: the line, or "warning: " and the line. SDL's own messages (its other
+// categories) keep SDL's output.
 #include "platform/core/Log.h"
+
+#include <SDL.h>
 
 #include <cstdio>
 #include <mutex>
+#include <string>
 
 namespace qd::Log {
 namespace {
@@ -9,13 +16,45 @@ std::mutex mutex;  // the settings writer logs from its own thread
 bool quietFlag = false;
 bool capturing = false;
 std::vector<Entry> captured;
+bool outputSet = false;
+
+// The game's lines use SDL's application category, whose priority is Info by default (SDL_Quit
+// restores that), so Info lines are never filtered out.
+constexpr int kCategory = SDL_LOG_CATEGORY_APPLICATION;
+
+#if !defined(__ANDROID__) && !defined(__EMSCRIPTEN__)
+SDL_LogOutputFunction sdlOutput = nullptr;
+void* sdlOutputData = nullptr;
+
+void SDLCALL ToStandardError(void*, int category, SDL_LogPriority priority, const char* message) {
+    if (category != kCategory) {
+        if (sdlOutput) sdlOutput(sdlOutputData, category, priority, message);
+        return;
+    }
+    std::fprintf(stderr, "%s%s\n", priority >= SDL_LOG_PRIORITY_WARN ? "warning: " : "", message);
+}
+#endif
+
+/// Installs the desktop's output once; runs under `mutex`.
+void SetOutput() {
+    if (outputSet) return;
+    outputSet = true;
+#if !defined(__ANDROID__) && !defined(__EMSCRIPTEN__)
+    SDL_LogGetOutputFunction(&sdlOutput, &sdlOutputData);
+    SDL_LogSetOutputFunction(ToStandardError, nullptr);
+#endif
+}
 
 void Write(Level level, std::string_view line) {
     std::lock_guard lock(mutex);
     if (capturing) captured.push_back({level, std::string(line)});
     if (quietFlag) return;
-    std::fprintf(stderr, "%s%.*s\n", level == Level::Warning ? "warning: " : "",
-                 static_cast<int>(line.size()), line.data());
+    SetOutput();
+    const std::string text(line.substr(0, line.find('\0')));  // printed up to a NUL, as always
+    if (level == Level::Warning)
+        SDL_LogWarn(kCategory, "%s", text.c_str());
+    else
+        SDL_LogInfo(kCategory, "%s", text.c_str());
 }
 }  // namespace
 

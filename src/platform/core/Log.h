@@ -1,4 +1,5 @@
-// The game's log: plain text lines at information or warning level.
+// The game's log: plain text lines at information or warning level, through SDL's log (logcat on
+// Android, the console in a browser; standard error on the desktop, as "warning: ..." for warnings).
 #pragma once
 
 #include <string>

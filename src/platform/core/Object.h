@@ -89,7 +89,6 @@ class GameObject : public pool::Pooled {
     void SetLocalPosition(Vec3 p) { localPosition_ = p; }
     Quat LocalRotation() const { return localRotation_; }
     void SetLocalRotation(Quat q) { localRotation_ = q; }
-    Vec3 LocalScale() const { return localScale_; }
     void SetLocalScale(Vec3 s) { localScale_ = s; }
     Vec3 Position() const;
     void SetPosition(Vec3 p);
@@ -151,10 +150,8 @@ class GameObject : public pool::Pooled {
     const std::vector<std::unique_ptr<Component>>& Components() const { return components_; }
 
     ObjectRef Ref() const { return ObjectRef(this); }
-    uint32_t SlotIndex() const { return slot_; }
     /// Place in creation order among the live objects (changes as earlier ones are removed).
     uint32_t LiveIndex() const { return liveIndex_; }
-    uint32_t Generation() const { return generation_; }
 
   private:
     friend class World;

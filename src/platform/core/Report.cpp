@@ -26,7 +26,7 @@ void Clear() {
 std::string SummaryLine(std::string_view scene, unsigned long long frames, double gameTime) {
     char buf[96];
     std::snprintf(buf, sizeof buf, " frames=%llu time=%.3f", frames, gameTime);
-    std::string line = "quadrant: scene=" + std::string(scene) + buf;
+    std::string line = ENGINE_APP_ID ": scene=" + std::string(scene) + buf;
     for (const auto& [k, v] : fields)
         line += " " + k + "=" + v;
     return line;

@@ -1,6 +1,7 @@
 // The run's summary line, printed at the end of every run:
-//   quadrant: scene=NAME frames=N time=SECONDS [outcome=...] [score=N]
-// Game code sets the extra fields as the match goes.
+//   APP: scene=NAME frames=N time=SECONDS [KEY=VALUE ...]
+// (APP: the program's name in lower case, given by the build). Game code sets the extra fields as the
+// run goes.
 #pragma once
 
 #include <string>

@@ -219,9 +219,4 @@ class World {
     bool quitRequested_ = false;
 };
 
-/// Shorthand for the one World.
-inline World& TheWorld() {
-    return World::Get();
-}
-
 }  // namespace qd

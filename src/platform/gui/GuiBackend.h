@@ -47,8 +47,9 @@ void DrawUiControls();
 bool PointerOverUi();
 /// Forgets per-control state (held buttons, hit rects): the UI is gone with its scene or the window.
 void ResetUiState();
-/// Sets the on-screen fire button "FireBtn" held or released; writes only when that changes, so an
-/// autopilot writing "FireBtn" itself is not overruled. Input and the draw pass both call it.
+/// Sets the input state's on-screen fire button (VirtualButton::FireBtn) held or released; writes only
+/// when that changes, so an autopilot writing it itself is not overruled. Input and the draw pass both
+/// call it.
 void WriteFireButton(bool held);
 
 // --- input backend -------------------------------------------------------------------------------

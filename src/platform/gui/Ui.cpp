@@ -37,6 +37,8 @@ void UiRect::SetScreenPosition(Vec2 p) {
 namespace {
 std::vector<UiRect*> activeRects;
 uint64_t nextOrder = 1;
+Audio::SoundId clickSound = Audio::kNoSound;
+float clickGain = 1.0f;
 }  // namespace
 
 void UiRect::OnEnable() {
@@ -65,8 +67,13 @@ GameObject* UiNode(const char* name, GameObject* parent, Vec2 anchor, Vec2 pivot
     return o;
 }
 
+void SetButtonClickSound(Audio::SoundId sound, float gain) {
+    clickSound = sound;
+    clickGain = gain;
+}
+
 void UiButton::Click() {
-    Audio::Play(Audio::Sound::Click, 0.6f);
+    Audio::Play(clickSound, clickGain);
     if (onClick) onClick();
 }
 

@@ -20,9 +20,11 @@
 #include <string>
 #include <vector>
 
+#include "platform/audio/Audio.h"
 #include "platform/core/Component.h"
 #include "platform/core/Math.h"
 #include "platform/gui/Gui.h"
+#include "platform/input/Input.h"
 
 namespace qd {
 
@@ -58,6 +60,9 @@ class UiRect : public Component {
 /// when given): the start of every control a layout builds.
 GameObject* UiNode(const char* name, GameObject* parent, Vec2 anchor, Vec2 pivot, Vec2 offset, Vec2 size);
 
+/// The sound every UiButton plays when it clicks, at `gain` (none until the game sets one).
+void SetButtonClickSound(Audio::SoundId sound, float gain);
+
 /// A filled background for a group of controls.
 class UiPanel : public Component {
   public:
@@ -88,8 +93,8 @@ class UiImage : public Component {
     float rounding = 0.0f;
 };
 
-/// A button clicks when a press that began on it is released on it. A button whose object is named
-/// "FireBtn" is the on-screen fire button: while it is held, Input::GetButton("FireBtn") is true.
+/// A button clicks when a press that began on it is released on it. A button that `holds` a virtual
+/// input button holds it while held: with VirtualButton::FireBtn, Input::GetButton("FireBtn") is true.
 class UiButton : public Component {
   public:
     std::string label;
@@ -102,6 +107,8 @@ class UiButton : public Component {
     void Click();
     /// Held while a finger is on it, or the mouse or a gamepad holds it down (set by the window).
     bool held = false;
+    /// The virtual input button this one holds while it is held (none: it only clicks).
+    Input::VirtualButton holds = Input::VirtualButton::None;
 };
 
 class UiSlider : public Component {

@@ -553,7 +553,7 @@ void DrawUiControls() {
     }
     bool fire = false;
     for (const Ref<UiButton>& r : heldNow) {
-        if (r && r->Object().Name() == "FireBtn") fire = true;
+        if (r && r->holds == Input::VirtualButton::FireBtn) fire = true;
     }
     WriteFireButton(fire);
     std::swap(heldLast, heldNow);

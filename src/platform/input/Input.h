@@ -12,6 +12,7 @@
 // mode (--touch, and on phones) no mouse is present and the desktop mouse plays one finger.
 #pragma once
 
+#include <cstdint>
 #include <span>
 #include <string>
 #include <string_view>
@@ -33,6 +34,12 @@ struct Touch {
 };
 
 namespace Input {
+
+/// The input state's on-screen buttons, which a UI button holds while it is held (UiButton::holds).
+enum class VirtualButton : uint8_t {
+    None,
+    FireBtn,  // State::fireBtn, read as GetButton("FireBtn")
+};
 
 float GetAxis(std::string_view name);
 /// A named button held ("Fire1", "FireBtn").

@@ -83,9 +83,11 @@ const HitRect* HitFor(const ObjectRef& object) {
     return nullptr;
 }
 
+/// A UI button that holds the input state's on-screen fire button.
 bool IsFireButton(const ObjectRef& object) {
     const GameObject* o = object.Get();
-    return o && o->Name() == "FireBtn";
+    const UiButton* b = o ? o->GetComponent<UiButton>() : nullptr;
+    return b && b->holds == Input::VirtualButton::FireBtn;
 }
 
 // A touch still on the on-screen fire button (as drawn last frame), while that button is shown.
@@ -350,7 +352,7 @@ void HandleEvent(const SDL_Event& e, int width, int height) {
 
 void FinishEvents() {
     Input::State& s = Input::Virtual();
-    // Typing in a text field must not fly the ship.
+    // Typing in a text field must not move the axes.
     const bool typing = ImGui::GetCurrentContext() && ImGui::GetIO().WantTextInput;
     s.horizontal = typing ? 0.0f : static_cast<float>((keys.d || keys.right) - (keys.a || keys.left));
     s.vertical = typing ? 0.0f : static_cast<float>((keys.w || keys.up) - (keys.s || keys.down));

@@ -1,3 +1,8 @@
+// The grid broadphase: each body sits on the finest level whose cells are at least as wide as its
+// bounds; a step files every body in the cells its bounds touch, then finds the pairs cell by cell.
+//
+// Sections: proxies and the grid | cells | placing proxies | pairs | ray and box queries |
+// pair cache and bounds
 #include "platform/physics/GridBroadphase.h"
 
 #include <algorithm>
@@ -27,6 +32,8 @@ uint64_t Mix(uint64_t k) {
 
 }  // namespace
 
+// --- proxies and the grid ------------------------------------------------------------------------
+
 struct GridBroadphase::Proxy : btBroadphaseProxy {
     int level = 0;
     size_t liveIndex = 0;
@@ -45,6 +52,8 @@ GridBroadphase::GridBroadphase(btScalar cellSize) : cache_(std::make_unique<btHa
 }
 
 GridBroadphase::~GridBroadphase() = default;
+
+// --- cells ---------------------------------------------------------------------------------------
 
 int GridBroadphase::LevelOf(const btVector3& aabbMin, const btVector3& aabbMax) const {
     const btVector3 extent = aabbMax - aabbMin;
@@ -117,6 +126,8 @@ bool GridBroadphase::ForCellsIn(int level, const btVector3& aabbMin, const btVec
     }
     return true;
 }
+
+// --- placing proxies -----------------------------------------------------------------------------
 
 void GridBroadphase::SetLevel(Proxy* p, int level) {
     if (p->level == level) return;
@@ -203,6 +214,8 @@ void GridBroadphase::getAabb(btBroadphaseProxy* proxy, btVector3& aabbMin, btVec
     aabbMin = proxy->m_aabbMin;
     aabbMax = proxy->m_aabbMax;
 }
+
+// --- pairs ---------------------------------------------------------------------------------------
 
 void GridBroadphase::Rebuild() {
     for (const Cell& c : cells_)
@@ -331,6 +344,8 @@ void GridBroadphase::calculateOverlappingPairs(btDispatcher* dispatcher) {
     RemoveStale(dispatcher);
 }
 
+// --- ray and box queries -------------------------------------------------------------------------
+
 /// The bodies a query must see that the cells do not list: the huge ones, and those created or
 /// moved since the cells were built.
 template <class Visit>
@@ -416,6 +431,8 @@ void GridBroadphase::aabbTest(const btVector3& aabbMin, const btVector3& aabbMax
         }
     }
 }
+
+// --- pair cache and bounds -----------------------------------------------------------------------
 
 btOverlappingPairCache* GridBroadphase::getOverlappingPairCache() {
     return cache_.get();

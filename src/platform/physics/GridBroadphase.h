@@ -2,6 +2,7 @@
 // of uniform grids. A battle is a field of thousands of small bodies that all move every step, at
 // much the same density however large the battle is; a grid costs the same per body at any size,
 // where a bounding-volume tree grows deeper and slower to walk as the battle grows.
+// Private to the engine: it speaks Bullet, so only Physics.cpp and the engine's tests include it.
 #pragma once
 
 #include <btBulletCollisionCommon.h>

@@ -103,7 +103,7 @@ inline constexpr uint32_t kAllLayers = 0xFFFFFFFFu;
 
 /// The first collider along the ray within `maxDistance`, triggers included, on a layer whose bit is
 /// set in `layerMask`. A body (or static collider) that contains the ray's origin is never hit, so a
-/// ship's aiming ray does not strike the ship itself. False when nothing is hit. Bodies are where
+/// ray cast from inside a body does not strike that body. False when nothing is hit. Bodies are where
 /// the last step left them (objects moved by code since are seen there until the next step); bodies
 /// and colliders that entered the world since are included.
 bool Raycast(Vec3 origin, Vec3 direction, float maxDistance, RaycastHit* hit,

@@ -3,6 +3,8 @@
 // resolution, blurred at half and quarter resolution, added back over the scene). Instance and
 // vertex data are rebuilt every frame into storage that only grows, so a steady battle allocates
 // nothing.
+//
+// Sections: resources | the passes | setup, the frame and settings
 #include "platform/render/Renderer.h"
 
 #include <GLES3/gl3.h>
@@ -878,6 +880,8 @@ GLuint BuildOne(const char* name, const char* vs, const char* fs, std::string* e
 }
 
 }  // namespace
+
+// --- setup, the frame and settings ---------------------------------------------------------------
 
 bool Ready() {
     return S().ready;

@@ -4,6 +4,10 @@
 // Frame: PumpEvents presents the previous frame, then reads events into the input state; Render draws
 // the 3D view, the GUI pass, the UI controls and the overlay, and leaves the frame in the back buffer
 // (so a screenshot taken after Render sees exactly what will be shown).
+//
+// Sections: the GL driver | UI scale and display messages | the SDL frontend: open |
+// the frame | screenshots | close, size and resolution | cursor and frame time | opening and the data
+// folder
 #include <GLES3/gl3.h>
 #include <SDL.h>
 #include <imgui.h>
@@ -40,13 +44,7 @@
 #include "platform/render/Renderer.h"
 #include "platform/render/Screen.h"
 
-#if defined(__SANITIZE_ADDRESS__)
-// Leaks inside the system's GL and EGL drivers at exit, outside the game's control (the drivers are
-// pinned below, so their frames can be named).
-extern "C" const char* __lsan_default_suppressions() {
-    return "leak:libEGL_mesa\nleak:libGLX_mesa\nleak:libgallium\nleak:_dri.so\nleak:libLLVM\nleak:libdbus\n";
-}
-#endif
+// --- the GL driver ----------------------------------------------------------------
 
 namespace qd {
 namespace {
@@ -68,6 +66,8 @@ void PinGlDriver() {
 #else
 void PinGlDriver() {}
 #endif
+
+// --- UI scale and display messages ---------------------------------------------------------------
 
 // The reference layout of the UI is 1280 × 720; the scale fits it into the window, and is capped by
 // the display's density so a large desktop window does not blow the controls up past their design.
@@ -114,6 +114,8 @@ std::string NamedDisplayFailure() {
     }
     return reason.empty() ? "no video driver could use it" : reason;
 }
+
+// --- the SDL frontend: open ----------------------------------------------------------------------
 
 #ifdef __EMSCRIPTEN__
 // The canvas fills the page (its style says so); its drawing buffer is that size in device pixels,
@@ -198,8 +200,8 @@ class SdlFrontend final : public Frontend {
         const int openWidth = o.offscreen ? kProbeSize : o.width;
         const int openHeight = o.offscreen ? kProbeSize : o.height;
 #endif
-        window_ = SDL_CreateWindow("Quadrant", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, openWidth,
-                                   openHeight, flags);
+        window_ = SDL_CreateWindow(ENGINE_APP_TITLE, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                   openWidth, openHeight, flags);
         if (!window_) {
             *error = std::string("cannot create the window: ") + SDL_GetError();
             return false;
@@ -246,6 +248,8 @@ class SdlFrontend final : public Frontend {
         GuiBackend::SdlInput::Open(options_.touch);
         return true;
     }
+
+    // --- the frame -------------------------------------------------------------------------------
 
     bool PumpEvents() override {
         if (pendingSwap_) {
@@ -304,12 +308,12 @@ class SdlFrontend final : public Frontend {
         ImGui_ImplSDL2_NewFrame();
         GuiBackend::SdlInput::ApplyPointer();
         ImGuiIO& io = ImGui::GetIO();
-        // A locked pointer flies the ship: arrow keys and pad are gameplay then, not menu navigation.
+        // A locked pointer means play: arrow keys and pad are gameplay then, not menu navigation.
         if (Input::CursorLocked())
             io.ConfigFlags &= ~(ImGuiConfigFlags_NavEnableKeyboard | ImGuiConfigFlags_NavEnableGamepad);
         else
             io.ConfigFlags |= ImGuiConfigFlags_NavEnableKeyboard | ImGuiConfigFlags_NavEnableGamepad;
-        // While the battle runs the sticks fly the ship; only the d-pad moves between controls.
+        // While game time runs the sticks are gameplay; only the d-pad moves between controls.
         if (World::Get().TimeScale() > 0.0f) {
             io.NavInputs[ImGuiNavInput_LStickLeft] = io.NavInputs[ImGuiNavInput_LStickRight] = 0.0f;
             io.NavInputs[ImGuiNavInput_LStickUp] = io.NavInputs[ImGuiNavInput_LStickDown] = 0.0f;
@@ -332,6 +336,8 @@ class SdlFrontend final : public Frontend {
         pendingSwap_ = true;
         lastRenderSeconds_ = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     }
+
+    // --- screenshots -----------------------------------------------------------------------------
 
     bool Screenshot(const std::string& path, std::string* error) override {
         const int w = Screen::Width(), h = Screen::Height();
@@ -376,6 +382,8 @@ class SdlFrontend final : public Frontend {
     }
 
   private:
+    // --- close, size and resolution --------------------------------------------------------------
+
     void Close() {
         GuiBackend::ResetUiState();
         if (sdlUp_) GuiBackend::SdlInput::Close();
@@ -429,8 +437,8 @@ class SdlFrontend final : public Frontend {
     // The offscreen driver draws into a surface of the size the window was made with, so a new size
     // needs a new window; the GL context (and everything the renderer built in it) moves over.
     bool ResizeOffscreen(int width, int height, bool fullScreen) {
-        SDL_Window* next = SDL_CreateWindow("Quadrant", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width,
-                                            height, SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE);
+        SDL_Window* next = SDL_CreateWindow(ENGINE_APP_TITLE, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                            width, height, SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE);
         if (!next) return false;
         if (SDL_GL_MakeCurrent(next, gl_) != 0) {
             SDL_DestroyWindow(next);
@@ -482,6 +490,8 @@ class SdlFrontend final : public Frontend {
         UpdateSize();
     }
 
+    // --- cursor and frame time -------------------------------------------------------------------
+
     void ApplyCursor() {
         const bool locked = Input::CursorLocked() && !options_.touch;
         if ((SDL_GetRelativeMouseMode() == SDL_TRUE) != locked)
@@ -490,9 +500,8 @@ class SdlFrontend final : public Frontend {
         if (SDL_ShowCursor(SDL_QUERY) != show) SDL_ShowCursor(show);
     }
 
-    // A small read-out at the top centre, clear of the HUD's score (top left) and pause button (top
-    // right): the frame-to-frame time averaged over the last 30 frames, and the time the last Render
-    // call took.
+    // A small read-out at the top centre, clear of the corners a HUD uses: the frame-to-frame time averaged
+    // over the last 30 frames, and the time the last Render call took.
     void DrawFrameTime() {
         const auto now = std::chrono::steady_clock::now();
         if (haveLastFrame_) {
@@ -539,6 +548,8 @@ class SdlFrontend final : public Frontend {
 
 }  // namespace
 
+// --- opening and the data folder -----------------------------------------------------------------
+
 std::unique_ptr<Frontend> OpenFrontend(const FrontendOptions& options, std::string* error,
                                        OpenFailure* failure) {
     auto frontend = std::make_unique<SdlFrontend>();
@@ -550,7 +561,7 @@ std::unique_ptr<Frontend> OpenFrontend(const FrontendOptions& options, std::stri
 }
 
 std::string DefaultDataPath() {
-    char* p = SDL_GetPrefPath("Quadrant", "Quadrant");
+    char* p = SDL_GetPrefPath(ENGINE_APP_TITLE, ENGINE_APP_TITLE);
     if (!p) return "";
     std::string path(p);
     SDL_free(p);

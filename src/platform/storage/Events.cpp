@@ -22,7 +22,7 @@ bool writeFailed = false;  // a line was lost; nothing more is written to this f
 void ReportWriteFailure(int error) {
     if (writeFailed) return;
     writeFailed = true;
-    std::fprintf(stderr, "quadrant: cannot write the event log '%s': %s; later events are dropped\n",
+    std::fprintf(stderr, ENGINE_APP_ID ": cannot write the event log '%s': %s; later events are dropped\n",
                  Log::Escaped(filePath).c_str(), std::strerror(error));
 }
 

@@ -1,6 +1,6 @@
-// The match's event log: one JSON object per line, each with the game time "t" and the event's
+// The run's event log: one JSON object per line, each with the game time "t" and the event's
 // "type", then the event's own fields, e.g.
-//   {"t":12.5000,"type":"unit_destroyed","unit":"Drone","team":1,"killer_team":0,"by_player":true}
+//   {"t":12.5000,"type":"door_opened","door":"North","locked":false,"opened_by":3}
 // The log is written only while a file is open (the command line's --events FILE); otherwise Emit
 // returns at once without formatting or allocating anything. Each line is flushed as it is written,
 // so a run that is killed keeps every event up to that moment.

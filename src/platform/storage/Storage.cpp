@@ -39,10 +39,10 @@ namespace {
 using Value = std::variant<int, float>;
 using ValueMap = std::map<std::string, Value, std::less<>>;
 
-constexpr std::string_view kHeader = "# Quadrant settings 1";
+constexpr std::string_view kHeader = "# " ENGINE_APP_TITLE " settings 1";
 // Temporary files are made beside their target under this short prefix, so that a target's name of
 // any allowed length still leaves room for them.
-constexpr std::string_view kTempPrefix = ".quadrant-tmp-";
+constexpr std::string_view kTempPrefix = "." ENGINE_APP_ID "-tmp-";
 
 // --- [files] ---------------------------------------------------------------------------------------
 

@@ -1,0 +1,33 @@
+// main(), on the desktop and, through SDL_main (SDL.h renames main where the platform starts the
+// program itself), on Android. In a browser a page must hand control back after every frame, so the
+// browser calls the frame from its animation frames instead of a loop here.
+#include <SDL.h>
+
+#include "platform/core/GameMain.h"
+
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+
+namespace {
+void BrowserFrame() {
+    if (qd::GameFrame()) return;
+    emscripten_cancel_main_loop();
+    qd::GameFinish();
+}
+}  // namespace
+
+int main(int argc, char** argv) {
+    int status = 0;
+    if (!qd::GameStart(argc, argv, &status)) return status;
+    emscripten_set_main_loop(BrowserFrame, 0, 0);  // every animation frame; main returns at once
+    return 0;
+}
+#else
+int main(int argc, char** argv) {
+    int status = 0;
+    if (!qd::GameStart(argc, argv, &status)) return status;
+    while (qd::GameFrame()) {
+    }
+    return qd::GameFinish();
+}
+#endif
