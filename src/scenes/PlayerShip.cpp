@@ -20,6 +20,7 @@
 #include "scenes/Layers.h"
 #include "scenes/Palette.h"
 #include "ui/HudLayout.h"
+#include "ui/OffscreenArrows.h"
 #include "ui/UserInterface.h"
 #include "world/Vocabulary.h"
 
@@ -127,6 +128,20 @@ PlayerRig BuildPlayer(const Library& lib, Vec3 position, Quat rotation) {
     }
 
     BuildTouchControls(ship, ShipTouchActions(ship, rig.hud));
+
+    // Arrows at the screen's edge toward the target and the nearest enemies out of view.
+    auto& arrows = rig.hud->AddComponent<OffscreenArrows>();
+    arrows.ship = ship;
+    for (int team = 0; team < kTeamCount; ++team)
+        arrows.teamColors[static_cast<size_t>(team)] = Vec4(Palette::TeamColor(team), 0.95f);
+    arrows.currentTarget = [shipRef = ObjectRef(ship)]() -> GameObject* {
+        const Player3D* p = shipRef ? shipRef->GetComponent<Player3D>() : nullptr;
+        if (!p || p->SelectedWeapon() < 0 || p->SelectedWeapon() >= static_cast<int>(p->weapons.size()))
+            return nullptr;
+        const GameObject* w = p->weapons[static_cast<size_t>(p->SelectedWeapon())].Get();
+        const Weapon* weapon = w ? w->GetComponent<Weapon>() : nullptr;
+        return weapon ? weapon->SelectedTarget().Get() : nullptr;
+    };
 
     GameObject* camera = world.Create("MainCamera");
     rig.camera = camera;

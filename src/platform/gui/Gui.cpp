@@ -6,6 +6,7 @@ namespace qd {
 
 namespace {
 std::vector<Gui::DrawRecord> draws;
+std::vector<Gui::TriangleRecord> triangles;
 uint8_t ToByte(float v) {
     return static_cast<uint8_t>(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f);
 }
@@ -42,11 +43,18 @@ void (*releaseTexture)(uint32_t) = nullptr;
 void DrawTexture(const GuiRect& rect, const Texture2D& texture) {
     draws.push_back({rect, &texture});
 }
+void DrawTriangle(Vec2 a, Vec2 b, Vec2 c, Vec4 color) {
+    triangles.push_back({a, b, c, color});
+}
 const std::vector<DrawRecord>& Draws() {
     return draws;
 }
+const std::vector<TriangleRecord>& Triangles() {
+    return triangles;
+}
 void BeginPass() {
-    draws.clear();
+    draws.clear();  // both keep their storage: a steady pass allocates nothing
+    triangles.clear();
 }
 }  // namespace Gui
 }  // namespace qd

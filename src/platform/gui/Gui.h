@@ -43,12 +43,20 @@ namespace Gui {
 /// Draws `texture` stretched over `rect`. Call only from a component's OnGui.
 void DrawTexture(const GuiRect& rect, const Texture2D& texture);
 
+/// Fills the triangle a, b, c (GUI pixels) with `color`. Call only from a component's OnGui.
+void DrawTriangle(Vec2 a, Vec2 b, Vec2 c, Vec4 color);
+
 struct DrawRecord {
     GuiRect rect;
     const Texture2D* texture;
 };
+struct TriangleRecord {
+    Vec2 a, b, c;
+    Vec4 color;
+};
 /// The draws of the current GUI pass (cleared when a pass begins).
 const std::vector<DrawRecord>& Draws();
+const std::vector<TriangleRecord>& Triangles();
 void BeginPass();
 /// Set by the renderer: frees a texture's GL name when the texture dies.
 extern void (*releaseTexture)(uint32_t glTexture);

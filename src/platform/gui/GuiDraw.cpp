@@ -1,5 +1,6 @@
 // The GUI pass on screen: fonts for the UI, textures for ImGui, and the textured rectangles that
-// components record with Gui::DrawTexture (status bars), drawn behind the UI controls.
+// components record with Gui::DrawTexture (status bars) and the triangles of Gui::DrawTriangle
+// (off-screen arrows), drawn behind the UI controls.
 #include <algorithm>
 #include <cstdint>
 
@@ -72,6 +73,14 @@ void DrawGuiTextures() {
         const ImVec2 b(d.rect.x + d.rect.width, d.rect.y + d.rect.height);
         dl->AddImage(id, ImVec2(std::min(a.x, b.x), std::min(a.y, b.y)),
                      ImVec2(std::max(a.x, b.x), std::max(a.y, b.y)));
+    }
+    for (const Gui::TriangleRecord& t : Gui::Triangles()) {
+        const auto channel = [](float v) {
+            return static_cast<int>(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f);
+        };
+        dl->AddTriangleFilled(
+            ImVec2(t.a.x, t.a.y), ImVec2(t.b.x, t.b.y), ImVec2(t.c.x, t.c.y),
+            IM_COL32(channel(t.color.r), channel(t.color.g), channel(t.color.b), channel(t.color.a)));
     }
 }
 

@@ -1,0 +1,131 @@
+// An object is out of view when it is behind the camera or projects outside the screen less a margin.
+// Its arrow points from the screen's centre toward where it projects (for an object behind, toward
+// the mirror image of that point, the way the ship must turn), and sits where that line meets the
+// margin's rectangle.
+#include "ui/OffscreenArrows.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/core/World.h"
+#include "platform/gui/Gui.h"
+#include "platform/render/Render.h"
+#include "platform/render/Screen.h"
+
+namespace qd {
+namespace {
+
+constexpr float kMargin = 40.0f;      // reference pixels from the screen's edge
+constexpr float kTargetSize = 34.0f;  // the target's arrow, reference pixels
+constexpr float kEnemySize = 24.0f;
+constexpr Vec4 kOutline{0.0f, 0.0f, 0.0f, 0.7f};
+
+int TeamOf(std::string_view tag) {
+    for (int i = 0; i < kTeamCount; ++i) {
+        if (kTeamTags[static_cast<size_t>(i)] == tag) return i;
+    }
+    return -1;
+}
+
+// Where `object` sits on screen seen by `camera`, and whether that is inside the margin.
+struct Seen {
+    Vec2 point{0.0f};  // GUI pixels (mirrored through the centre when behind)
+    bool inView = false;
+};
+
+Seen Look(const Camera& camera, Vec3 position, float width, float height, float margin) {
+    const Vec3 p = camera.WorldToScreenPoint(position);
+    Seen s;
+    s.point = Vec2(p.x, height - p.y);
+    if (p.z <= 0.0f) {
+        s.point = Vec2(width, height) - s.point;  // behind: the way to turn is the other side
+        return s;
+    }
+    s.inView = s.point.x >= margin && s.point.x <= width - margin && s.point.y >= margin &&
+               s.point.y <= height - margin;
+    return s;
+}
+
+void DrawArrow(Vec2 at, Vec2 direction, float size, Vec4 color) {
+    const Vec2 side(-direction.y, direction.x);
+    auto triangle = [&](float grow, Vec4 c) {
+        const float s = size + grow;
+        Gui::DrawTriangle(at + direction * (s * 0.6f), at - direction * (s * 0.4f) + side * (s * 0.5f),
+                          at - direction * (s * 0.4f) - side * (s * 0.5f), c);
+    };
+    triangle(5.0f, kOutline);
+    triangle(0.0f, color);
+}
+
+}  // namespace
+
+void OffscreenArrows::OnGui() {
+    count_ = 0;
+    const Camera* camera = Camera::Main();
+    const GameObject* self = ship.Get();
+    if (!camera || !self || !self->ActiveInHierarchy()) return;
+    const float width = static_cast<float>(Screen::Width());
+    const float height = static_cast<float>(Screen::Height());
+    const float scale = Screen::UiScale();
+    const float margin = kMargin * scale;
+    const Vec2 centre(width * 0.5f, height * 0.5f);
+    const Vec3 from = self->Position();
+
+    GameObject* target = currentTarget ? currentTarget() : nullptr;
+    if (target && (!target->ActiveInHierarchy() || target->Tag() == ownTag || TeamOf(target->Tag()) < 0))
+        target = nullptr;
+
+    // The nearest enemies out of view, nearest first (the target is drawn apart).
+    std::array<Arrow, kEnemyArrows> nearest{};
+    size_t found = 0;
+    Arrow targetArrow;
+    bool targetOut = false;
+    auto place = [&](Vec2 point, Arrow* arrow) {
+        Vec2 d = point - centre;
+        if (glm::length(d) < 1e-3f) d = Vec2(0.0f, 1.0f);  // dead behind: turn by the bottom
+        arrow->direction = glm::normalize(d);
+        const float reachX =
+            std::abs(arrow->direction.x) > 1e-6f ? (centre.x - margin) / std::abs(arrow->direction.x) : 1e9f;
+        const float reachY =
+            std::abs(arrow->direction.y) > 1e-6f ? (centre.y - margin) / std::abs(arrow->direction.y) : 1e9f;
+        arrow->at = centre + arrow->direction * std::max(0.0f, std::min(reachX, reachY));
+    };
+    const World& world = World::Get();
+    for (std::string_view tag : kTeamTags) {
+        if (tag == ownTag) continue;
+        const int team = TeamOf(tag);
+        for (GameObject* o : world.FindAllWithTag(tag)) {
+            if (!o->ActiveInHierarchy()) continue;
+            const Seen seen = Look(*camera, o->Position(), width, height, margin);
+            if (seen.inView) continue;
+            Arrow a;
+            a.distance = glm::length(o->Position() - from);
+            a.color = teamColors[static_cast<size_t>(team)];
+            if (o == target) {
+                a.target = true;
+                place(seen.point, &a);
+                targetArrow = a;
+                targetOut = true;
+                continue;
+            }
+            if (found == kEnemyArrows && a.distance >= nearest[found - 1].distance) continue;
+            place(seen.point, &a);
+            size_t i = std::min(found, kEnemyArrows - 1);
+            while (i > 0 && nearest[i - 1].distance > a.distance) {
+                nearest[i] = nearest[i - 1];
+                --i;
+            }
+            nearest[i] = a;
+            found = std::min(found + 1, kEnemyArrows);
+        }
+    }
+    for (size_t i = 0; i < found; ++i)
+        arrows_[count_++] = nearest[i];
+    if (targetOut) arrows_[count_++] = targetArrow;  // last, so it draws over the others
+    for (size_t i = 0; i < count_; ++i) {
+        const Arrow& a = arrows_[i];
+        DrawArrow(a.at, a.direction, (a.target ? kTargetSize : kEnemySize) * scale, a.color);
+    }
+}
+
+}  // namespace qd
