@@ -21,6 +21,7 @@
 #include "scenes/Palette.h"
 #include "ui/HudLayout.h"
 #include "ui/OffscreenArrows.h"
+#include "ui/Radar.h"
 #include "ui/UserInterface.h"
 #include "world/Vocabulary.h"
 
@@ -72,6 +73,23 @@ GameObject* Renderer(GameObject* parent, const char* name, const MeshPtr& mesh, 
     r.mesh = mesh;
     r.material = material;
     return o;
+}
+
+// What the selected weapon of the ship would home on: the last unit or hard point the crosshair rested
+// on, or nullptr.
+GameObject* SelectedTargetOf(const ObjectRef& shipRef) {
+    const Player3D* p = shipRef ? shipRef->GetComponent<Player3D>() : nullptr;
+    if (!p || p->SelectedWeapon() < 0 || p->SelectedWeapon() >= static_cast<int>(p->weapons.size()))
+        return nullptr;
+    const GameObject* w = p->weapons[static_cast<size_t>(p->SelectedWeapon())].Get();
+    const Weapon* weapon = w ? w->GetComponent<Weapon>() : nullptr;
+    return weapon ? weapon->SelectedTarget().Get() : nullptr;
+}
+
+Radar::Kind RadarKind(const GameObject& o) {
+    if (o.GetComponent<DroneBuilder>()) return Radar::Kind::Builder;
+    if (o.GetComponent<AIUnit>()) return Radar::Kind::Unit;
+    return Radar::Kind::Structure;  // hard points and the ships that carry them
 }
 
 }  // namespace
@@ -134,14 +152,14 @@ PlayerRig BuildPlayer(const Library& lib, Vec3 position, Quat rotation) {
     arrows.ship = ship;
     for (int team = 0; team < kTeamCount; ++team)
         arrows.teamColors[static_cast<size_t>(team)] = Vec4(Palette::TeamColor(team), 0.95f);
-    arrows.currentTarget = [shipRef = ObjectRef(ship)]() -> GameObject* {
-        const Player3D* p = shipRef ? shipRef->GetComponent<Player3D>() : nullptr;
-        if (!p || p->SelectedWeapon() < 0 || p->SelectedWeapon() >= static_cast<int>(p->weapons.size()))
-            return nullptr;
-        const GameObject* w = p->weapons[static_cast<size_t>(p->SelectedWeapon())].Get();
-        const Weapon* weapon = w ? w->GetComponent<Weapon>() : nullptr;
-        return weapon ? weapon->SelectedTarget().Get() : nullptr;
-    };
+    arrows.currentTarget = [shipRef = ObjectRef(ship)] { return SelectedTargetOf(shipRef); };
+
+    // The scanner under the score lines.
+    auto& radar = rig.hud->AddComponent<Radar>();
+    radar.ship = ship;
+    radar.teamColors = arrows.teamColors;
+    radar.kindOf = RadarKind;
+    radar.currentTarget = arrows.currentTarget;
 
     GameObject* camera = world.Create("MainCamera");
     rig.camera = camera;

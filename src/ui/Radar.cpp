@@ -1,0 +1,125 @@
+// The disc's frame is the ship's: right on the disc is the ship's right, up is its nose, and height
+// is left out (a top-down view). Distances scale linearly to the rim.
+#include "ui/Radar.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/core/World.h"
+#include "platform/render/Screen.h"
+
+namespace qd {
+namespace {
+
+constexpr int kDiscPixels = 192;  // about the disc's size on a 1080p screen, so its rim stays smooth
+constexpr float kBlip = 7.0f;     // reference pixels
+constexpr Vec4 kOutline{0.0f, 0.0f, 0.0f, 0.75f};
+constexpr Vec4 kTargetRing{1.0f, 1.0f, 1.0f, 0.95f};
+
+void Quad(Vec2 a, Vec2 b, Vec2 c, Vec2 d, Vec4 color) {
+    Gui::DrawTriangle(a, b, c, color);
+    Gui::DrawTriangle(a, c, d, color);
+}
+
+void Shape(Radar::Kind kind, Vec2 at, float size, Vec4 color) {
+    switch (kind) {
+        case Radar::Kind::Unit:
+            Gui::DrawTriangle(at + Vec2(0, -size), at + Vec2(size * 0.9f, size * 0.7f),
+                              at + Vec2(-size * 0.9f, size * 0.7f), color);
+            break;
+        case Radar::Kind::Builder:
+            Quad(at + Vec2(-size, -size), at + Vec2(size, -size), at + Vec2(size, size),
+                 at + Vec2(-size, size), color);
+            break;
+        case Radar::Kind::Structure:
+            Quad(at + Vec2(0, -size * 1.2f), at + Vec2(size * 1.2f, 0), at + Vec2(0, size * 1.2f),
+                 at + Vec2(-size * 1.2f, 0), color);
+            break;
+    }
+}
+
+}  // namespace
+
+void Radar::Start() {
+    // A dark, see-through disc with a lighter rim and a cross through the centre.
+    disc_ = std::make_unique<Texture2D>(kDiscPixels, kDiscPixels);
+    const float r = kDiscPixels * 0.5f;
+    for (int y = 0; y < kDiscPixels; ++y) {
+        for (int x = 0; x < kDiscPixels; ++x) {
+            const float dx = static_cast<float>(x) + 0.5f - r, dy = static_cast<float>(y) + 0.5f - r;
+            const float d = std::sqrt(dx * dx + dy * dy);
+            Vec4 c(0.0f);
+            if (d < r) c = Vec4(0.03f, 0.06f, 0.12f, 0.55f);
+            if (d < r && d > r - 3.0f) c = Vec4(0.45f, 0.65f, 0.9f, 0.8f);
+            if (d < r - 3.0f && (std::abs(dx) < 1.0f || std::abs(dy) < 1.0f))
+                c = Vec4(0.35f, 0.5f, 0.7f, 0.35f);
+            disc_->SetPixel(x, y, c);
+        }
+    }
+    disc_->Apply();
+}
+
+Vec2 Radar::Centre() const {
+    const float s = Screen::UiScale();
+    return topLeft * s + Vec2(diameter * s * 0.5f);
+}
+
+float Radar::Radius() const {
+    return diameter * Screen::UiScale() * 0.5f;
+}
+
+void Radar::OnGui() {
+    blips_.clear();
+    const GameObject* self = ship.Get();
+    if (!self || !self->ActiveInHierarchy() || !disc_) return;
+    const float scale = Screen::UiScale();
+    const Vec2 centre = Centre();
+    const float radius = Radius();
+    Gui::DrawTexture(GuiRect{centre.x - radius, centre.y - radius, radius * 2.0f, radius * 2.0f}, *disc_);
+
+    const Vec3 from = self->Position();
+    const Vec3 right = self->Right(), forward = self->Forward();
+    const GameObject* target = currentTarget ? currentTarget() : nullptr;
+    const float inner = radius - 4.0f * scale;
+    const World& world = World::Get();
+    for (int team = 0; team < kTeamCount; ++team) {
+        for (GameObject* o : world.FindAllWithTag(kTeamTags[static_cast<size_t>(team)])) {
+            if (o == self || !o->ActiveInHierarchy()) continue;
+            const Vec3 d = o->Position() - from;
+            Vec2 p(glm::dot(d, right), -glm::dot(d, forward));  // screen y grows downward
+            p *= inner / range;
+            Blip b;
+            const float length = glm::length(p);
+            if (length > inner) {
+                p *= inner / length;
+                b.onRim = true;
+            }
+            b.at = centre + p;
+            b.color = teamColors[static_cast<size_t>(team)];
+            b.kind = kindOf ? kindOf(*o) : Kind::Unit;
+            b.target = o == target;
+            blips_.push_back(b);
+        }
+    }
+    const float size = kBlip * scale;
+    for (const Blip& b : blips_) {
+        const float s = b.onRim ? size * 0.7f : size;
+        Shape(b.kind, b.at, s + 1.5f * scale, kOutline);
+        Shape(b.kind, b.at, s, b.color);
+        if (b.target) {
+            // A ring of four corner marks round the target's blip.
+            const float g = s * 1.9f, t = 1.5f * scale;
+            for (const Vec2 corner : {Vec2(-1, -1), Vec2(1, -1), Vec2(1, 1), Vec2(-1, 1)}) {
+                const Vec2 c = b.at + corner * g;
+                Quad(c, c + Vec2(-corner.x * g * 0.6f, 0), c + Vec2(-corner.x * g * 0.6f, -corner.y * t),
+                     c + Vec2(0, -corner.y * t), kTargetRing);
+                Quad(c, c + Vec2(0, -corner.y * g * 0.6f), c + Vec2(-corner.x * t, -corner.y * g * 0.6f),
+                     c + Vec2(-corner.x * t, 0), kTargetRing);
+            }
+        }
+    }
+    // The ship itself, a small white arrowhead at the centre.
+    Shape(Kind::Unit, centre, size * 0.8f, Vec4(1.0f));
+}
+
+}  // namespace qd

@@ -1,0 +1,58 @@
+// The scanner: a top-down disc under the score, centred on the player's ship with its nose up, on
+// which every object of a side shows as a blip in its team's colour, shaped by kind (a triangle for a
+// fighting unit, a square for a drone builder, a diamond for a capital ship or hard point); blips
+// beyond its range sit on its rim, and the current target is ringed.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <functional>
+#include <memory>
+#include <span>
+#include <vector>
+
+#include "platform/core/Component.h"
+#include "platform/core/Math.h"
+#include "platform/core/Object.h"
+#include "platform/gui/Gui.h"
+#include "world/Vocabulary.h"
+
+namespace qd {
+
+class Radar : public Component {
+  public:
+    enum class Kind { Unit, Builder, Structure };
+    struct Blip {
+        Vec2 at{0.0f};  // GUI pixels from the top left
+        Vec4 color{1.0f};
+        Kind kind = Kind::Unit;
+        bool target = false;
+        bool onRim = false;  // beyond the range
+    };
+
+    ObjectRef ship;                                 // the centre; its nose points up on the disc
+    float range = 900.0f;                           // world units from the centre to the rim
+    float diameter = 176.0f;                        // reference pixels
+    Vec2 topLeft{24.0f, 112.0f};                    // reference pixels, under the score lines
+    std::array<Vec4, kTeamCount> teamColors{};      // by team number
+    std::function<Kind(const GameObject&)> kindOf;  // what an object of a side is (default: a unit)
+    std::function<GameObject*()> currentTarget;     // ringed on the disc, or nullptr
+
+    /// Before the first frame: draws the disc's texture once.
+    void Start() override;
+    /// In the GUI pass (also while paused): one walk over the four teams' tag lists, then draws; no
+    /// allocation once the blip list has grown to the battle's size.
+    void OnGui() override;
+
+    /// The blips of the last GUI pass.
+    std::span<const Blip> Blips() const { return blips_; }
+    /// The disc's centre and radius on screen, GUI pixels.
+    Vec2 Centre() const;
+    float Radius() const;
+
+  private:
+    std::unique_ptr<Texture2D> disc_;
+    std::vector<Blip> blips_;
+};
+
+}  // namespace qd

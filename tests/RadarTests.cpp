@@ -1,0 +1,99 @@
+// The scanner: where each blip sits on the disc (the ship's right to the right, its nose up, far
+// objects on the rim), its team's colour and kind, the target marked, and nothing when the ship is gone.
+#include <cmath>
+
+#include "TestSupport.h"
+#include "platform/gui/Gui.h"
+#include "platform/render/Screen.h"
+#include "ui/Radar.h"
+#include "world/Vocabulary.h"
+
+namespace qd::test {
+namespace {
+
+class RadarTest : public WorldTest {
+  protected:
+    void SetUp() override {
+        WorldTest::SetUp();
+        Screen::SetSize(1280, 720);
+        Screen::SetUiScale(1.0f);
+        ship = world().Create("Ship");
+        radar = &world().Create("Hud")->AddComponent<Radar>();
+        radar->ship = ship;
+        radar->range = 1000.0f;
+        for (int t = 0; t < kTeamCount; ++t)
+            radar->teamColors[static_cast<size_t>(t)] = Vec4(0.2f * static_cast<float>(t + 1), 0, 0, 1);
+        radar->kindOf = [](const GameObject& o) {
+            return o.Name() == "Builder" ? Radar::Kind::Builder : Radar::Kind::Unit;
+        };
+        radar->currentTarget = [this] { return target.Get(); };
+    }
+    GameObject* Put(const char* name, Vec3 at, int team) {
+        GameObject* o = world().Create(name);
+        o->SetTag(TeamTag(team));
+        o->SetPosition(at);
+        return o;
+    }
+    const Radar::Blip& Pass() {
+        Frames(1);
+        Gui::BeginPass();
+        world().GuiPass();
+        EXPECT_EQ(radar->Blips().size(), 1u);
+        return radar->Blips()[0];
+    }
+    GameObject* ship = nullptr;
+    Radar* radar = nullptr;
+    ObjectRef target;
+};
+
+TEST_F(RadarTest, BlipsSitWhereTheObjectIsSeenFromTheShip) {
+    struct Case {
+        const char* where;
+        Vec3 at;
+        Vec2 offset;  // from the disc's centre, as a share of the usable radius (y down)
+        bool onRim;
+    };
+    const Case cases[] = {
+        {"ahead", Vec3(0, 0, 500), Vec2(0, -0.5f), false},
+        {"right", Vec3(500, 0, 0), Vec2(0.5f, 0), false},
+        {"behind, far", Vec3(0, 0, -5000), Vec2(0, 1.0f), true},
+        {"above, ahead: height is left out", Vec3(0, 300, 250), Vec2(0, -0.25f), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.where);
+        world().Reset();
+        SetUp();
+        Put("Unit", c.at, 2);
+        const Radar::Blip& b = Pass();
+        const float inner = radar->Radius() - 4.0f;
+        EXPECT_NEAR(b.at.x, radar->Centre().x + c.offset.x * inner, 0.01f);
+        EXPECT_NEAR(b.at.y, radar->Centre().y + c.offset.y * inner, 0.01f);
+        EXPECT_EQ(b.onRim, c.onRim);
+        EXPECT_FLOAT_EQ(b.color.r, 0.6f) << "team 3's colour";
+    }
+}
+
+TEST_F(RadarTest, TheDiscTurnsWithTheShip) {
+    // Turned a quarter to the right, an object straight ahead in the world is on the disc's left.
+    ship->SetRotation(glm::angleAxis(glm::half_pi<float>(), Vec3(0, 1, 0)));
+    Put("Unit", Vec3(0, 0, 500), 1);
+    const Radar::Blip& b = Pass();
+    EXPECT_LT(b.at.x, radar->Centre().x - 0.4f * (radar->Radius() - 4.0f));
+    EXPECT_NEAR(b.at.y, radar->Centre().y, 0.01f);
+}
+
+TEST_F(RadarTest, KindAndTargetAreShownAndTheShipIsNotABlip) {
+    ship->SetTag(TeamTag(0));
+    target = Put("Builder", Vec3(100, 0, 100), 3);
+    const Radar::Blip& b = Pass();
+    EXPECT_EQ(b.kind, Radar::Kind::Builder);
+    EXPECT_TRUE(b.target);
+    ship->SetActive(false);
+    Gui::BeginPass();
+    world().GuiPass();
+    EXPECT_TRUE(radar->Blips().empty());
+    EXPECT_TRUE(Gui::Triangles().empty());
+}
+
+}  // namespace
+}  // namespace qd::test
