@@ -25,6 +25,7 @@
 #include "scenes/Layers.h"
 #include "scenes/Scenes.h"
 #include "scenes/Templates.h"
+#include "ui/BattleArea.h"
 #include "ui/UserInterface.h"
 #include "world/Vocabulary.h"
 
@@ -117,6 +118,23 @@ class BattleScene : public test::WorldTest, public ::testing::WithParamInterface
         }
     }
 };
+
+TEST_P(BattleScene, EveryoneStartsInsideTheBattleArea) {
+    ASSERT_TRUE(world().LoadSceneNow(GetParam()));
+    const BattleArea* area = nullptr;
+    for (GameObject* o : world().LiveObjects()) {
+        if (const BattleArea* a = o->IsPrototype() ? nullptr : o->GetComponent<BattleArea>()) area = a;
+    }
+    ASSERT_NE(area, nullptr);
+    ASSERT_TRUE(area->ship);
+    EXPECT_LT(glm::length(area->ship->Position() - area->centre), area->radius * 0.8f);
+    for (std::string_view tag : kTeamTags) {
+        for (GameObject* o : world().FindAllWithTag(tag))
+            EXPECT_LT(glm::length(o->Position() - area->centre), area->radius) << o->Name();
+    }
+    Frames(2);
+    EXPECT_FALSE(area->Outside());
+}
 
 TEST_P(BattleScene, LoadsWithEveryReferenceSet) {
     ASSERT_TRUE(world().LoadSceneNow(GetParam()));

@@ -80,6 +80,8 @@ void BuildMainGame() {
 
     const Vec3 start = kPlayerStart;
     const PlayerRig rig = BuildPlayer(lib, start, Scenery::Facing(start, Vec3(0.0f, 10.0f, 0.0f)));
+    // The rock field and a margin round it.
+    SetBattleArea(rig, Vec3(0.0f), kFieldHalf * 1.35f * 1.4143f + 250.0f);
     HandOverMatch(rig.hud->GetComponent<Match>());
 }
 

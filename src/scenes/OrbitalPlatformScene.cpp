@@ -80,6 +80,8 @@ void BuildOrbitalPlatform() {
 
     const Vec3 start = OnOrbit(0, kOrbitRadius - 300.0f, 20.0f);
     const PlayerRig rig = BuildPlayer(lib, start, Scenery::Facing(start, Vec3(0.0f, 20.0f, 0.0f)));
+    // The factories' orbit and a margin round it.
+    SetBattleArea(rig, Vec3(0.0f), kOrbitRadius + 500.0f);
     HandOverMatch(rig.hud->GetComponent<Match>());
 }
 

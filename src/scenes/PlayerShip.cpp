@@ -19,6 +19,7 @@
 #include "scenes/Hulls.h"
 #include "scenes/Layers.h"
 #include "scenes/Palette.h"
+#include "ui/BattleArea.h"
 #include "ui/HudLayout.h"
 #include "ui/OffscreenArrows.h"
 #include "ui/Radar.h"
@@ -173,6 +174,19 @@ PlayerRig BuildPlayer(const Library& lib, Vec3 position, Quat rotation) {
     camera->SetPosition(position - rotation * kForward * chase.distance + rotation * kWorldUp * chase.height);
     camera->SetRotation(rotation);
     return rig;
+}
+
+void SetBattleArea(const PlayerRig& rig, Vec3 centre, float radius) {
+    GameObject* node = UiNode("BattleAreaWarning", rig.hud, {0.5f, 1.0f}, {0.5f, 1.0f}, {0, -64}, {820, 50});
+    auto& label = node->AddComponent<UiLabel>();
+    label.fontSize = 30.0f;
+    label.color = Vec4(1.0f, 0.85f, 0.25f, 1.0f);
+    label.align = UiLabel::Align::Center;
+    auto& area = rig.hud->AddComponent<BattleArea>();
+    area.centre = centre;
+    area.radius = radius;
+    area.ship = rig.ship;
+    area.warning = &label;
 }
 
 AimedAt ReadAim(GameObject& target, GameObject& ship, std::string& readout) {

@@ -23,6 +23,9 @@ struct PlayerRig {
 /// the camera behind it, the HUD and the touch controls.
 PlayerRig BuildPlayer(const Library& lib, Vec3 position, Quat rotation);
 
+/// The scene's battle area round `centre`: leaving it shows a warning on the HUD and an arrow home.
+void SetBattleArea(const PlayerRig& rig, Vec3 centre, float radius);
+
 /// The aiming ray's reader: AI units and hard points ("Allied"/"Enemy", their name) show their health
 /// bar and become the guided target; pickups (their ammunition) and builders are only read.
 AimedAt ReadAim(GameObject& target, GameObject& ship, std::string& readout);

@@ -11,6 +11,7 @@
 #include "platform/gui/Gui.h"
 #include "platform/render/Render.h"
 #include "platform/render/Screen.h"
+#include "ui/EdgeArrow.h"
 
 namespace qd {
 namespace {
@@ -18,43 +19,11 @@ namespace {
 constexpr float kMargin = 40.0f;      // reference pixels from the screen's edge
 constexpr float kTargetSize = 34.0f;  // the target's arrow, reference pixels
 constexpr float kEnemySize = 24.0f;
-constexpr Vec4 kOutline{0.0f, 0.0f, 0.0f, 0.7f};
-
 int TeamOf(std::string_view tag) {
     for (int i = 0; i < kTeamCount; ++i) {
         if (kTeamTags[static_cast<size_t>(i)] == tag) return i;
     }
     return -1;
-}
-
-// Where `object` sits on screen seen by `camera`, and whether that is inside the margin.
-struct Seen {
-    Vec2 point{0.0f};  // GUI pixels (mirrored through the centre when behind)
-    bool inView = false;
-};
-
-Seen Look(const Camera& camera, Vec3 position, float width, float height, float margin) {
-    const Vec3 p = camera.WorldToScreenPoint(position);
-    Seen s;
-    s.point = Vec2(p.x, height - p.y);
-    if (p.z <= 0.0f) {
-        s.point = Vec2(width, height) - s.point;  // behind: the way to turn is the other side
-        return s;
-    }
-    s.inView = s.point.x >= margin && s.point.x <= width - margin && s.point.y >= margin &&
-               s.point.y <= height - margin;
-    return s;
-}
-
-void DrawArrow(Vec2 at, Vec2 direction, float size, Vec4 color) {
-    const Vec2 side(-direction.y, direction.x);
-    auto triangle = [&](float grow, Vec4 c) {
-        const float s = size + grow;
-        Gui::DrawTriangle(at + direction * (s * 0.6f), at - direction * (s * 0.4f) + side * (s * 0.5f),
-                          at - direction * (s * 0.4f) - side * (s * 0.5f), c);
-    };
-    triangle(5.0f, kOutline);
-    triangle(0.0f, color);
 }
 
 }  // namespace
@@ -68,7 +37,6 @@ void OffscreenArrows::OnGui() {
     const float height = static_cast<float>(Screen::Height());
     const float scale = Screen::UiScale();
     const float margin = kMargin * scale;
-    const Vec2 centre(width * 0.5f, height * 0.5f);
     const Vec3 from = self->Position();
 
     GameObject* target = currentTarget ? currentTarget() : nullptr;
@@ -81,14 +49,9 @@ void OffscreenArrows::OnGui() {
     Arrow targetArrow;
     bool targetOut = false;
     auto place = [&](Vec2 point, Arrow* arrow) {
-        Vec2 d = point - centre;
-        if (glm::length(d) < 1e-3f) d = Vec2(0.0f, 1.0f);  // dead behind: turn by the bottom
-        arrow->direction = glm::normalize(d);
-        const float reachX =
-            std::abs(arrow->direction.x) > 1e-6f ? (centre.x - margin) / std::abs(arrow->direction.x) : 1e9f;
-        const float reachY =
-            std::abs(arrow->direction.y) > 1e-6f ? (centre.y - margin) / std::abs(arrow->direction.y) : 1e9f;
-        arrow->at = centre + arrow->direction * std::max(0.0f, std::min(reachX, reachY));
+        const EdgeArrow::Placed p = EdgeArrow::Place(point, width, height, margin);
+        arrow->at = p.at;
+        arrow->direction = p.direction;
     };
     const World& world = World::Get();
     for (std::string_view tag : kTeamTags) {
@@ -96,7 +59,7 @@ void OffscreenArrows::OnGui() {
         const int team = TeamOf(tag);
         for (GameObject* o : world.FindAllWithTag(tag)) {
             if (!o->ActiveInHierarchy()) continue;
-            const Seen seen = Look(*camera, o->Position(), width, height, margin);
+            const EdgeArrow::Seen seen = EdgeArrow::Look(*camera, o->Position(), width, height, margin);
             if (seen.inView) continue;
             Arrow a;
             a.distance = glm::length(o->Position() - from);
@@ -124,7 +87,7 @@ void OffscreenArrows::OnGui() {
     if (targetOut) arrows_[count_++] = targetArrow;  // last, so it draws over the others
     for (size_t i = 0; i < count_; ++i) {
         const Arrow& a = arrows_[i];
-        DrawArrow(a.at, a.direction, (a.target ? kTargetSize : kEnemySize) * scale, a.color);
+        EdgeArrow::Draw(a.at, a.direction, (a.target ? kTargetSize : kEnemySize) * scale, a.color);
     }
 }
 

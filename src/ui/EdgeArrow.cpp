@@ -1,0 +1,52 @@
+#include "ui/EdgeArrow.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/gui/Gui.h"
+#include "platform/render/Render.h"
+
+namespace qd::EdgeArrow {
+namespace {
+constexpr Vec4 kOutline{0.0f, 0.0f, 0.0f, 0.7f};
+}  // namespace
+
+Seen Look(const Camera& camera, Vec3 world, float width, float height, float margin) {
+    const Vec3 p = camera.WorldToScreenPoint(world);
+    Seen s;
+    s.point = Vec2(p.x, height - p.y);
+    if (p.z <= 0.0f) {
+        s.point = Vec2(width, height) - s.point;  // behind: the way to turn is the other side
+        return s;
+    }
+    s.inView = s.point.x >= margin && s.point.x <= width - margin && s.point.y >= margin &&
+               s.point.y <= height - margin;
+    return s;
+}
+
+Placed Place(Vec2 point, float width, float height, float margin) {
+    const Vec2 centre(width * 0.5f, height * 0.5f);
+    Vec2 d = point - centre;
+    if (glm::length(d) < 1e-3f) d = Vec2(0.0f, 1.0f);  // dead behind: turn by the bottom
+    Placed p;
+    p.direction = glm::normalize(d);
+    const float reachX =
+        std::abs(p.direction.x) > 1e-6f ? (centre.x - margin) / std::abs(p.direction.x) : 1e9f;
+    const float reachY =
+        std::abs(p.direction.y) > 1e-6f ? (centre.y - margin) / std::abs(p.direction.y) : 1e9f;
+    p.at = centre + p.direction * std::max(0.0f, std::min(reachX, reachY));
+    return p;
+}
+
+void Draw(Vec2 at, Vec2 direction, float size, Vec4 color) {
+    const Vec2 side(-direction.y, direction.x);
+    auto triangle = [&](float grow, Vec4 c) {
+        const float s = size + grow;
+        Gui::DrawTriangle(at + direction * (s * 0.6f), at - direction * (s * 0.4f) + side * (s * 0.5f),
+                          at - direction * (s * 0.4f) - side * (s * 0.5f), c);
+    };
+    triangle(5.0f, kOutline);
+    triangle(0.0f, color);
+}
+
+}  // namespace qd::EdgeArrow

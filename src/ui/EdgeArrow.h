@@ -1,0 +1,33 @@
+// Pointing at what is not on screen: where a world point is seen from the main camera, where an
+// arrow toward it sits on the screen's edge, and the arrow itself, drawn in the GUI pass.
+#pragma once
+
+#include "platform/core/Math.h"
+
+namespace qd {
+
+class Camera;
+
+namespace EdgeArrow {
+
+struct Seen {
+    Vec2 point{0.0f};     // GUI pixels from the top left; for a point behind the camera, mirrored
+                          // through the screen's centre (the side the ship must turn to)
+    bool inView = false;  // in front, and inside the screen less `margin`
+};
+/// Where `world` is seen on a `width` × `height` screen.
+Seen Look(const Camera& camera, Vec3 world, float width, float height, float margin);
+
+struct Placed {
+    Vec2 at{0.0f};         // on the rectangle `margin` in from the screen's edge
+    Vec2 direction{0.0f};  // unit vector from the screen's centre toward the point
+};
+/// The arrow toward `point` (GUI pixels) from the centre of the screen.
+Placed Place(Vec2 point, float width, float height, float margin);
+
+/// A filled arrowhead at `at` pointing along `direction`, `size` pixels long, over a dark outline.
+/// Call only from a component's OnGui.
+void Draw(Vec2 at, Vec2 direction, float size, Vec4 color);
+
+}  // namespace EdgeArrow
+}  // namespace qd
