@@ -15,6 +15,7 @@
 #include "platform/input/Input.h"
 #include "platform/physics/Physics.h"
 #include "platform/render/Screen.h"
+#include "platform/storage/Events.h"
 #include "platform/storage/Storage.h"
 #include "player/Pickup.h"
 #include "player/Player3D.h"
@@ -443,6 +444,53 @@ TEST_F(Ship, ExactlyZeroHealthFliesOnAndTheNextHitEndsTheMatch) {
     EXPECT_EQ(world().TimeScale(), 0.0f);
     EXPECT_EQ(hud->pauseTitleText->Text(), "Game Over!");
     EXPECT_EQ(HealthBar(), 0.0f);
+}
+
+TEST_F(Ship, EveryBlowIsLoggedWithWhatItTookWhatIsLeftAndWhoStruckIt) {
+    struct Case {
+        const char* what;
+        int invulnerability;
+        std::vector<int> shots;  // damage of each shot, struck by team 2; -1 flies into a planet
+        const char* lastLine;    // the fields of the last entry after "type"
+    };
+    const Case cases[] = {
+        {"an enemy shot", 0, {30}, R"("amount":30,"health":970,"max_health":1000,"team":2})"},
+        {"a second shot", 0, {30, 45}, R"("amount":45,"health":925,"max_health":1000,"team":2})"},
+        {"the blow that empties the ship",
+         0,
+         {990, 20},
+         R"("amount":20,"health":0,"max_health":1000,"team":2})"},
+        {"a planet names no shooter", 0, {-1}, R"("amount":2000,"health":0,"max_health":1000,"team":null})"},
+        {"invulnerable", 1, {500}, R"("amount":500,"health":1000,"max_health":1000,"team":2})"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        world().Reset();
+        Settings::SetInt(Keys::Invulnerability, c.invulnerability);
+        Build();
+        const std::string path = dir.File("hits.jsonl");
+        ASSERT_TRUE(Events::Open(path));
+        for (int damage : c.shots) {
+            if (damage < 0) {
+                GameObject* planet = Scenery::AddPlanet(Vec3(0, 0, 500), 100.0f);
+                ship->OnCollisionEnter(*planet);
+                continue;
+            }
+            GameObject* shot = MakeShot(damage);
+            shot->GetComponent<Shot>()->team = 2;
+            ship->OnTriggerEnter(*shot);
+        }
+        Events::Close();
+        std::ifstream in(path);
+        std::vector<std::string> hits;
+        for (std::string line; std::getline(in, line);) {
+            if (line.find(R"("type":"player_damaged")") != std::string::npos) hits.push_back(line);
+        }
+        ASSERT_EQ(hits.size(), c.shots.size());
+        EXPECT_NE(hits.back().find(R"("type":"player_damaged",)" + std::string(c.lastLine)),
+                  std::string::npos)
+            << hits.back();
+    }
 }
 
 TEST_F(Ship, TakeDamageReportsZeroOrBelow) {

@@ -200,7 +200,8 @@ TEST_P(BattleScene, LoadsWithEveryReferenceSet) {
     for (GameObject* o : world().LiveObjects()) {
         if (o->GetComponent<Player3D>()) ship = o;
     }
-    EXPECT_FALSE(kTeams.Contains(ship->Tag())) << "the win check must leave the player's ship out";
+    EXPECT_EQ(ship->Tag(), kTeamTags[0])
+        << "the ship fights on the blue side: enemies pick it, the win check counts it";
     EXPECT_NE(ship->GetComponent<RigidBody>(), nullptr);
     EXPECT_NE(ship->GetComponent<Collider>(), nullptr);
     EXPECT_NE(ship->GetComponent<ConfiguredJoystick>(), nullptr);
@@ -348,6 +349,48 @@ TEST_P(BattleScene, DifficultyWeighsTheOpeningByOneShip) {
         // On Easy the player's side has a ship more; on Hard every other side has.
         EXPECT_EQ(easy[t], normal[t] + (t == 0 ? 1 : 0)) << "team " << t;
         EXPECT_EQ(hard[t], normal[t] + (t == 0 ? 0 : 1)) << "team " << t;
+    }
+}
+
+TEST_P(BattleScene, DifficultyScalesHowHardTheOtherSidesHit) {
+    // The damage of a laser, a plasma bolt and a missile of each team as a battle opens, read from
+    // the shots that the battle's units and batteries fire.
+    auto damages = [&](Difficulty difficulty) {
+        Settings::SetInt(Keys::Difficulty, static_cast<int>(difficulty));
+        EXPECT_TRUE(world().LoadSceneNow(GetParam()));
+        std::array<std::array<int, 3>, kTeamCount> byTeam{};
+        const Library lib = BuildLibrary();
+        for (size_t team = 0; team < kTeamCount; ++team) {
+            byTeam[team] = {lib.laser[team]->Get<Shot>()->damage, lib.plasma[team]->Get<Shot>()->damage,
+                            lib.missile[team]->Get<Shot>()->damage};
+        }
+        // The units already out fire the same shots as the library's.
+        for (GameObject* o : world().LiveObjects()) {
+            const AIUnit* unit = o->GetComponent<AIUnit>();
+            if (!unit || unit->myTeam < 0 || unit->myTeam >= kTeamCount) continue;
+            const int fired = unit->possibleShots[static_cast<size_t>(unit->myTeam)]->Get<Shot>()->damage;
+            const auto& own = byTeam[static_cast<size_t>(unit->myTeam)];
+            EXPECT_TRUE(fired == own[0] || fired == own[1]) << o->Name() << " of team " << unit->myTeam;
+        }
+        return byTeam;
+    };
+    const auto easy = damages(Difficulty::Easy);
+    const auto normal = damages(Difficulty::Normal);
+    const auto hard = damages(Difficulty::Hard);
+    const auto beyond = damages(static_cast<Difficulty>(4));
+    for (size_t kind = 0; kind < 3; ++kind) {
+        SCOPED_TRACE(kind);
+        // The player's side hits the same at every level.
+        EXPECT_EQ(easy[0][kind], normal[0][kind]);
+        EXPECT_EQ(hard[0][kind], normal[0][kind]);
+        for (size_t team = 1; team < kTeamCount; ++team) {
+            SCOPED_TRACE(team);
+            EXPECT_EQ(normal[team][kind], normal[0][kind]) << "Normal leaves the other sides as tuned";
+            EXPECT_GT(easy[team][kind], 0) << "Easy softens, never disarms";
+            EXPECT_LT(easy[team][kind], normal[team][kind]);
+            EXPECT_GE(hard[team][kind], 2 * normal[team][kind]);
+            EXPECT_EQ(beyond[team][kind], hard[team][kind]) << "a level past Hard weighs as Hard";
+        }
     }
 }
 

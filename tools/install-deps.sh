@@ -9,6 +9,7 @@ QUADRANT_PACKAGES=(
     libbullet-dev libimgui-dev libstb-dev libglm-dev libfast-float-dev
     libgtest-dev libgmock-dev libbenchmark-dev
     fonts-dejavu-core
+    python3  # tools/difficulty-table.py
 )
 
 missing=()

@@ -183,6 +183,16 @@ void Player3D::HandleHit(GameObject& inObject) {
 void Player3D::Hurt(const Blow& blow) {
     TakeDamage(static_cast<float>(blow.amount));
     UserInterface* hud = Hud();
+    const float left = health < 0.0f ? 0.0f : health;
+    if (blow.team) {
+        Events::Emit(
+            EventNames::PlayerDamaged,
+            {{"amount", blow.amount}, {"health", left}, {"max_health", maxHealth}, {"team", *blow.team}});
+    } else {
+        Events::Emit(
+            EventNames::PlayerDamaged,
+            {{"amount", blow.amount}, {"health", left}, {"max_health", maxHealth}, {"team", nullptr}});
+    }
     // Below zero, not at zero: a ship left at exactly 0 keeps flying.
     if (health < 0.0f) {
         health = 0.0f;

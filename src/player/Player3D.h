@@ -85,7 +85,8 @@ class Player3D : public Component, public PlayerShipMark {
     void AddHealth(float in_health);
     void AddAmmo(const std::string& weapon, int amount);
     void HandleHit(GameObject& inObject);
-    /// Takes a blow's damage (unless invulnerable) and ends the match once health falls below zero.
+    /// Takes a blow's damage (unless invulnerable), logs it, and ends the match once health falls
+    /// below zero.
     void Hurt(const Blow& blow);
     UserInterface* Hud() const;
     Weapon* SelectedWeaponComponent() const;

@@ -102,6 +102,9 @@ PlayerRig BuildPlayer(const Library& lib, Vec3 position, Quat rotation) {
 
     GameObject* ship = world.Create("PlayerShip");
     rig.ship = ship;
+    // On the blue side's tag: every enemy's pick of a target may fall on the ship, and the blue
+    // side is not beaten while it flies.
+    ship->SetTag(kTeamTags[0]);
     ship->SetLocalPosition(position);
     ship->SetLocalRotation(rotation);
     auto& body = ship->AddComponent<RigidBody>();

@@ -1,6 +1,6 @@
 // The player's ship as both battles give it: flight, weapons, aiming ray, the chase camera, the HUD
-// and the touch controls. The ship carries no team tag: the AI and the win check leave it out, and
-// enemies turn on it only when the player draws their attention.
+// and the touch controls. The ship carries the blue side's tag, "Team1": enemies pick it as a
+// target as they pick any blue object, and the win check counts it with the blue side.
 #pragma once
 
 #include <string>

@@ -1,6 +1,7 @@
 // Sections: tuning | parts | shots | pickups and mines | AI units | placing
 #include "scenes/Templates.h"
 
+#include <cmath>
 #include <string>
 
 #include "ai/AIUnit.h"
@@ -163,11 +164,15 @@ TemplateRef AddShot(const std::string& name, const ShotTuning& t, ShotLook look,
 }
 
 std::vector<TemplateRef> AddTeamShots(const char* base, const ShotTuning& t, ShotLook look,
-                                      const Library& lib, Sounds::Sound sound, float gain) {
+                                      const Library& lib, float enemyDamage, Sounds::Sound sound,
+                                      float gain) {
     std::vector<TemplateRef> list;
     for (int team = 0; team < kTeamCount; ++team) {
         const size_t i = static_cast<size_t>(team);
-        list.push_back(AddShot(std::string(base) + std::to_string(team + 1), t, look, team, lib.impact[i],
+        ShotTuning tuned = t;
+        if (team != 0)
+            tuned.damage = static_cast<int>(std::lround(static_cast<float>(t.damage) * enemyDamage));
+        list.push_back(AddShot(std::string(base) + std::to_string(team + 1), tuned, look, team, lib.impact[i],
                                lib.impactFlash[i], sound, gain));
     }
     return list;
@@ -387,10 +392,13 @@ Library BuildLibrary() {
         lib.impact.push_back(Effects::AddImpact(team, false));
         lib.impactFlash.push_back(Effects::AddImpact(team, true));
     }
-    lib.laser = AddTeamShots("Laser", kLaser, ShotLook::Bolt, lib, Sounds::Sound::Shot, 0.3f);
-    lib.plasma = AddTeamShots("Plasma", kPlasma, ShotLook::Plasma, lib, Sounds::Sound::Shot, 0.45f);
-    lib.missile =
-        AddTeamShots("GuidedMissile", kMissile, ShotLook::Missile, lib, Sounds::Sound::Missile, 0.6f);
+    // The other sides hit as hard as the difficulty makes them; the player's side as tuned.
+    const float enemyDamage = EnemyShotDamage(StoredDifficulty());
+    lib.laser = AddTeamShots("Laser", kLaser, ShotLook::Bolt, lib, enemyDamage, Sounds::Sound::Shot, 0.3f);
+    lib.plasma =
+        AddTeamShots("Plasma", kPlasma, ShotLook::Plasma, lib, enemyDamage, Sounds::Sound::Shot, 0.45f);
+    lib.missile = AddTeamShots("GuidedMissile", kMissile, ShotLook::Missile, lib, enemyDamage,
+                               Sounds::Sound::Missile, 0.6f);
     lib.playerLaser = AddShot("PlayerLaser", kPlayerLaser, ShotLook::Bolt, 0, lib.impact[0],
                               lib.impactFlash[0], Sounds::Sound::Shot, 0.5f);
     lib.playerCannon = AddShot("PlayerCannon", kPlayerCannon, ShotLook::Plasma, 0, lib.impact[0],
@@ -468,6 +476,12 @@ GameObject* PlaceMine(const Library& lib, int team, Vec3 position) {
     GameObject* o = World::Get().Instantiate(lib.fieldMine, position, kIdentity);
     if (o) o->GetComponent<Mine>()->team = team;
     return o;
+}
+
+float EnemyShotDamage(Difficulty difficulty) {
+    if (difficulty == Difficulty::Easy) return 0.4f;
+    if (difficulty == Difficulty::Normal) return 1.0f;
+    return 2.0f;
 }
 
 bool OpensWithExtraShip(int team, Difficulty difficulty) {
