@@ -681,8 +681,9 @@ TEST_F(GameLoop, AVictorysScoreIsKeptAsTheHighScoreShownOnTheMenu) {
     EXPECT_EQ(Text(hud->pauseTitleText), "Victory!");
     EXPECT_EQ(Text(hud->resumeButtonText), "New Game");
     const std::string k = std::to_string(kill);
-    EXPECT_EQ(Text(hud->pauseSubText),
-              "High Score: " + k + "\nYour Score: " + k + "\nYou got a new high score!");
+    EXPECT_EQ(Text(hud->pauseSubText), "High Score: " + k + "\nYour Score: " + k +
+                                           "\nYou got a new high score!\nRecord set on Easy, unit cap 1");
+    EXPECT_TRUE(SettingsFileHas("int HighScoreUnitCap=1")) << "how the record was made, saved with it";
     EXPECT_FALSE(Input::CursorLocked());
     EXPECT_TRUE(Input::CursorVisible());
     Play(10);
@@ -697,6 +698,7 @@ TEST_F(GameLoop, AVictorysScoreIsKeptAsTheHighScoreShownOnTheMenu) {
     menu = Menu();
     ASSERT_NE(menu, nullptr);
     EXPECT_EQ(Text(menu->highScoreText), "High Score: " + k);
+    EXPECT_EQ(Text(menu->recordDetailsText), "High score set on Easy, unit cap 1");
     EXPECT_TRUE(menu->mainMenu->ActiveSelf());
     EXPECT_FALSE(menu->loadingScreen->ActiveSelf());
     EXPECT_TRUE(Input::CursorVisible());

@@ -38,7 +38,7 @@ struct MenuRig {
     GameObject *mainPanel, *settingsPanel, *graphicsPanel, *cheatPanel, *gamepadPanel, *loadingPanel;
     UiSlider *sensitivity, *unitCap, *difficulty, *volume;
     UiToggle *explosions, *shotHits, *lowQuality, *trails, *windowed;
-    UiLabel *unitCapText, *difficultyText, *highScoreText, *volumeText;
+    UiLabel *unitCapText, *difficultyText, *highScoreText, *volumeText, *recordDetailsText;
     UiDropdown* resolution;
     UiInputField* cheat;
     UiLabel* cheatMessage;
@@ -92,6 +92,7 @@ struct MenuRig {
         unitCapText = label();
         difficultyText = label();
         highScoreText = label();
+        recordDetailsText = label();
         volumeText = label();
         resolution = &w.Create("Resolution", graphicsPanel)->AddComponent<UiDropdown>();
         for (int i = 0; i < 7; ++i)
@@ -114,6 +115,7 @@ struct MenuRig {
         menu->unitCapText = unitCapText;
         menu->difficultyText = difficultyText;
         menu->highScoreText = highScoreText;
+        menu->recordDetailsText = recordDetailsText;
         menu->volumeText = volumeText;
         menu->resolutionDropDown = resolution;
         menu->cheatInput = cheat;
@@ -488,6 +490,30 @@ TEST_F(MenuTest, ExitQuits) {
     EXPECT_FALSE(world().QuitRequested());
     r.menu->ExitButtonClick();
     EXPECT_TRUE(world().QuitRequested());
+}
+
+TEST_F(MenuTest, TheRecordSaysHowItWasMadeWhenThatIsKnown) {
+    struct Case {
+        int highScore, difficulty, unitCap, cheats;
+        const char* shown;
+    };
+    const Case cases[] = {
+        {900, 3, 5, 0, "High score set on Hard, unit cap 5"},
+        {900, 2, 12, 1, "High score set on Normal, unit cap 12, with a cheat on"},
+        {900, 0, 0, 0, ""},  // a record kept from before: not known
+        {0, 3, 5, 0, ""},    // no record at all
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.shown);
+        world().Reset();
+        Settings::Clear();
+        Settings::SetInt(Keys::HighScore, c.highScore);
+        Settings::SetInt(Keys::HighScoreDifficulty, c.difficulty);
+        Settings::SetInt(Keys::HighScoreUnitCap, c.unitCap);
+        Settings::SetInt(Keys::HighScoreCheats, c.cheats);
+        MenuRig& r = Open();
+        EXPECT_EQ(r.recordDetailsText->Text(), c.shown);
+    }
 }
 
 // --- cheats ----------------------------------------------------------------------------------------------

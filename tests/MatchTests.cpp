@@ -67,6 +67,41 @@ TEST_F(MatchTest, ShowsEachStepOfAMatchAndKeepsTheRecord) {
     EXPECT_EQ(Settings::GetInt(Keys::HighScore, 0), 20);
 }
 
+TEST_F(MatchTest, ANewRecordKeepsHowItWasMade) {
+    struct Case {
+        int difficulty, unitCap, invulnerability, infiniteAmmo;
+        const char* details;
+    };
+    const Case cases[] = {
+        {1, 5, 0, 0, "set on Easy, unit cap 5"},
+        {3, 15, 1, 0, "set on Hard, unit cap 15, with a cheat on"},
+        {2, 1, 0, 1, "set on Normal, unit cap 1, with a cheat on"},
+        {2, 7, 0, 2, "set on Normal, unit cap 7"},  // "Infinite Ammo" counts only at exactly 1
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.details);
+        Settings::Clear();
+        Settings::SetInt(Keys::HighScore, 50);
+        Settings::SetInt(Keys::Difficulty, c.difficulty);
+        Settings::SetInt(Keys::UnitCap, c.unitCap);
+        Settings::SetInt(Keys::Invulnerability, c.invulnerability);
+        Settings::SetInt(Keys::InfiniteAmmo, c.infiniteAmmo);
+        EXPECT_EQ(RecordDetailsText(), "") << "a record from before these keys: its making is not known";
+        match->playerScore = 0;
+        match->UpdateScore(40);
+        EXPECT_EQ(RecordDetailsText(), "") << "not beaten: nothing stored";
+        match->UpdateScore(20);
+        EXPECT_EQ(Settings::GetInt(Keys::HighScore, 0), 60);
+        EXPECT_EQ(Settings::GetInt(Keys::HighScoreDifficulty, 0), c.difficulty);
+        EXPECT_EQ(Settings::GetInt(Keys::HighScoreUnitCap, 0), c.unitCap);
+        EXPECT_EQ(RecordDetailsText(), c.details);
+        // Settings changed since do not change how the record was made.
+        Settings::SetInt(Keys::Difficulty, 1);
+        Settings::SetInt(Keys::Invulnerability, 0);
+        EXPECT_EQ(RecordDetailsText(), c.details);
+    }
+}
+
 TEST_F(MatchTest, RunsWithoutAnythingShowingIt) {
     match->view = ObjectRef();
     Team("Team3");

@@ -197,7 +197,9 @@ TEST_F(HudTest, EndScreenTexts) {
         {-1, 0, false, "Game Over!", "High Score: 0\nYour Score: 0\nYou got a new high score!"},
         {400, 150, true, "Victory!", "High Score: 400\nYour Score: 150\n"},
         {400, 400, true, "Victory!", "High Score: 400\nYour Score: 400\nYou got a new high score!"},
-        {400, 650, false, "Game Over!", "High Score: 650\nYour Score: 650\nYou got a new high score!"},
+        // A record set in this match says how it was made (the settings of a fresh store).
+        {400, 650, false, "Game Over!",
+         "High Score: 650\nYour Score: 650\nYou got a new high score!\nRecord set on Easy, unit cap 5"},
     };
     for (const Case& c : cases) {
         Settings::Clear();

@@ -203,6 +203,10 @@ void BuildMainPanel(GameObject* root, MainMenu& menu) {
           24.0f, UiLabel::Align::Center, kDimText);
     menu.highScoreText = &Label(UiNode("HighScoreText", p, {0.5f, 1.0f}, {0.5f, 1.0f}, {0, -130}, {600, 40}),
                                 "High Score: ---", 28.0f);
+    // How the record was made, along the panel's foot where nothing else sits.
+    menu.recordDetailsText =
+        &Label(UiNode("RecordDetailsText", p, {0.5f, 0.0f}, {0.5f, 0.0f}, {0, 16}, {900, 28}), "", 20.0f,
+               UiLabel::Align::Center, kDimText);
 
     // Battles on the left, big; everything else on the right.
     Button(p, "AsteroidFieldButton", "ASTEROID FIELD", {-250, 30}, {440, 110},

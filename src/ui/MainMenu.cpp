@@ -102,6 +102,8 @@ void MainMenu::Start() {
 
     const int record = StoredInt(Keys::HighScore);
     SetLabel(highScoreText, record >= 1 ? "High Score: " + std::to_string(record) : "High Score: ---");
+    const std::string details = RecordDetailsText();
+    SetLabel(recordDetailsText, details.empty() ? std::string() : "High score " + details);
 
     // Every sound of the game follows the stored volume from now on.
     Audio::SetVolumeSource([] { return std::clamp(StoredFloat(Keys::Volume), 0.0f, 1.0f); });

@@ -39,6 +39,7 @@ class MainMenu : public Component {
     Ref<UiToggle> lowQualityExplosions;
     Ref<UiToggle> showShotTrails;
     Ref<UiLabel> highScoreText;
+    Ref<UiLabel> recordDetailsText;      // how the high score was made, when that is known
     Ref<UiDropdown> resolutionDropDown;  // exactly the seven rows of `resolutions`, in order
     Ref<UiToggle> windowedToggle;        // on: windowed, off: full screen
     Ref<UiInputField> cheatInput;

@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "platform/core/World.h"
+#include "world/Vocabulary.h"
 
 namespace qd {
 namespace {
@@ -87,6 +88,11 @@ void UserInterface::ShowEnd(bool playerWon, int32_t score, int record) {
     std::string text =
         "High Score: " + std::to_string(record) + "\n" + "Your Score: " + std::to_string(score) + "\n";
     if (score >= record) text += kNewHighScore;
+    // How the record was made, as the match stored it with the score.
+    if (const std::string details = RecordDetailsText(); !details.empty()) {
+        if (!text.empty() && text.back() != '\n') text += '\n';
+        text += "Record " + details;
+    }
     SetLabel(pauseSubText, std::move(text));
     userPause = false;
     Show(pauseMenu, true);

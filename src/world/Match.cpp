@@ -52,6 +52,7 @@ void Match::UpdateScore(int inScore) {
     if (inScore != 0) Events::Emit(EventNames::ScoreChanged, {{"points", inScore}, {"total", playerScore}});
     if (record < playerScore) {
         Settings::SetInt(Keys::HighScore, playerScore);
+        StoreRecordDetails();
         Settings::Save();
         record = playerScore;
     }

@@ -1,5 +1,6 @@
 #include "world/Vocabulary.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "platform/storage/Storage.h"
@@ -69,6 +70,29 @@ float StoredFloat(std::string_view key) {
 
 Difficulty StoredDifficulty() {
     return static_cast<Difficulty>(StoredInt(Keys::Difficulty));
+}
+
+bool CheatInForce() {
+    return StoredInt(Keys::Invulnerability) != 0 || StoredInt(Keys::InfiniteAmmo) == 1;
+}
+
+void StoreRecordDetails() {
+    const int difficulty = std::clamp(StoredInt(Keys::Difficulty), static_cast<int>(Difficulty::Easy),
+                                      static_cast<int>(Difficulty::Hard));
+    Settings::SetInt(Keys::HighScoreDifficulty, difficulty);
+    Settings::SetInt(Keys::HighScoreUnitCap, std::clamp(StoredInt(Keys::UnitCap), 1, 15));
+    Settings::SetInt(Keys::HighScoreCheats, CheatInForce() ? 1 : 0);
+}
+
+std::string RecordDetailsText() {
+    const int difficulty = StoredInt(Keys::HighScoreDifficulty);
+    const int unitCap = StoredInt(Keys::HighScoreUnitCap);
+    if (StoredInt(Keys::HighScore) < 1 || difficulty < 1 || unitCap < 1) return "";
+    std::string text = "set on ";
+    text += DifficultyName(static_cast<Difficulty>(difficulty));
+    text += ", unit cap " + std::to_string(unitCap);
+    if (StoredInt(Keys::HighScoreCheats) != 0) text += ", with a cheat on";
+    return text;
 }
 
 }  // namespace qd

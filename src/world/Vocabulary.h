@@ -60,6 +60,11 @@ inline constexpr std::string_view LowQualityExplosions = "LowQualityExplosions";
 inline constexpr std::string_view ShotHits = "ShotHits";
 inline constexpr std::string_view ShowTrails = "ShowTrails";
 inline constexpr std::string_view HighScore = "HighScore";
+// How the high score was made: the difficulty and unit cap in force, and 1 when a cheat was on
+// (0 for all three: a record kept from before these keys, whose making is not known).
+inline constexpr std::string_view HighScoreDifficulty = "HighScoreDifficulty";
+inline constexpr std::string_view HighScoreUnitCap = "HighScoreUnitCap";
+inline constexpr std::string_view HighScoreCheats = "HighScoreCheats";
 inline constexpr std::string_view Resolution = "Resolution";
 inline constexpr std::string_view InfiniteAmmo = "Infinite Ammo";
 inline constexpr std::string_view Invulnerability = "Invulnerability";
@@ -87,7 +92,7 @@ inline constexpr double kAnyInt = 2147483647.0;
 
 /// Every stored-setting key with its type, default and range. The ranges are the menu's: its sliders,
 /// its seven resolution rows; toggles and cheat flags take any whole number (on when exactly 1).
-inline constexpr std::array<SettingKey, 14> kSettingKeys = {{
+inline constexpr std::array<SettingKey, 17> kSettingKeys = {{
     {Keys::Sensitivity, true, 0.5f, true, 0.1, 1.5},
     {Keys::UnitCap, false, 5, true, 1, 15},
     {Keys::Difficulty, false, static_cast<float>(Difficulty::Easy), true,
@@ -97,6 +102,9 @@ inline constexpr std::array<SettingKey, 14> kSettingKeys = {{
     {Keys::ShotHits, false, 1, true, -kAnyInt - 1, kAnyInt},
     {Keys::ShowTrails, false, 1, true, -kAnyInt - 1, kAnyInt},
     {Keys::HighScore, false, 0, true, 0, kAnyInt},
+    {Keys::HighScoreDifficulty, false, 0, true, 0, static_cast<double>(Difficulty::Hard)},
+    {Keys::HighScoreUnitCap, false, 0, true, 0, 15},
+    {Keys::HighScoreCheats, false, 0, true, 0, 1},
     {Keys::Resolution, false, 0, false, 0, 6},
     {Keys::InfiniteAmmo, false, 0, true, -kAnyInt - 1, kAnyInt},
     {Keys::Invulnerability, false, 0, true, -kAnyInt - 1, kAnyInt},
@@ -120,5 +128,14 @@ int StoredInt(std::string_view key);
 float StoredFloat(std::string_view key);
 /// The stored "Difficulty", unchecked: a number outside the levels is passed on as it is.
 Difficulty StoredDifficulty();
+
+/// A cheat that the game reads is on: "Invulnerability" not 0, or "Infinite Ammo" exactly 1.
+bool CheatInForce();
+/// Stores, beside a new high score, how it is being made (difficulty, unit cap, cheats); the caller
+/// saves.
+void StoreRecordDetails();
+/// How the stored high score was made, for the menu and the end screen ("set on Hard, unit cap 5",
+/// "... with a cheat on"), or "" when that is not known.
+std::string RecordDetailsText();
 
 }  // namespace qd
