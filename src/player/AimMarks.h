@@ -32,7 +32,7 @@ class AimMarks : public Component {
     ObjectRef userInterface;  // the HUD object that draws them
 
     /// Every frame, after the ship's update and the chase camera's on this object: places the
-    /// crosshair, the lead pip and the lock through the HUD. Reads only; allocates nothing.
+    /// crosshair, the lead pip and the lock through the HUD. Changes nothing else; allocates nothing.
     void Update() override;
 };
 

@@ -145,7 +145,7 @@ GameObject* BuildHud() {
     BuildAimMarks(hud, ui);
     GameObject* cross = BuildCrosshair(hud);
     ui.crosshair = cross->GetComponent<UiRect>();
-    ui.lockText = &Label(UiNode("LockText", cross, {1, 0.5f}, {0, 0.5f}, {6, 0}, {440, 34}), "", 22.0f,
+    ui.lockText = &Label(UiNode("LockText", cross, {1, 0.5f}, {0, 0.5f}, {14, 0}, {440, 34}), "", 22.0f,
                          UiLabel::Align::Left, kLock);
     ui.hudText = &Label(UiNode("HudText", hud, {0.5f, 0.5f}, {0.5f, 1}, {0, -44}, {560, 96}), "", 24.0f,
                         UiLabel::Align::Center, kReadout);
