@@ -128,15 +128,18 @@ void Player3D::AimingRay() {
     const GameObject* origin = rayPoint.Get();
     if (!origin) return;
     RaycastHit hit;
-    if (!Physics::Raycast(origin->Position(), origin->Forward(), kRayLength, &hit, rayLayerMask) ||
-        !hit.object)
-        return;
+    aimHit_ =
+        Physics::Raycast(origin->Position(), origin->Forward(), kRayLength, &hit, rayLayerMask) && hit.object;
+    // Whatever the ray strikes, a rock as much as a ship, is where the shots along the nose go.
+    aimPoint_ = aimHit_ ? hit.point : origin->Position() + origin->Forward() * kRayLength;
+    if (!aimHit_) return;
     GameObject& target = *hit.object;
 
     const AimedAt aimed = readAim ? readAim(target, Object(), readout_) : AimedAt::Nothing;
     if (aimed == AimedAt::Nothing) return;
     if (aimed == AimedAt::Target) {
-        if (Weapon* weapon = SelectedWeaponComponent()) weapon->SetSelectedTarget(ObjectRef(&target));
+        if (Weapon* weapon = SelectedWeaponComponent())
+            weapon->SetSelectedTarget(ObjectRef(&target), readout_);
     }
     if (UserInterface* hud = Hud()) hud->SetHudText(readout_);
 }

@@ -78,6 +78,12 @@ class Player3D : public Component, public PlayerShipMark {
     // Read-only views for the autopilot, tools and tests.
     int SelectedWeapon() const { return selectedWeapon; }
     float ThrottleValue() const { return throttleValue; }
+    /// Whether the aiming ray struck something on its last cast, and where: the struck point, or the
+    /// ray's far end when it struck nothing.
+    bool AimHit() const { return aimHit_; }
+    Vec3 AimPoint() const { return aimPoint_; }
+    /// The selected weapon's component, or nullptr.
+    Weapon* SelectedWeaponComponent() const;
 
   private:
     void AimingRay();
@@ -89,7 +95,6 @@ class Player3D : public Component, public PlayerShipMark {
     /// below zero.
     void Hurt(const Blow& blow);
     UserInterface* Hud() const;
-    Weapon* SelectedWeaponComponent() const;
 
     float xSensitivity = 20.0f;  // strafe units per second at full input
     float ySensitivity = 50.0f;  // forward units per second at full input or throttle 1
@@ -102,6 +107,8 @@ class Player3D : public Component, public PlayerShipMark {
     Quat targetRot{1.0f, 0.0f, 0.0f, 0.0f};
     float throttleValue = 0.0f;  // throttle for play without a mouse
     std::string readout_;        // reused target read-out text
+    bool aimHit_ = false;        // the aiming ray's last cast struck something
+    Vec3 aimPoint_{0.0f};        // where, or the ray's far end
 };
 
 }  // namespace qd

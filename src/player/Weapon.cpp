@@ -72,8 +72,14 @@ void Weapon::SetSelected() {
     WriteLabel(Label(infiniteAmmo));
 }
 
-void Weapon::SetSelectedTarget(ObjectRef inTarget) {
+void Weapon::SetSelectedTarget(ObjectRef inTarget, std::string_view name) {
     selectedTarget = inTarget;
+    selectedTargetName.assign(name);
+    for (char& c : selectedTargetName) {
+        if (c == '\n') c = ' ';
+    }
+    while (!selectedTargetName.empty() && selectedTargetName.back() == ' ')
+        selectedTargetName.pop_back();
 }
 
 std::string Weapon::Label(bool infinite) const {

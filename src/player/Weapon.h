@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/core/Component.h"
@@ -35,8 +36,9 @@ class Weapon : public Component {
 
     /// Writes the weapon label to the HUD.
     void SetSelected();
-    /// The target handed to guided shots.
-    void SetSelectedTarget(ObjectRef inTarget);
+    /// The target handed to guided shots, and what the HUD calls it (its read-out on one line).
+    /// Renewed every frame the aiming ray rests on it: allocates nothing once the name has fitted.
+    void SetSelectedTarget(ObjectRef inTarget, std::string_view name = {});
 
     /// "<name>: <ammo>", or "<name>: 9999" with infinite ammunition.
     std::string Label(bool infinite) const;
@@ -45,14 +47,16 @@ class Weapon : public Component {
     float NextFireTime() const { return nextFireTime; }
     int FirePointIndex() const { return firePointIndex; }
     ObjectRef SelectedTarget() const { return selectedTarget; }
+    const std::string& SelectedTargetName() const { return selectedTargetName; }
 
   private:
     bool FireHeld() const;
     void WriteLabel(const std::string& label);
 
-    float nextFireTime = 0.0f;  // game time of the earliest next shot
-    int firePointIndex = 0;     // fire point of the next shot
-    ObjectRef selectedTarget;   // set by the aiming ray, never cleared
+    float nextFireTime = 0.0f;       // game time of the earliest next shot
+    int firePointIndex = 0;          // fire point of the next shot
+    ObjectRef selectedTarget;        // set by the aiming ray, never cleared
+    std::string selectedTargetName;  // its read-out, line breaks turned to spaces
     Ref<ConfiguredJoystick> gamePad;
 };
 

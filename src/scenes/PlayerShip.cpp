@@ -11,6 +11,7 @@
 #include "platform/core/World.h"
 #include "platform/physics/Physics.h"
 #include "platform/render/Render.h"
+#include "player/AimMarks.h"
 #include "player/Pickup.h"
 #include "player/Player3D.h"
 #include "player/Weapon.h"
@@ -174,6 +175,10 @@ PlayerRig BuildPlayer(const Library& lib, Vec3 position, Quat rotation) {
     cam.farClip = 30000.0f;
     auto& chase = camera->AddComponent<ChaseCamera>();
     chase.target = ship;
+    // After the chase camera, so the marks are placed from the view this frame is drawn with.
+    auto& marks = camera->AddComponent<AimMarks>();
+    marks.ship = &player;
+    marks.userInterface = rig.hud;
     camera->SetPosition(position - rotation * kForward * chase.distance + rotation * kWorldUp * chase.height);
     camera->SetRotation(rotation);
     return rig;

@@ -21,6 +21,10 @@ const Vec4 kReadout{1.0f, 0.86f, 0.45f, 1.0f};
 const Vec4 kHealth{0.30f, 0.90f, 0.45f, 0.95f};
 const Vec4 kHealthBack{0.05f, 0.08f, 0.10f, 0.75f};
 const Vec4 kCrosshair{0.75f, 0.95f, 1.0f, 0.85f};
+const Vec4 kLead{1.0f, 0.62f, 0.18f, 0.95f};
+const Vec4 kLock{1.0f, 0.32f, 0.26f, 0.95f};
+const Vec4 kMarkShadow{0.0f, 0.0f, 0.0f,
+                       0.6f};  // under the aim marks, so they read over the sun and the station
 
 UiLabel& Label(GameObject* o, std::string text, float fontSize, UiLabel::Align align, Vec4 color = kText) {
     auto& l = o->AddComponent<UiLabel>();
@@ -39,7 +43,40 @@ UiImage& Image(GameObject* o, Vec4 color, float rounding = 0.0f, bool round = fa
     return i;
 }
 
-void BuildCrosshair(GameObject* hud) {
+/// A square frame of four bars, each over a dark bar a little wider.
+void Frame(GameObject* parent, float side, float bar, Vec4 color) {
+    struct Bar {
+        const char* name;
+        Vec2 anchor;
+        Vec2 size;
+    };
+    const Bar bars[] = {
+        {"Top", {0.5f, 1}, {side, bar}},
+        {"Bottom", {0.5f, 0}, {side, bar}},
+        {"Left", {0, 0.5f}, {bar, side}},
+        {"Right", {1, 0.5f}, {bar, side}},
+    };
+    for (const Bar& b : bars)
+        Image(UiNode("Shadow", parent, b.anchor, b.anchor, {0, 0}, b.size + Vec2(2.0f)), kMarkShadow);
+    for (const Bar& b : bars)
+        Image(UiNode(b.name, parent, b.anchor, b.anchor, {0, 0}, b.size), color);
+}
+
+/// The lead pip and the guided weapon's lock frame, hidden until the camera's aim marks place them.
+void BuildAimMarks(GameObject* hud, UserInterface& ui) {
+    GameObject* pip = UiNode("LeadPip", hud, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {17, 17});
+    Image(pip, kMarkShadow, 0.0f, true);
+    Image(UiNode("Dot", pip, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {11, 11}), kLead, 0.0f, true);
+    pip->SetActive(false);
+    ui.leadPip = pip;
+
+    GameObject* lock = UiNode("LockMark", hud, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {46, 46});
+    Frame(lock, 46.0f, 3.0f, kLock);
+    lock->SetActive(false);
+    ui.lockMark = lock;
+}
+
+GameObject* BuildCrosshair(GameObject* hud) {
     GameObject* cross = UiNode("Crosshair", hud, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {56, 56});
     Image(UiNode("Dot", cross, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {5, 5}), kCrosshair, 0.0f, true);
     // Four ticks with a gap in the middle, so the target stays visible under the aim point.
@@ -55,6 +92,7 @@ void BuildCrosshair(GameObject* hud) {
     };
     for (const Tick& t : ticks)
         Image(UiNode(t.name, cross, {0.5f, 0.5f}, {0.5f, 0.5f}, t.offset, t.size), kCrosshair);
+    return cross;
 }
 
 GameObject* BuildGamepadIcon(GameObject* hud) {
@@ -101,8 +139,14 @@ GameObject* BuildHud() {
     ui.weaponText = &Label(UiNode("WeaponText", hud, {0.5f, 0}, {0.5f, 0}, {0, kEdge + 34}, {360, 40}), "",
                            28.0f, UiLabel::Align::Center, kAccent);
 
-    // The crosshair at the centre, the target read-out just under it, messages above it.
-    BuildCrosshair(hud);
+    // The crosshair at the centre until the camera's aim marks move it onto the shots' path, the
+    // target read-out just under the centre, messages above it; a guided weapon's lock line rides
+    // beside the crosshair.
+    BuildAimMarks(hud, ui);
+    GameObject* cross = BuildCrosshair(hud);
+    ui.crosshair = cross->GetComponent<UiRect>();
+    ui.lockText = &Label(UiNode("LockText", cross, {1, 0.5f}, {0, 0.5f}, {14, 0}, {440, 34}), "", 22.0f,
+                         UiLabel::Align::Left, kLock);
     ui.hudText = &Label(UiNode("HudText", hud, {0.5f, 0.5f}, {0.5f, 1}, {0, -44}, {560, 96}), "", 24.0f,
                         UiLabel::Align::Center, kReadout);
     ui.messageText = &Label(UiNode("MessageText", hud, {0.5f, 0.5f}, {0.5f, 0}, {0, 110}, {820, 56}), "",

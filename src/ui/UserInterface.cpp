@@ -18,6 +18,16 @@ void Show(const ObjectRef& object, bool shown) {
     if (GameObject* o = object.Get()) o->SetActive(shown);
 }
 
+/// Shows or hides a mark and moves it to a screen point; only a change of state touches the drawing
+/// lists.
+void PlaceMark(const ObjectRef& object, bool shown, Vec2 screenPoint) {
+    GameObject* o = object.Get();
+    if (!o) return;
+    if (o->ActiveSelf() != shown) o->SetActive(shown);
+    if (!shown) return;
+    if (UiRect* r = o->GetComponent<UiRect>()) r->SetScreenPosition(screenPoint);
+}
+
 }  // namespace
 
 UserInterface::UserInterface() = default;
@@ -136,6 +146,34 @@ void UserInterface::ClearHudText() {
 
 void UserInterface::SetWeaponText(std::string inText) {
     SetLabel(weaponText, std::move(inText));
+}
+
+// --- aim marks -----------------------------------------------------------------------------------
+
+void UserInterface::PlaceCrosshair(Vec2 screenPoint) {
+    if (UiRect* r = crosshair.Get()) r->SetScreenPosition(screenPoint);
+}
+
+void UserInterface::ShowLeadPip(bool shown, Vec2 screenPoint) {
+    PlaceMark(leadPip, shown, screenPoint);
+}
+
+void UserInterface::ShowLock(bool guided, bool locked, std::string_view target, bool framed,
+                             Vec2 screenPoint) {
+    PlaceMark(lockMark, guided && framed, screenPoint);
+    UiLabel* l = lockText.Get();
+    if (!l) return;
+    if (!guided) {
+        if (!l->text.empty()) l->text.clear();
+        return;
+    }
+    lockLine_.assign(locked ? kLocked : kNoLock);
+    if (locked && !target.empty()) {
+        lockLine_ += ": ";
+        lockLine_ += target;
+    }
+    // Copied only on a change, into the label's own storage.
+    if (l->text != lockLine_) l->text = lockLine_;
 }
 
 }  // namespace qd

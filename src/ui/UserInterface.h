@@ -32,6 +32,10 @@ class UserInterface : public Component, public MatchView {
     Ref<UiLabel> pauseSubText;      // the score lines of the pause menu
     ObjectRef gamepadIcon;          // shown by the controller input while a controller is attached
     ObjectRef pauseMenu;            // the panel for both the player's pause and the end of the match
+    Ref<UiRect> crosshair;          // its centre is where the selected weapon's shots go
+    ObjectRef leadPip;              // where to aim so that a shot meets the current target
+    ObjectRef lockMark;             // the frame round a guided weapon's target
+    Ref<UiLabel> lockText;          // a guided weapon's lock line, beside the crosshair
     Ref<Match> match;               // the match this HUD shows
 
     // --- what the HUD shows of the match ------------------------------------------------------------
@@ -72,6 +76,16 @@ class UserInterface : public Component, public MatchView {
     void ClearHudText();
     void SetWeaponText(std::string inText);
 
+    // --- aim marks: placed every frame once the camera has moved; none of them allocates ------------
+    /// Puts the crosshair's centre at a screen point (pixels from the bottom left).
+    void PlaceCrosshair(Vec2 screenPoint);
+    /// Shows the lead pip centred on a screen point, or hides it.
+    void ShowLeadPip(bool shown, Vec2 screenPoint);
+    /// The lock of a guided weapon: `guided` false hides the line and the frame; otherwise the line
+    /// says "No lock", or "Locked: " and the target's name, and the frame sits on a screen point when
+    /// `framed`.
+    void ShowLock(bool guided, bool locked, std::string_view target, bool framed, Vec2 screenPoint);
+
     // --- MatchView: called by the match only; they draw and call nothing back --------------------------
     void ShowScore(int32_t score, int record) override;
     void ShowPause(int32_t score, int record) override;
@@ -80,11 +94,14 @@ class UserInterface : public Component, public MatchView {
 
     /// The high-score note on the pause and end screens.
     static constexpr const char* kNewHighScore = "You got a new high score!";
+    static constexpr std::string_view kLocked = "Locked";
+    static constexpr std::string_view kNoLock = "No lock";
 
   private:
     void ClearMessage();
 
     double messageDue_ = 0.0;  // game time at which the message now shown is due to go
+    std::string lockLine_;     // the lock line being built, reused
 };
 
 }  // namespace qd
