@@ -385,10 +385,10 @@ TEST_P(BattleScene, DifficultyScalesHowHardTheOtherSidesHit) {
         EXPECT_EQ(hard[0][kind], normal[0][kind]);
         for (size_t team = 1; team < kTeamCount; ++team) {
             SCOPED_TRACE(team);
-            EXPECT_EQ(normal[team][kind], normal[0][kind]) << "Normal leaves the other sides as tuned";
+            EXPECT_GT(normal[team][kind], normal[0][kind]) << "Normal sharpens the other sides a little";
             EXPECT_GT(easy[team][kind], 0) << "Easy softens, never disarms";
             EXPECT_LT(easy[team][kind], normal[team][kind]);
-            EXPECT_GE(hard[team][kind], 2 * normal[team][kind]);
+            EXPECT_GE(hard[team][kind] + 1, 2 * normal[team][kind]) << "Hard twice Normal, in whole points";
             EXPECT_EQ(beyond[team][kind], hard[team][kind]) << "a level past Hard weighs as Hard";
         }
     }
