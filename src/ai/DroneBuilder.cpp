@@ -7,6 +7,7 @@
 #include "projectiles/Shot.h"
 #include "world/Damage.h"
 #include "world/EventNames.h"
+#include "world/Feed.h"
 
 namespace qd {
 namespace {
@@ -134,6 +135,9 @@ void DroneBuilder::SwitchTeams(int newTeam) {
     if (damageImmune > world.Time()) return;
     Events::Emit(EventNames::BuilderCaptured,
                  {{"builder", Object().Name()}, {"from", myTeam}, {"to", newTeam}});
+    std::string line(Feed::TeamName(newTeam));
+    line += " captured a factory";
+    Feed::Post(line);
     Object().SetTag(TeamTag(newTeam));
     myTeam = newTeam;
     if (newTeam >= 0 && static_cast<size_t>(newTeam) < teamMaterials.size())

@@ -21,6 +21,7 @@
 #include "scenes/Layers.h"
 #include "scenes/Palette.h"
 #include "ui/BattleArea.h"
+#include "ui/HitFeed.h"
 #include "ui/HudLayout.h"
 #include "ui/OffscreenArrows.h"
 #include "ui/Radar.h"
@@ -165,6 +166,10 @@ PlayerRig BuildPlayer(const Library& lib, Vec3 position, Quat rotation) {
     radar.teamColors = arrows.teamColors;
     radar.kindOf = RadarKind;
     radar.currentTarget = arrows.currentTarget;
+
+    // The hit marker round the crosshair and the feed of kills and captures.
+    auto& feed = rig.hud->AddComponent<HitFeed>();
+    if (const UserInterface* ui = rig.hud->GetComponent<UserInterface>()) feed.crosshair = ui->crosshair;
 
     GameObject* camera = world.Create("MainCamera");
     rig.camera = camera;

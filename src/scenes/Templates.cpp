@@ -480,8 +480,8 @@ GameObject* PlaceMine(const Library& lib, int team, Vec3 position) {
 
 float EnemyShotDamage(Difficulty difficulty) {
     if (difficulty == Difficulty::Easy) return 0.4f;
-    if (difficulty == Difficulty::Normal) return 1.3f;
-    return 2.6f;
+    if (difficulty == Difficulty::Normal) return 1.5f;
+    return 3.0f;
 }
 
 bool OpensWithExtraShip(int team, Difficulty difficulty) {

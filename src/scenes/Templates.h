@@ -68,7 +68,7 @@ bool OpensWithExtraShip(int team, Difficulty difficulty);
 
 /// How hard the difficulty makes the other sides hit, in both battles alike: the factor on the
 /// damage of every shot of teams 1..3 (the player's side keeps its tuning). Easy softens them (0.4),
-/// Normal sharpens them a little (1.3), Hard twice as much again (2.6); a number outside the levels
+/// Normal sharpens them (1.5), Hard twice as much again (3.0); a number outside the levels
 /// weighs as Hard. The
 /// player's ship is among the enemies' targets at every level (it carries "Team1"), so this is what
 /// the difficulty does to the danger it is in.

@@ -2,6 +2,7 @@
 
 #include "platform/core/Component.h"
 #include "platform/storage/Events.h"
+#include "world/Feed.h"
 
 namespace qd {
 
@@ -13,7 +14,9 @@ bool LandBlow(const Blow& blow, int& health, bool& dead) {
     // Dies once: a second blow in the frame of its death must not score or report again.
     if (dead) return false;
     health -= blow.amount;
-    if (health > 0) return false;
+    const bool killed = health <= 0;
+    if (blow.isPlayerShot && blow.amount > 0) Feed::PlayerHit(killed);
+    if (!killed) return false;
     dead = true;
     return true;
 }
@@ -27,6 +30,12 @@ void CreditKill(const Blow& blow, const Victim& victim, ScoreKeeper* score) {
                                 killer,
                                 {"by_player", blow.isPlayerShot},
                                 {"points", points}});
+    if (blow.isPlayerShot) {
+        std::string line(victim.name);
+        line += " destroyed +";
+        line += std::to_string(points);
+        Feed::Post(line);
+    }
     if (blow.isPlayerShot && score) score->UpdateScore(points);
 }
 

@@ -1,0 +1,83 @@
+#include "ui/HitFeed.h"
+
+#include <algorithm>
+
+#include "platform/core/World.h"
+#include "platform/gui/Gui.h"
+#include "platform/render/Screen.h"
+
+namespace qd {
+namespace {
+
+constexpr Vec4 kHitColor{1.0f, 1.0f, 1.0f, 0.95f};
+constexpr Vec4 kKillColor{1.0f, 0.3f, 0.25f, 1.0f};
+constexpr Vec4 kOutline{0.0f, 0.0f, 0.0f, 0.7f};
+
+// A bar from `a` to `b`, `width` pixels wide.
+void Bar(Vec2 a, Vec2 b, float width, Vec4 color) {
+    const Vec2 along = glm::normalize(b - a);
+    const Vec2 side = Vec2(-along.y, along.x) * (width * 0.5f);
+    Gui::DrawTriangle(a + side, b + side, b - side, color);
+    Gui::DrawTriangle(a + side, b - side, a - side, color);
+}
+
+}  // namespace
+
+void HitFeed::Start() {
+    Feed::Clear();
+    for (size_t i = 0; i < labels_.size(); ++i) {
+        GameObject* node = UiNode("FeedLine", &Object(), {1.0f, 1.0f}, {1.0f, 1.0f},
+                                  {-24.0f, -112.0f - 30.0f * static_cast<float>(i)}, {560, 28});
+        auto& label = node->AddComponent<UiLabel>();
+        label.fontSize = 22.0f;
+        label.align = UiLabel::Align::Right;
+        labels_[i] = &label;
+        shownTime_[i] = -1.0;
+        node->SetActive(false);
+    }
+}
+
+void HitFeed::Update() {
+    const double now = World::Get().TimeExact();
+    for (size_t i = 0; i < labels_.size(); ++i) {
+        UiLabel* label = labels_[i].Get();
+        if (!label) continue;
+        const bool has = i < Feed::Count() && now - Feed::At(i).time < kLineShown;
+        label->Object().SetActive(has);
+        if (!has) continue;
+        const Feed::Line& line = Feed::At(i);
+        if (shownTime_[i] != line.time || label->Text() != line.text) {
+            label->SetText(line.text);  // a new line reached this row
+            shownTime_[i] = line.time;
+        }
+        // The last second fades out.
+        label->color.a = static_cast<float>(std::clamp(kLineShown - (now - line.time), 0.0, 1.0));
+    }
+}
+
+int HitFeed::Marker() const {
+    const double now = World::Get().TimeExact();
+    if (now - Feed::LastKillTime() < kKillShown) return 2;
+    if (now - Feed::LastHitTime() < kHitShown) return 1;
+    return 0;
+}
+
+void HitFeed::OnGui() {
+    const int marker = Marker();
+    const UiRect* rect = crosshair.Get();
+    if (!marker || !rect || !rect->Object().ActiveInHierarchy()) return;
+    const UiRect::Box box = rect->ScreenBox();
+    const Vec2 centre(box.x + box.width * 0.5f,
+                      static_cast<float>(Screen::Height()) - (box.y + box.height * 0.5f));
+    const float s = Screen::UiScale();
+    const bool kill = marker == 2;
+    const float inner = (kill ? 14.0f : 11.0f) * s, outer = (kill ? 30.0f : 21.0f) * s;
+    const float width = (kill ? 4.0f : 3.0f) * s;
+    for (const Vec2 d : {Vec2(1, 1), Vec2(-1, 1), Vec2(1, -1), Vec2(-1, -1)}) {
+        const Vec2 u = glm::normalize(d);
+        Bar(centre + u * (inner - 1.5f * s), centre + u * (outer + 1.5f * s), width + 3.0f * s, kOutline);
+        Bar(centre + u * inner, centre + u * outer, width, kill ? kKillColor : kHitColor);
+    }
+}
+
+}  // namespace qd

@@ -1,0 +1,66 @@
+// A ring of kLines lines whose strings keep their storage, so a post reuses what an old line held.
+#include "world/Feed.h"
+
+#include "platform/core/World.h"
+
+namespace qd::Feed {
+namespace {
+
+constexpr double kNever = -1.0e9;
+
+std::array<Line, kLines> lines;
+size_t newest = 0;  // index of the newest line
+size_t count = 0;
+uint64_t hits = 0, kills = 0;
+double lastHit = kNever, lastKill = kNever;
+
+}  // namespace
+
+void PlayerHit(bool killed) {
+    const double now = World::Get().TimeExact();
+    ++hits;
+    lastHit = now;
+    if (killed) {
+        ++kills;
+        lastKill = now;
+    }
+}
+
+void Post(std::string_view text) {
+    newest = (newest + kLines - 1) % kLines;
+    lines[newest].text.assign(text);
+    lines[newest].time = World::Get().TimeExact();
+    if (count < kLines) ++count;
+}
+
+void Clear() {
+    count = 0;
+    hits = kills = 0;
+    lastHit = lastKill = kNever;
+}
+
+uint64_t Hits() {
+    return hits;
+}
+uint64_t Kills() {
+    return kills;
+}
+double LastHitTime() {
+    return lastHit;
+}
+double LastKillTime() {
+    return lastKill;
+}
+const Line& At(size_t i) {
+    return lines[(newest + i) % kLines];
+}
+size_t Count() {
+    return count;
+}
+
+std::string_view TeamName(int team) {
+    static constexpr std::array<std::string_view, 4> kNames = {"Blue", "Orange", "Teal", "Purple"};
+    return team >= 0 && team < 4 ? kNames[static_cast<size_t>(team)] : std::string_view("Unknown");
+}
+
+}  // namespace qd::Feed
