@@ -20,26 +20,7 @@
 #include "ui/UserInterface.h"
 #include "world/Intercept.h"
 
-// Every allocation of this test program is counted, to show what a steady frame allocates.
-namespace {
-size_t allocations = 0;
-}
-void* operator new(size_t size) {
-    ++allocations;
-    if (void* p = std::malloc(size ? size : 1)) return p;
-    throw std::bad_alloc();
-}
-// The replaced operator new takes its memory from malloc, so free is the matching release; the
-// warning below is the compiler pairing the two replacements with each other.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-void operator delete(void* p) noexcept {
-    std::free(p);
-}
-void operator delete(void* p, size_t) noexcept {
-    std::free(p);
-}
-#pragma GCC diagnostic pop
+#include "CountAllocations.h"  // `allocations`: every allocation of this program, counted
 
 namespace qd::test {
 namespace {

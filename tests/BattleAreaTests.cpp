@@ -1,6 +1,6 @@
 // The battle area: the warning shows only while the ship is outside, and an arrow points home while
 // the area's centre is out of view.
-#include "TestSupport.h"
+#include "HudMarksSupport.h"
 #include "platform/gui/Gui.h"
 #include "platform/gui/Ui.h"
 #include "platform/render/Render.h"
@@ -11,15 +11,10 @@
 namespace qd::test {
 namespace {
 
-class Area : public WorldTest {
+class Area : public HudMarksTest {
   protected:
     void SetUp() override {
-        WorldTest::SetUp();
-        Screen::SetSize(1280, 720);
-        Screen::SetUiScale(1.0f);
-        GameObject* camera = world().Create("Camera");
-        camera->SetTag(Tags::MainCamera);
-        camera->AddComponent<Camera>();  // at the origin, looking along +z
+        HudMarksTest::SetUp();
         ship = world().Create("Ship");
         GameObject* hud = world().Create("Hud");
         label = &world().Create("Warning", hud)->AddComponent<UiLabel>();
@@ -30,8 +25,7 @@ class Area : public WorldTest {
         area->warning = label;
     }
     size_t GuiTriangles() {
-        Gui::BeginPass();
-        world().GuiPass();
+        GuiPass();
         return Gui::Triangles().size();
     }
     GameObject* ship = nullptr;

@@ -19,30 +19,7 @@
 #include "ui/UserInterface.h"
 #include "world/Vocabulary.h"
 
-// Every allocation of this test program is counted, to show that logging allocates nothing.
-namespace {
-size_t allocations = 0;
-}
-void* operator new(size_t size) {
-    ++allocations;
-    if (void* p = std::malloc(size ? size : 1)) return p;
-    throw std::bad_alloc();
-}
-// The replaced operator new takes its memory from malloc, so free is the matching release; the
-// compiler cannot see that across the replacement.
-#if defined(__GNUC__) && !defined(__clang__)
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-#endif
-void operator delete(void* p) noexcept {
-    std::free(p);
-}
-void operator delete(void* p, size_t) noexcept {
-    std::free(p);
-}
-#if defined(__GNUC__) && !defined(__clang__)
-#pragma GCC diagnostic pop
-#endif
+#include "CountAllocations.h"  // `allocations`: every allocation of this program, counted
 
 namespace qd::test {
 namespace {

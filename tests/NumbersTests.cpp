@@ -93,26 +93,29 @@ TEST(Numbers, ParsingTakesTheWholeTextAndRefusesWhatTheStandardRefuses) {
     EXPECT_FALSE(Numbers::Parse("1e400", &d));
 }
 
-TEST(Numbers, EveryShortestTextReadsBackAsTheSameValue) {
-    std::mt19937_64 random(7);
-    for (int i = 0; i < 200000; ++i) {
+// Calls `check` with every finite float and double made from `count` random bit patterns (a float
+// from the low half of each).
+template <typename Check>
+void ForRandomValues(uint64_t seed, int count, Check check) {
+    std::mt19937_64 random(seed);
+    for (int i = 0; i < count; ++i) {
         const uint64_t bits = random();
         float f;
         const auto low = static_cast<uint32_t>(bits);
         std::memcpy(&f, &low, sizeof f);
         double d;
         std::memcpy(&d, &bits, sizeof d);
-        if (std::isfinite(f)) {
-            float back = 0;
-            ASSERT_TRUE(Numbers::Parse(Numbers::Shortest(f), &back)) << Numbers::Shortest(f);
-            ASSERT_EQ(back, f) << Numbers::Shortest(f);
-        }
-        if (std::isfinite(d)) {
-            double back = 0;
-            ASSERT_TRUE(Numbers::Parse(Numbers::Shortest(d), &back)) << Numbers::Shortest(d);
-            ASSERT_EQ(back, d) << Numbers::Shortest(d);
-        }
+        if (std::isfinite(f)) check(f);
+        if (std::isfinite(d)) check(d);
     }
+}
+
+TEST(Numbers, EveryShortestTextReadsBackAsTheSameValue) {
+    ForRandomValues(7, 200000, [](auto value) {
+        decltype(value) back = 0;
+        ASSERT_TRUE(Numbers::Parse(Numbers::Shortest(value), &back)) << Numbers::Shortest(value);
+        ASSERT_EQ(back, value) << Numbers::Shortest(value);
+    });
 }
 
 #ifdef QUADRANT_HAVE_FLOAT_CHARCONV
@@ -127,16 +130,7 @@ TEST(Numbers, TextsAreTheStandardLibrarysCharacterForCharacter) {
     auto same = [](auto value) { ASSERT_EQ(Numbers::Shortest(value), Standard(value)); };
     // Random bit patterns, every power of two (where the gap below a value is half the gap above),
     // and the round numbers that settings and event times hold.
-    for (int i = 0; i < 200000; ++i) {
-        const uint64_t bits = random();
-        float f;
-        const auto low = static_cast<uint32_t>(bits);
-        std::memcpy(&f, &low, sizeof f);
-        double d;
-        std::memcpy(&d, &bits, sizeof d);
-        if (std::isfinite(f)) same(f);
-        if (std::isfinite(d)) same(d);
-    }
+    ForRandomValues(11, 200000, same);
     for (int e = -149; e < 128; ++e)
         same(std::ldexp(1.0f, e));
     for (int e = -1074; e < 1024; ++e)

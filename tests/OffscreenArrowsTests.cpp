@@ -4,7 +4,7 @@
 #include <cmath>
 #include <string>
 
-#include "TestSupport.h"
+#include "HudMarksSupport.h"
 #include "platform/gui/Gui.h"
 #include "platform/render/Render.h"
 #include "platform/render/Screen.h"
@@ -14,15 +14,10 @@
 namespace qd::test {
 namespace {
 
-class Arrows : public WorldTest {
+class Arrows : public HudMarksTest {
   protected:
     void SetUp() override {
-        WorldTest::SetUp();
-        Screen::SetSize(1280, 720);
-        Screen::SetUiScale(1.0f);
-        GameObject* camera = world().Create("Camera");
-        camera->SetTag(Tags::MainCamera);
-        camera->AddComponent<Camera>();  // at the origin, looking along +z
+        HudMarksTest::SetUp();
         ship = world().Create("Ship");
         GameObject* hud = world().Create("Hud");
         arrows = &hud->AddComponent<OffscreenArrows>();
@@ -32,16 +27,10 @@ class Arrows : public WorldTest {
                 Vec4(0.1f * static_cast<float>(t + 1), 0.5f, 0.5f, 1.0f);
         arrows->currentTarget = [this] { return target.Get(); };
     }
-    GameObject* Enemy(Vec3 at, int team = 1) {
-        GameObject* o = world().Create("Enemy");
-        o->SetTag(TeamTag(team));
-        o->SetPosition(at);
-        return o;
-    }
+    GameObject* Enemy(Vec3 at, int team = 1) { return TeamObject("Enemy", at, team); }
     void Pass() {
         Frames(1);
-        Gui::BeginPass();
-        world().GuiPass();
+        GuiPass();
     }
     GameObject* ship = nullptr;
     OffscreenArrows* arrows = nullptr;

@@ -2,7 +2,7 @@
 // objects on the rim), its team's colour and kind, the target marked, and nothing when the ship is gone.
 #include <cmath>
 
-#include "TestSupport.h"
+#include "HudMarksSupport.h"
 #include "platform/gui/Gui.h"
 #include "platform/render/Screen.h"
 #include "ui/Radar.h"
@@ -11,12 +11,10 @@
 namespace qd::test {
 namespace {
 
-class RadarTest : public WorldTest {
+class RadarTest : public HudMarksTest {
   protected:
     void SetUp() override {
-        WorldTest::SetUp();
-        Screen::SetSize(1280, 720);
-        Screen::SetUiScale(1.0f);
+        HudMarksTest::SetUp();
         ship = world().Create("Ship");
         radar = &world().Create("Hud")->AddComponent<Radar>();
         radar->ship = ship;
@@ -28,16 +26,10 @@ class RadarTest : public WorldTest {
         };
         radar->currentTarget = [this] { return target.Get(); };
     }
-    GameObject* Put(const char* name, Vec3 at, int team) {
-        GameObject* o = world().Create(name);
-        o->SetTag(TeamTag(team));
-        o->SetPosition(at);
-        return o;
-    }
+    GameObject* Put(const char* name, Vec3 at, int team) { return TeamObject(name, at, team); }
     const Radar::Blip& Pass() {
         Frames(1);
-        Gui::BeginPass();
-        world().GuiPass();
+        GuiPass();
         EXPECT_EQ(radar->Blips().size(), 1u);
         return radar->Blips()[0];
     }
@@ -89,8 +81,7 @@ TEST_F(RadarTest, KindAndTargetAreShownAndTheShipIsNotABlip) {
     EXPECT_EQ(b.kind, Radar::Kind::Builder);
     EXPECT_TRUE(b.target);
     ship->SetActive(false);
-    Gui::BeginPass();
-    world().GuiPass();
+    GuiPass();
     EXPECT_TRUE(radar->Blips().empty());
     EXPECT_TRUE(Gui::Triangles().empty());
 }

@@ -82,10 +82,7 @@ GameObject* Renderer(GameObject* parent, const char* name, const MeshPtr& mesh, 
 // on, or nullptr.
 GameObject* SelectedTargetOf(const ObjectRef& shipRef) {
     const Player3D* p = shipRef ? shipRef->GetComponent<Player3D>() : nullptr;
-    if (!p || p->SelectedWeapon() < 0 || p->SelectedWeapon() >= static_cast<int>(p->weapons.size()))
-        return nullptr;
-    const GameObject* w = p->weapons[static_cast<size_t>(p->SelectedWeapon())].Get();
-    const Weapon* weapon = w ? w->GetComponent<Weapon>() : nullptr;
+    const Weapon* weapon = p ? p->SelectedWeaponComponent() : nullptr;
     return weapon ? weapon->SelectedTarget().Get() : nullptr;
 }
 

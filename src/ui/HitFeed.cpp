@@ -32,7 +32,6 @@ void HitFeed::Start() {
         label.fontSize = 22.0f;
         label.align = UiLabel::Align::Right;
         labels_[i] = &label;
-        shownTime_[i] = -1.0;
         node->SetActive(false);
     }
 }
@@ -43,13 +42,10 @@ void HitFeed::Update() {
         UiLabel* label = labels_[i].Get();
         if (!label) continue;
         const bool has = i < Feed::Count() && now - Feed::At(i).time < kLineShown;
-        label->Object().SetActive(has);
+        if (label->Object().ActiveSelf() != has) label->Object().SetActive(has);
         if (!has) continue;
         const Feed::Line& line = Feed::At(i);
-        if (shownTime_[i] != line.time || label->Text() != line.text) {
-            label->SetText(line.text);  // a new line reached this row
-            shownTime_[i] = line.time;
-        }
+        if (label->Text() != line.text) label->SetText(line.text);  // a new line reached this row
         // The last second fades out.
         label->color.a = static_cast<float>(std::clamp(kLineShown - (now - line.time), 0.0, 1.0));
     }

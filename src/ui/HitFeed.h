@@ -33,7 +33,6 @@ class HitFeed : public Component {
 
   private:
     std::array<Ref<UiLabel>, Feed::kLines> labels_;
-    std::array<double, Feed::kLines> shownTime_{};  // the time of the line each label shows
 };
 
 }  // namespace qd

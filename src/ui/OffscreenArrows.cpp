@@ -19,12 +19,6 @@ namespace {
 constexpr float kMargin = 40.0f;      // reference pixels from the screen's edge
 constexpr float kTargetSize = 34.0f;  // the target's arrow, reference pixels
 constexpr float kEnemySize = 24.0f;
-int TeamOf(std::string_view tag) {
-    for (int i = 0; i < kTeamCount; ++i) {
-        if (kTeamTags[static_cast<size_t>(i)] == tag) return i;
-    }
-    return -1;
-}
 
 }  // namespace
 
@@ -40,7 +34,7 @@ void OffscreenArrows::OnGui() {
     const Vec3 from = self->Position();
 
     GameObject* target = currentTarget ? currentTarget() : nullptr;
-    if (target && (!target->ActiveInHierarchy() || target->Tag() == ownTag || TeamOf(target->Tag()) < 0))
+    if (target && (!target->ActiveInHierarchy() || target->Tag() == ownTag || !TeamOfTag(target->Tag())))
         target = nullptr;
 
     // The nearest enemies out of view, nearest first (the target is drawn apart).
@@ -54,16 +48,15 @@ void OffscreenArrows::OnGui() {
         arrow->direction = p.direction;
     };
     const World& world = World::Get();
-    for (std::string_view tag : kTeamTags) {
-        if (tag == ownTag) continue;
-        const int team = TeamOf(tag);
-        for (GameObject* o : world.FindAllWithTag(tag)) {
+    for (size_t team = 0; team < kTeamTags.size(); ++team) {
+        if (kTeamTags[team] == ownTag) continue;
+        for (GameObject* o : world.FindAllWithTag(kTeamTags[team])) {
             if (!o->ActiveInHierarchy()) continue;
             const EdgeArrow::Seen seen = EdgeArrow::Look(*camera, o->Position(), width, height, margin);
             if (seen.inView) continue;
             Arrow a;
             a.distance = glm::length(o->Position() - from);
-            a.color = teamColors[static_cast<size_t>(team)];
+            a.color = teamColors[team];
             if (o == target) {
                 a.target = true;
                 place(seen.point, &a);

@@ -19,6 +19,13 @@ TeamAssociation::TeamAssociation() {
     entries_.emplace_back("Team4", 3);
 }
 
+std::optional<int> TeamOfTag(std::string_view tag) {
+    for (size_t n = 0; n < kTeamTags.size(); ++n) {
+        if (kTeamTags[n] == tag) return static_cast<int>(n);
+    }
+    return std::nullopt;
+}
+
 std::optional<int> TeamAssociation::Find(std::string_view tag) const {
     for (const auto& [t, n] : entries_) {
         if (t == tag) return n;

@@ -18,6 +18,8 @@ inline constexpr std::array<std::string_view, kTeamCount> kTeamTags = {"Team1", 
 
 /// Tag of team number n: "Team" followed by n + 1 in decimal.
 std::string TeamTag(int team);
+/// The team number of a tag, or none for a tag that is not a team tag.
+std::optional<int> TeamOfTag(std::string_view tag);
 
 /// The team association: tag text to team number, filled "Team1"→0 … "Team4"→3 in that order.
 /// Walking it yields the tags in insertion order.

@@ -9,12 +9,11 @@
 // browser's, in the same run.
 // Prints one line per check and the figures; exits 1 on the first failed check.
 import { spawn, execFileSync } from 'node:child_process';
-import { createServer } from 'node:http';
-import { readFileSync, writeFileSync, mkdirSync, statSync, existsSync } from 'node:fs';
-import { join, extname, resolve } from 'node:path';
+import { serveSite } from './site-server.mjs';
+import { readFileSync, writeFileSync, mkdirSync, existsSync, mkdtempSync } from 'node:fs';
+import { join, resolve } from 'node:path';
 import { inflateSync, gzipSync } from 'node:zlib';
 import { tmpdir } from 'node:os';
-import { mkdtempSync } from 'node:fs';
 
 const [webArg, outDir, desktopBinary] = process.argv.slice(2);
 const webDir = webArg ? resolve(webArg) : '';
@@ -33,19 +32,7 @@ function ok(message) { console.log('browser test: ok: ' + message); }
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 
 // --- the page's server ------------------------------------------------------------------------------
-const types = { '.html': 'text/html', '.js': 'text/javascript', '.wasm': 'application/wasm',
-                '.data': 'application/octet-stream', '.png': 'image/png' };
-const server = createServer((req, res) => {
-  const path = decodeURIComponent(new URL(req.url, 'http://x').pathname);
-  const file = resolve(join(webDir, path === '/' ? 'index.html' : path));
-  if (!file.startsWith(webDir + '/') || !existsSync(file) || !statSync(file).isFile()) {
-    res.writeHead(404); res.end(); return;
-  }
-  res.writeHead(200, { 'Content-Type': types[extname(file)] || 'application/octet-stream',
-                       'Cache-Control': 'no-store' });
-  res.end(readFileSync(file));
-});
-await new Promise((r) => server.listen(0, '127.0.0.1', r));
+const server = await serveSite(webDir, 0);
 const origin = `http://127.0.0.1:${server.address().port}`;
 
 // --- Chromium over the pipe --------------------------------------------------------------------------

@@ -10,6 +10,7 @@
 #include "platform/input/Input.h"
 #include "platform/render/Renderer.h"
 #include "platform/render/Screen.h"
+#include "platform/storage/Events.h"
 
 #ifdef __EMSCRIPTEN__
 #include <emscripten.h>
@@ -19,24 +20,6 @@ namespace qd::Page {
 namespace {
 
 std::function<void(std::string*)> gameFields;
-
-void AppendString(std::string* out, const std::string& text) {
-    out->push_back('"');
-    for (const char c : text) {
-        const auto u = static_cast<unsigned char>(c);
-        if (c == '"' || c == '\\') {
-            out->push_back('\\');
-            out->push_back(c);
-        } else if (u < 0x20) {
-            char buf[8];
-            std::snprintf(buf, sizeof buf, "\\u%04x", u);
-            out->append(buf);
-        } else {
-            out->push_back(c);
-        }
-    }
-    out->push_back('"');
-}
 
 }  // namespace
 
@@ -48,7 +31,7 @@ std::string Status() {
     World& world = World::Get();
     std::string json = "{\"frames\":" + std::to_string(world.FrameCount());
     json += ",\"scene\":";
-    AppendString(&json, world.ActiveScene());
+    Events::AppendJsonString(&json, world.ActiveScene());
     char number[64];
     std::snprintf(number, sizeof number, ",\"time\":%.4f,\"timeScale\":%g", world.TimeExact(),
                   static_cast<double>(world.TimeScale()));
@@ -72,9 +55,9 @@ std::string Status() {
         if (!first) json += ',';
         first = false;
         json += "{\"name\":";
-        AppendString(&json, o->Name());
+        Events::AppendJsonString(&json, o->Name());
         json += ",\"label\":";
-        AppendString(&json, b->label);
+        Events::AppendJsonString(&json, b->label);
         std::snprintf(number, sizeof number, ",\"x0\":%.1f,\"y0\":%.1f,\"x1\":%.1f,\"y1\":%.1f}",
                       static_cast<double>(r.min.x), static_cast<double>(r.min.y),
                       static_cast<double>(r.max.x), static_cast<double>(r.max.y));
@@ -87,7 +70,7 @@ std::string Status() {
         if (!l || !o->ActiveInHierarchy() || l->Text().empty()) continue;
         if (!first) json += ',';
         first = false;
-        AppendString(&json, l->Text());
+        Events::AppendJsonString(&json, l->Text());
     }
     json += ']';
     if (gameFields) gameFields(&json);
