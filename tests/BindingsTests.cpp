@@ -1,4 +1,4 @@
-// The binding model and the two controller files: the seven controls and their defaults, the
+// The binding model and the two controller files: the eight controls and their defaults, the
 // controller name, the bindings file written and read back exactly (malformed lines skipped), and
 // the association file.
 #include <algorithm>
@@ -54,14 +54,14 @@ TEST(ButtonInfoTest, ConstructorSetsTheFiveFields) {
     EXPECT_EQ(static_cast<int32_t>(ButtonAxis::Both), 2);
 }
 
-TEST(ControlsMapTest, SevenDefaultsInFileOrder) {
+TEST(ControlsMapTest, EightDefaultsInFileOrder) {
     const ControlsMap map;
     const std::pair<const char*, ButtonAxis> expected[] = {
         {"Pitch", ButtonAxis::Axis},    {"Yaw", ButtonAxis::Axis},    {"Roll", ButtonAxis::Axis},
         {"Throttle", ButtonAxis::Axis}, {"Fire", ButtonAxis::Button}, {"SwitchWeapons", ButtonAxis::Button},
-        {"Pause", ButtonAxis::Button},
+        {"Pause", ButtonAxis::Button},  {"NextTarget", ButtonAxis::Button},
     };
-    ASSERT_EQ(map.size(), 7u);
+    ASSERT_EQ(map.size(), 8u);
     size_t i = 0;
     for (const auto& [name, info] : map) {
         EXPECT_EQ(name, expected[i].first);
@@ -133,7 +133,8 @@ TEST_F(Bindings, WorkedExampleLinesAndFileOrder) {
               "Throttle=-1,,False,1\n"
               "Fire=334,,False,1\n"
               "SwitchWeapons=-1,,False,1\n"
-              "Pause=-1,,False,1\n");
+              "Pause=-1,,False,1\n"
+              "NextTarget=-1,,False,1\n");
 }
 
 TEST_F(Bindings, WrittenFileReadsBackToTheSameBindings) {
@@ -247,7 +248,8 @@ TEST_F(Bindings, LaterLineWinsAndSavingWritesMapOrder) {
               "Throttle=-1,,False,1\n"
               "Fire=332,,False,1\n"
               "SwitchWeapons=-1,,False,1\n"
-              "Pause=335,,False,1\n");
+              "Pause=335,,False,1\n"
+              "NextTarget=-1,,False,1\n");
 }
 
 TEST_F(Bindings, AByteOrderMarkFromAnEditorIsNotPartOfTheFirstLine) {

@@ -250,7 +250,7 @@ TEST_F(GamepadPanel, InvertTogglesAndScalerSliders) {
     }
 }
 
-TEST_F(GamepadPanel, SaveWritesSevenLinesInOrderAndTheNextVisitShowsThem) {
+TEST_F(GamepadPanel, SaveWritesEveryControlsLineInOrderAndTheNextVisitShowsThem) {
     Input::Virtual().joystickNames = {"Test Pad"};
     {
         ConfigureControls& c = Build();
@@ -274,7 +274,8 @@ TEST_F(GamepadPanel, SaveWritesSevenLinesInOrderAndTheNextVisitShowsThem) {
               "Throttle=-1,,False,1\n"
               "Fire=336,,False,1\n"
               "SwitchWeapons=-1,,False,1\n"
-              "Pause=349,,False,1\n");
+              "Pause=349,,False,1\n"
+              "NextTarget=-1,,False,1\n");
 
     world().Reset();
     ConfigureControls& again = Build();
@@ -305,7 +306,7 @@ TEST_F(GamepadPanel, AFileThatCannotBeWrittenIsShownAndTheSecondTryLeaves) {
     std::filesystem::remove(dir.File("TestPad.ini"));
     EXPECT_TRUE(c.SaveSettings());
     EXPECT_EQ(c.saveErrorText->Text(), "");
-    EXPECT_EQ(DataFolder::ReadAllLines(dir.File("TestPad.ini")).size(), 7u);
+    EXPECT_EQ(DataFolder::ReadAllLines(dir.File("TestPad.ini")).size(), 8u);
 }
 
 TEST_F(GamepadPanel, LoadedScalerIsKeptWithinTheSlidersRange) {

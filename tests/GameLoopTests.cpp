@@ -43,7 +43,7 @@ constexpr const char* kPadFile = "TestPad1.ini";  // the controller name: its le
 
 // Controller axes and buttons as the input layer numbers them.
 constexpr int kStickX = 0, kStickY = 1, kRollAxis = 2, kThrottleAxis = 3;
-constexpr int kFireButton = 0, kSwitchButton = 1, kPauseButton = 7;
+constexpr int kFireButton = 0, kSwitchButton = 1, kPauseButton = 7, kNextTargetButton = 3;
 
 enum class Device { MouseKeyboard, Gamepad, Touch };
 
@@ -197,7 +197,7 @@ class GameLoop : public WorldTest {
         ASSERT_NE(Hud(), nullptr);
     }
 
-    /// Binds the seven controls on the gamepad panel the way a player does: tick a control's row,
+    /// Binds the eight controls on the gamepad panel the way a player does: tick a control's row,
     /// then push a stick toward its end or press a button; "Save & Back" writes the file.
     void BindGamepadThroughTheMenu() {
         Click("Gamepad");
@@ -242,6 +242,8 @@ class GameLoop : public WorldTest {
         press(kSwitchButton);
         select("Pause");
         press(kPauseButton);
+        select("Next target");
+        press(kNextTargetButton);
 
         ASSERT_NE(ButtonLabelled("Save & Back"), nullptr);
         Click("Save & Back");
@@ -251,7 +253,7 @@ class GameLoop : public WorldTest {
         const std::vector<std::string> expected = {
             "Pitch=-1,JoystickY,False,1",  "Yaw=-1,JoystickX,False,1", "Roll=-1,3rdAxis,False,1",
             "Throttle=-1,4thAxis,False,1", "Fire=330,,False,1",        "SwitchWeapons=331,,False,1",
-            "Pause=337,,False,1",
+            "Pause=337,,False,1",          "NextTarget=333,,False,1",
         };
         EXPECT_EQ(lines, expected);
     }
@@ -756,7 +758,7 @@ TEST_F(GameLoop, APadButtonThatPressesAPanelControlIsNotCapturedAsABinding) {
     press(0);
     Click("Save & Back");
     const std::vector<std::string> lines = DataFolder::ReadAllLines(dir_.File(kPadFile));
-    ASSERT_EQ(lines.size(), 7u);
+    ASSERT_EQ(lines.size(), 8u);
     EXPECT_EQ(lines[4], "Fire=332,,False,1");
     // A press in one frame and a click on a row in a later one bind as before.
     Click("Gamepad");
@@ -1186,7 +1188,7 @@ TEST_F(RealWindow, AGamepadBoundOnTheMenuFliesFiresAndPauses) {
     const std::vector<std::string> expected = {
         "Pitch=-1,JoystickY,False,1",  "Yaw=-1,JoystickX,False,1", "Roll=-1,,False,1",
         "Throttle=-1,4thAxis,False,1", "Fire=330,,False,1",        "SwitchWeapons=-1,,False,1",
-        "Pause=337,,False,1",
+        "Pause=337,,False,1",          "NextTarget=-1,,False,1",
     };
     EXPECT_EQ(DataFolder::ReadAllLines(dir_.File(kPadFile)), expected);
 
@@ -1267,7 +1269,7 @@ TEST_F(RealWindow, ThePadsConfirmButtonOnThePanelKeepsTheBindingJustMade) {
               std::to_string(KeyCode::JoystickButton0 + SDL_CONTROLLER_BUTTON_X));
     if (!panel->menuActive()) {  // the focus landed on "Save & Back": the file has X for fire
         const std::vector<std::string> lines = DataFolder::ReadAllLines(dir_.File(kPadFile));
-        ASSERT_EQ(lines.size(), 7u);
+        ASSERT_EQ(lines.size(), 8u);
         EXPECT_EQ(lines[4], "Fire=332,,False,1");
     }
 }

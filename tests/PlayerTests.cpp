@@ -736,5 +736,44 @@ TEST_F(AimingRay, NothingHappensWhilePaused) {
     EXPECT_EQ(Readout(), "");
 }
 
+// --- picking targets by hand ----------------------------------------------------------------------
+
+TEST_F(Ship, NextTargetKeyAndGamepadButtonGoThroughTheNearestEnemies) {
+    Gamepad("NextTarget=333,,False,1\n");
+    Build({"Laser", "Missile"});
+    ship->Object().SetTag(kTeamTags[0]);
+    ship->isTarget = [](const GameObject& o) { return o.GetComponent<AIUnit>() != nullptr; };
+    // Out of the aiming ray's line, so only the key picks them.
+    auto unit = [this](const char* name, Vec3 at, const char* tag) {
+        GameObject* o = world().Create(name);
+        o->SetTag(tag);
+        o->SetPosition(at);
+        o->AddComponent<AIUnit>().unitName = name;
+        return ObjectRef(o);
+    };
+    const ObjectRef near = unit("Near", Vec3(60, 0, 0), "Team2");
+    const ObjectRef far = unit("Far", Vec3(-200, 0, 0), "Team4");
+    unit("Wingman", Vec3(20, 0, 0), "Team1");
+    Frame();
+    EXPECT_FALSE(WeaponAt(0)->SelectedTarget());
+
+    Input::Virtual().nextTargetDown = true;  // T pressed this frame
+    Frame();
+    EXPECT_EQ(WeaponAt(0)->SelectedTarget(), near);
+    EXPECT_EQ(hud->hudText->Text(), "Enemy\nNear");
+    Frame();  // no new press: the target stays
+    EXPECT_EQ(WeaponAt(0)->SelectedTarget(), near);
+
+    Input::Virtual().joystickButtons[3] = Input::Virtual().joystickButtonsDown[3] = true;
+    Frame();
+    EXPECT_EQ(WeaponAt(0)->SelectedTarget(), far);
+    Input::Virtual().joystickButtons[3] = false;
+
+    // The missile's own target is picked for the missile.
+    ship->SwitchWeapon();
+    EXPECT_TRUE(ship->CycleTarget());
+    EXPECT_EQ(WeaponAt(1)->SelectedTarget(), near);
+}
+
 }  // namespace
 }  // namespace qd::test

@@ -3,6 +3,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <iterator>
 #include <system_error>
 
 #include "platform/core/Log.h"
@@ -109,8 +110,8 @@ ButtonInfo::ButtonInfo(ButtonAxis inType, int32_t inKeyCode, std::string inAxis,
       scaler(inScaler) {}
 
 ControlsMap::ControlsMap() {
-    entries_.reserve(7);
-    for (size_t i = 0; i < 7; ++i) {
+    entries_.reserve(std::size(kControlNames));
+    for (size_t i = 0; i < std::size(kControlNames); ++i) {
         const ButtonAxis kind = i < 4 ? ButtonAxis::Axis : ButtonAxis::Button;
         entries_.emplace_back(std::string(kControlNames[i]), ButtonInfo(kind, -1, "", false, 1.0f));
     }

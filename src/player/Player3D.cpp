@@ -1,9 +1,10 @@
 #include "player/Player3D.h"
-#include "platform/storage/Events.h"
+#include <array>
 
 #include "platform/core/World.h"
 #include "platform/input/Input.h"
 #include "platform/physics/Physics.h"
+#include "platform/storage/Events.h"
 #include "projectiles/Shot.h"
 #include "projectiles/WorldEffects.h"
 #include "ui/UserInterface.h"
@@ -51,6 +52,9 @@ void Player3D::Update() {
     AimingRay();
     ConfiguredJoystick* pad = gamePad.Get();
     if (pad && pad->ButtonValid("SwitchWeapons") && pad->GetButtonDown("SwitchWeapons")) SwitchWeapon();
+    if (Input::NextTargetDown() ||
+        (pad && pad->ButtonValid("NextTarget") && pad->GetButtonDown("NextTarget")))
+        CycleTarget();
     if (pad && pad->ButtonValid("Pause") && pad->GetButtonDown("Pause")) {
         if (Match* m = match.Get()) m->PauseButtonClick();
     }
@@ -137,11 +141,33 @@ void Player3D::AimingRay() {
 
     const AimedAt aimed = readAim ? readAim(target, Object(), readout_) : AimedAt::Nothing;
     if (aimed == AimedAt::Nothing) return;
+    lookedAt_ = ObjectRef(&target);
+    lookedAtTime_ = World::Get().TimeExact();
     if (aimed == AimedAt::Target) {
         if (Weapon* weapon = SelectedWeaponComponent())
             weapon->SetSelectedTarget(ObjectRef(&target), readout_);
     }
     if (UserInterface* hud = Hud()) hud->SetHudText(readout_);
+}
+
+bool Player3D::SelectTarget(GameObject& target) {
+    if (!readAim || readAim(target, Object(), readout_) != AimedAt::Target) return false;
+    if (Weapon* weapon = SelectedWeaponComponent()) weapon->SetSelectedTarget(ObjectRef(&target), readout_);
+    if (UserInterface* hud = Hud()) hud->SetHudText(readout_);
+    return true;
+}
+
+bool Player3D::CycleTarget() {
+    // Every side but the ship's own.
+    std::array<std::string_view, kTeamCount> enemies{};
+    size_t count = 0;
+    for (std::string_view tag : kTeamTags) {
+        if (tag != Object().Tag()) enemies[count++] = tag;
+    }
+    const Weapon* weapon = SelectedWeaponComponent();
+    const GameObject* current = weapon ? weapon->SelectedTarget().Get() : nullptr;
+    GameObject* next = NextTarget(Object().Position(), current, std::span(enemies.data(), count), isTarget);
+    return next && SelectTarget(*next);
 }
 
 // --- health and pickups -------------------------------------------------------------------------

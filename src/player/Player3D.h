@@ -14,6 +14,7 @@
 #include "platform/core/Math.h"
 #include "platform/core/Object.h"
 #include "player/Pickup.h"
+#include "player/TargetChoice.h"
 #include "player/Weapon.h"
 #include "world/Damage.h"
 #include "world/Match.h"
@@ -46,7 +47,8 @@ class Player3D : public Component, public PlayerShipMark {
     /// Layers the aiming ray can strike (the scene leaves out shots and effects, so the ship's own
     /// shots flying ahead never hide the target).
     uint32_t rayLayerMask = 0xFFFFFFFFu;
-    AimReader readAim = nullptr;  // what the aiming ray's target is; set by the ship's builder
+    AimReader readAim = nullptr;      // what the aiming ray's target is; set by the ship's builder
+    TargetFilter isTarget = nullptr;  // what the next-target cycle may pick; set by the ship's builder
 
     static constexpr float kRayLength = 8000.0f;
 
@@ -74,6 +76,12 @@ class Player3D : public Component, public PlayerShipMark {
     bool TakeDamage(float in_damage);
     /// Selects the next weapon, wrapping to the first.
     void SwitchWeapon();
+    /// Makes `target` the selected weapon's target, with its read-out, as if the crosshair rested on
+    /// it; false (and nothing changes) when the ship's reader does not take it as a target.
+    bool SelectTarget(GameObject& target);
+    /// Moves the target on to the next of the nearest enemies (the T key, the gamepad's
+    /// "NextTarget" button, a tap on the target's brackets). False when there is no enemy to take.
+    bool CycleTarget();
 
     // Read-only views for the autopilot, tools and tests.
     int SelectedWeapon() const { return selectedWeapon; }
@@ -82,6 +90,10 @@ class Player3D : public Component, public PlayerShipMark {
     /// ray's far end when it struck nothing.
     bool AimHit() const { return aimHit_; }
     Vec3 AimPoint() const { return aimPoint_; }
+    /// The last thing the aiming ray gave a read-out of (a target, a builder, a pickup) and the game
+    /// time it last did.
+    ObjectRef LookedAt() const { return lookedAt_; }
+    double LookedAtTime() const { return lookedAtTime_; }
     /// The selected weapon's component, or nullptr.
     Weapon* SelectedWeaponComponent() const;
 
@@ -109,6 +121,8 @@ class Player3D : public Component, public PlayerShipMark {
     std::string readout_;        // reused target read-out text
     bool aimHit_ = false;        // the aiming ray's last cast struck something
     Vec3 aimPoint_{0.0f};        // where, or the ray's far end
+    ObjectRef lookedAt_;         // the ray's last read-out's object
+    double lookedAtTime_ = -1.0;
 };
 
 }  // namespace qd

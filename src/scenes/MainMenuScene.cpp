@@ -329,12 +329,12 @@ void BuildGamepadPanel(GameObject* root, MainMenu& menu, ConfigureControls& cont
     controls.saveErrorText = &Label(UiNode("SaveError", p, {0, 0}, {0, 0}, {30, 14}, {980, 36}), "", 22.0f,
                                     UiLabel::Align::Left, kErrorText);
 
-    // Seven rows: the control's select toggle and what it is bound to.
-    constexpr std::array<const char*, 7> kNames = {"Pitch",          "Yaw",  "Roll", "Throttle", "Fire",
-                                                   "Switch weapons", "Pause"};
-    constexpr float kTop = 110.0f, kStep = 50.0f;
+    // A row per control: its select toggle and what it is bound to.
+    constexpr std::array<const char*, std::size(kControlNames)> kNames = {
+        "Pitch", "Yaw", "Roll", "Throttle", "Fire", "Switch weapons", "Pause", "Next target"};
+    constexpr float kTop = 118.0f, kStep = 46.0f;
     Ref<ConfigureControls> ref(&controls);
-    for (int i = 0; i < 7; ++i) {
+    for (int i = 0; i < static_cast<int>(kNames.size()); ++i) {
         const float y = kTop - kStep * static_cast<float>(i);
         UiToggle& t =
             Toggle(p, "SelectToggle", kNames[static_cast<size_t>(i)], {-340, y}, {280, kStep - 6}, {});

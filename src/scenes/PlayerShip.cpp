@@ -25,6 +25,7 @@
 #include "ui/HudLayout.h"
 #include "ui/OffscreenArrows.h"
 #include "ui/Radar.h"
+#include "ui/TargetBrackets.h"
 #include "ui/UserInterface.h"
 #include "world/Vocabulary.h"
 
@@ -86,6 +87,49 @@ GameObject* SelectedTargetOf(const ObjectRef& shipRef) {
     return weapon ? weapon->SelectedTarget().Get() : nullptr;
 }
 
+// What the next-target cycle may pick: what the aiming ray makes a target of.
+bool IsTarget(const GameObject& o) {
+    return o.GetComponent<AIUnit>() || o.GetComponent<HardPoint>();
+}
+
+// The frame a collider gives an object, or a fighter's size.
+float FramedRadius(const GameObject& o) {
+    if (const auto* sphere = o.GetComponent<SphereCollider>()) return sphere->radius;
+    if (const auto* box = o.GetComponent<BoxCollider>()) return glm::length(box->size) * 0.5f;
+    if (const auto* capsule = o.GetComponent<CapsuleCollider>()) return capsule->radius * 2.0f;
+    return 4.0f;
+}
+
+bool ReadBracketed(const GameObject& o, TargetBrackets::Reading* r) {
+    r->radius = FramedRadius(o);
+    if (const AIUnit* unit = o.GetComponent<AIUnit>()) {
+        r->team = unit->myTeam;
+        if (unit->StartHealth() > 0.0f) r->health = static_cast<float>(unit->health) / unit->StartHealth();
+        return true;
+    }
+    if (const HardPoint* point = o.GetComponent<HardPoint>()) {
+        r->team = point->myTeam;
+        if (point->StartHealth() > 0.0f) r->health = static_cast<float>(point->health) / point->StartHealth();
+        return true;
+    }
+    if (const DroneBuilder* builder = o.GetComponent<DroneBuilder>()) {
+        r->team = builder->myTeam;
+        if (builder->maxHealth > 0)
+            r->capture =
+                1.0f - static_cast<float>(builder->Health()) / static_cast<float>(builder->maxHealth);
+        return true;
+    }
+    return false;
+}
+
+// The builder the crosshair rests on, for as long as its read-out shows.
+GameObject* LookedAtBuilder(const ObjectRef& shipRef) {
+    const Player3D* p = shipRef ? shipRef->GetComponent<Player3D>() : nullptr;
+    if (!p || World::Get().TimeExact() - p->LookedAtTime() > 0.5) return nullptr;
+    GameObject* o = p->LookedAt().Get();
+    return o && o->GetComponent<DroneBuilder>() ? o : nullptr;
+}
+
 Radar::Kind RadarKind(const GameObject& o) {
     if (o.GetComponent<DroneBuilder>()) return Radar::Kind::Builder;
     if (o.GetComponent<AIUnit>()) return Radar::Kind::Unit;
@@ -131,6 +175,7 @@ PlayerRig BuildPlayer(const Library& lib, Vec3 position, Quat rotation) {
     // mines, so the ship's own volleys and minefields never hide a target.
     player.rayLayerMask = (1u << Layers::kDefault) | (1u << Layers::kPickups);
     player.readAim = ReadAim;
+    player.isTarget = IsTarget;
     GameObject* ray = world.Create("RayPoint", ship);
     ray->SetLocalPosition(Vec3(0, 0, kShipRadius + 2.5f));
     player.rayPoint = ray;
@@ -163,6 +208,17 @@ PlayerRig BuildPlayer(const Library& lib, Vec3 position, Quat rotation) {
     radar.teamColors = arrows.teamColors;
     radar.kindOf = RadarKind;
     radar.currentTarget = arrows.currentTarget;
+
+    // Brackets round the target and round a builder under the crosshair; a tap on them moves on.
+    auto& brackets = rig.hud->AddComponent<TargetBrackets>();
+    brackets.ship = ship;
+    brackets.teamColors = arrows.teamColors;
+    brackets.currentTarget = arrows.currentTarget;
+    brackets.lookedAt = [shipRef = ObjectRef(ship)] { return LookedAtBuilder(shipRef); };
+    brackets.read = ReadBracketed;
+    brackets.onTap = [playerRef = Ref<Player3D>(&player)] {
+        if (Player3D* p = playerRef.Get()) p->CycleTarget();
+    };
 
     // The hit marker round the crosshair and the feed of kills and captures.
     auto& feed = rig.hud->AddComponent<HitFeed>();

@@ -5,21 +5,15 @@
 #include "platform/core/World.h"
 #include "platform/gui/Gui.h"
 #include "platform/render/Screen.h"
+#include "ui/HudShapes.h"
 
 namespace qd {
 namespace {
 
 constexpr Vec4 kHitColor{1.0f, 1.0f, 1.0f, 0.95f};
 constexpr Vec4 kKillColor{1.0f, 0.3f, 0.25f, 1.0f};
-constexpr Vec4 kOutline{0.0f, 0.0f, 0.0f, 0.7f};
-
-// A bar from `a` to `b`, `width` pixels wide.
-void Bar(Vec2 a, Vec2 b, float width, Vec4 color) {
-    const Vec2 along = glm::normalize(b - a);
-    const Vec2 side = Vec2(-along.y, along.x) * (width * 0.5f);
-    Gui::DrawTriangle(a + side, b + side, b - side, color);
-    Gui::DrawTriangle(a + side, b - side, a - side, color);
-}
+using HudShapes::Bar;
+using HudShapes::kOutline;
 
 }  // namespace
 

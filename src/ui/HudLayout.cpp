@@ -139,15 +139,15 @@ GameObject* BuildHud() {
     ui.weaponText = &Label(UiNode("WeaponText", hud, {0.5f, 0}, {0.5f, 0}, {0, kEdge + 34}, {360, 40}), "",
                            28.0f, UiLabel::Align::Center, kAccent);
 
-    // The crosshair at the centre until the camera's aim marks move it onto the shots' path, the
-    // target read-out just under the centre, messages above it; a guided weapon's lock line rides
-    // beside the crosshair.
+    // The crosshair at the centre until the camera's aim marks move it onto the shots' path, messages
+    // above it; a guided weapon's lock line rides beside the crosshair.
     BuildAimMarks(hud, ui);
     GameObject* cross = BuildCrosshair(hud);
     ui.crosshair = cross->GetComponent<UiRect>();
     ui.lockText = &Label(UiNode("LockText", cross, {1, 0.5f}, {0, 0.5f}, {14, 0}, {440, 34}), "", 22.0f,
                          UiLabel::Align::Left, kLock);
-    ui.hudText = &Label(UiNode("HudText", hud, {0.5f, 0.5f}, {0.5f, 1}, {0, -44}, {560, 96}), "", 24.0f,
+    // The read-out sits at the top, clear of the ship under the crosshair and of the frame-time line.
+    ui.hudText = &Label(UiNode("HudText", hud, {0.5f, 1}, {0.5f, 1}, {0, -64}, {560, 64}), "", 24.0f,
                         UiLabel::Align::Center, kReadout);
     ui.messageText = &Label(UiNode("MessageText", hud, {0.5f, 0.5f}, {0.5f, 0}, {0, 110}, {820, 56}), "",
                             34.0f, UiLabel::Align::Center);

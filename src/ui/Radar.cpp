@@ -7,6 +7,7 @@
 
 #include "platform/core/World.h"
 #include "platform/render/Screen.h"
+#include "ui/HudShapes.h"
 
 namespace qd {
 namespace {
@@ -16,10 +17,7 @@ constexpr float kBlip = 7.0f;     // reference pixels
 constexpr Vec4 kOutline{0.0f, 0.0f, 0.0f, 0.75f};
 constexpr Vec4 kTargetRing{1.0f, 1.0f, 1.0f, 0.95f};
 
-void Quad(Vec2 a, Vec2 b, Vec2 c, Vec2 d, Vec4 color) {
-    Gui::DrawTriangle(a, b, c, color);
-    Gui::DrawTriangle(a, c, d, color);
-}
+using HudShapes::Quad;
 
 void Shape(Radar::Kind kind, Vec2 at, float size, Vec4 color) {
     switch (kind) {

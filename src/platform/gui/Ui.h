@@ -109,6 +109,8 @@ class UiButton : public Component {
     bool held = false;
     /// The virtual input button this one holds while it is held (none: it only clicks).
     Input::VirtualButton holds = Input::VirtualButton::None;
+    /// False for a tap area over something the game draws itself: it clicks, and draws nothing.
+    bool drawn = true;
 };
 
 class UiSlider : public Component {

@@ -219,6 +219,7 @@ void DrawButton(ImDrawList* dl, UiButton& button, const Box& b, float s) {
     button.held = held;
     if (held) heldNow.push_back(&button);
     hitRects.push_back(HitRect{b.min, b.max, ref, true});
+    if (!button.drawn) return;
 
     const float r = button.rounding * s;
     Vec4 face = button.color;

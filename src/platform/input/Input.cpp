@@ -46,6 +46,9 @@ bool GetKeyDown(int code) {
 bool RightMouseDown() {
     return state.rightMouseDown;
 }
+bool NextTargetDown() {
+    return state.nextTargetDown;
+}
 bool MousePresent() {
     return state.mousePresent;
 }
@@ -80,6 +83,7 @@ void BeginFrame() {
         b = false;
     state.escapeDown = false;
     state.rightMouseDown = false;
+    state.nextTargetDown = false;
     state.focusLost = false;
 }
 

@@ -48,6 +48,8 @@ bool GetButton(std::string_view name);
 bool GetKey(int keyCode);
 bool GetKeyDown(int keyCode);
 bool RightMouseDown();  // went down during this frame
+/// The next-target key (T) went down during this frame.
+bool NextTargetDown();
 bool MousePresent();
 /// The window lost focus or the app went to the background during this frame.
 bool FocusLost();
@@ -71,6 +73,7 @@ struct State {
     bool fireBtn = false;
     bool escape = false, escapeDown = false;
     bool rightMouseDown = false;
+    bool nextTargetDown = false;  // the T key went down this frame
     bool mousePresent = true;
     std::vector<Touch> touches;
     std::vector<std::string> joystickNames;

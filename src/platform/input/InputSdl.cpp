@@ -260,6 +260,10 @@ void HandleEvent(const SDL_Event& e, int width, int height) {
             if (down && !e.key.repeat && (code == SDL_SCANCODE_ESCAPE || code == SDL_SCANCODE_AC_BACK))
                 s.escapeDown = true;
             if (down && !e.key.repeat && code == SDL_SCANCODE_LCTRL) firePressed = true;
+            // Not while typing: a cheat phrase may hold a T.
+            if (down && !e.key.repeat && code == SDL_SCANCODE_T &&
+                !(ImGui::GetCurrentContext() && ImGui::GetIO().WantTextInput))
+                s.nextTargetDown = true;
             SetKey(e.key.keysym.scancode, down);
             break;
         }
