@@ -81,6 +81,7 @@ void BuildTestScene() {
     friendly->SetPosition(Vec3(0.0f, 0.0f, 30.0f));
     if (setup.hasPickup) {
         GameObject* p = World::Get().Create("Pickup");
+        p->SetTag(Tags::Pickup);
         p->AddComponent<FakePickup>();
         p->SetPosition(setup.pickup);
     }

@@ -1,6 +1,7 @@
 // The scanner: where each blip sits on the disc (the ship's right to the right, its nose up, far
 // objects on the rim), its team's colour and kind, the target marked, and nothing when the ship is gone.
 #include <cmath>
+#include <vector>
 
 #include "HudMarksSupport.h"
 #include "platform/gui/Gui.h"
@@ -84,6 +85,54 @@ TEST_F(RadarTest, KindAndTargetAreShownAndTheShipIsNotABlip) {
     GuiPass();
     EXPECT_TRUE(radar->Blips().empty());
     EXPECT_TRUE(Gui::Triangles().empty());
+}
+
+TEST_F(RadarTest, PickupsAndMinesShowInsideTheRangeOnly) {
+    GameObject* pickup = world().Create("Pickup");
+    pickup->SetTag(Tags::Pickup);
+    pickup->SetPosition(Vec3(0, 0, 300));
+    GameObject* mine = world().Create("Mine");
+    mine->SetTag(Tags::Mine);
+    mine->SetPosition(Vec3(-200, 0, 0));
+    GameObject* farPickup = world().Create("Pickup");
+    farPickup->SetTag(Tags::Pickup);
+    farPickup->SetPosition(Vec3(0, 0, 5000));  // beyond the range: not pinned to the rim
+    Frames(1);
+    GuiPass();
+    ASSERT_EQ(radar->Blips().size(), 2u);
+    int pickups = 0, mines = 0;
+    for (const Radar::Blip& b : radar->Blips()) {
+        EXPECT_FALSE(b.onRim);
+        pickups += b.kind == Radar::Kind::Pickup;
+        mines += b.kind == Radar::Kind::Mine;
+        if (b.kind == Radar::Kind::Mine) {
+            EXPECT_LT(b.at.x, radar->Centre().x);
+        }
+    }
+    EXPECT_EQ(pickups, 1);
+    EXPECT_EQ(mines, 1);
+}
+
+TEST_F(RadarTest, ATapTakesTheNearestBlipThatCanBeTaken) {
+    GameObject* ally = Put("Ally", Vec3(0, 0, 100), 0);
+    GameObject* enemy = Put("Enemy", Vec3(20, 0, 100), 1);
+    Put("Far", Vec3(0, 0, -600), 2);
+    Frames(1);
+    GuiPass();
+    std::vector<GameObject*> offered;
+    radar->pick = [&](GameObject& o) {
+        offered.push_back(&o);
+        return &o == enemy;  // the ally is not taken
+    };
+    const Vec2 allyAt = radar->Centre() + Vec2(0, -(radar->Radius() - 4.0f) * 0.1f);
+    EXPECT_TRUE(radar->TapAt(allyAt));
+    ASSERT_EQ(offered.size(), 2u);
+    EXPECT_EQ(offered[0], ally) << "the nearest blip is offered first";
+    EXPECT_EQ(offered[1], enemy);
+
+    offered.clear();
+    EXPECT_FALSE(radar->TapAt(radar->Centre() + Vec2(radar->Radius() * 0.9f, 0))) << "nothing within reach";
+    EXPECT_TRUE(offered.empty());
 }
 
 }  // namespace

@@ -14,7 +14,6 @@ namespace qd {
 namespace {
 
 constexpr float kRadToDeg = 57.29577951308232f;
-constexpr size_t kPickupSweepPerFrame = 48;  // objects looked at per frame by the pickup sweep
 
 bool DefaultIsShip(const GameObject& o) {
     return o.GetComponent<Player3D>() != nullptr;
@@ -62,31 +61,12 @@ void Autopilot::FindShip() {
     }
 }
 
-void Autopilot::ScanForPickups() {
-    for (ObjectRef& r : pickups_) {
-        if (r && !Usable(r.Get())) r.Reset();
-    }
-    // Pickups carry no tag either; a slow sweep over the scene, a few objects a frame, finds the new
-    // ones long before they expire, at a cost per frame that does not grow with the battle.
-    const auto live = World::Get().LiveObjects();
-    const size_t budget = std::min(kPickupSweepPerFrame, live.size());
-    for (size_t k = 0; k < budget; ++k) {
-        if (scanCursor_ >= live.size()) scanCursor_ = 0;
-        GameObject* o = live[scanCursor_++];
-        if (!Usable(o) || !isPickup_(*o)) continue;
-        const ObjectRef ref(o);
-        if (std::find(pickups_.begin(), pickups_.end(), ref) != pickups_.end()) continue;
-        auto free = std::find_if(pickups_.begin(), pickups_.end(), [](const ObjectRef& p) { return !p; });
-        if (free != pickups_.end()) *free = ref;
-    }
-}
-
 GameObject* Autopilot::NearestPickup(Vec3 from) {
     GameObject* best = nullptr;
     float bestDistance = pickupRange;
-    for (const ObjectRef& r : pickups_) {
-        GameObject* p = r.Get();
-        if (!Usable(p)) continue;
+    // Pickups are few, and the tag index holds them.
+    for (GameObject* p : World::Get().FindAllWithTag(Tags::Pickup)) {
+        if (!Usable(p) || !isPickup_(*p)) continue;
         const float d = glm::length(p->Position() - from);
         if (d < bestDistance) {
             bestDistance = d;
@@ -132,8 +112,6 @@ void Autopilot::Frame() {
         sceneLoads_ = world.SceneLoadCount();
         FindShip();
         target_.Reset();
-        pickups_ = {};
-        scanCursor_ = 0;
         nextRetarget_ = 0.0;
         nextSwitch_ = world.TimeExact() + switchPeriod * (0.5f + NextRandom());
     }
@@ -146,7 +124,6 @@ void Autopilot::Frame() {
     const double now = world.TimeExact();
     const Vec3 shipPosition = ship->Position();
 
-    ScanForPickups();
     if (now >= nextRetarget_ || !Usable(target_.Get())) {
         ChooseTarget(*ship);
         nextRetarget_ = now + retargetPeriod;

@@ -17,8 +17,8 @@ namespace qd {
 
 class Autopilot {
   public:
-    /// Recognises the player's ship and pickups. The defaults look for the ship's and the pickup's
-    /// components; tests hand in their own.
+    /// Recognises the player's ship and, among the objects tagged "Pickup", pickups. The defaults
+    /// look for the ship's and the pickup's components; tests hand in their own.
     using Recogniser = std::function<bool(const GameObject&)>;
     Autopilot();
     Autopilot(Recogniser isShip, Recogniser isPickup);
@@ -43,7 +43,6 @@ class Autopilot {
 
   private:
     void FindShip();
-    void ScanForPickups();
     GameObject* NearestPickup(Vec3 from);
     void ChooseTarget(const GameObject& ship);
     void LetGo();
@@ -59,8 +58,6 @@ class Autopilot {
     double nextRetarget_ = 0.0;
     double nextSwitch_ = 0.0;
     uint64_t sceneLoads_ = UINT64_MAX;
-    std::array<ObjectRef, 8> pickups_{};
-    size_t scanCursor_ = 0;
     uint64_t rng_ = 0x9E3779B97F4A7C15ull;
     int switches_ = 0;
 };

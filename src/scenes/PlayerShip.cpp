@@ -208,6 +208,10 @@ PlayerRig BuildPlayer(const Library& lib, Vec3 position, Quat rotation) {
     radar.teamColors = arrows.teamColors;
     radar.kindOf = RadarKind;
     radar.currentTarget = arrows.currentTarget;
+    radar.pick = [playerRef = Ref<Player3D>(&player)](GameObject& o) {
+        Player3D* p = playerRef.Get();
+        return p && p->SelectTarget(o);
+    };
 
     // Brackets round the target and round a builder under the crosshair; a tap on them moves on.
     auto& brackets = rig.hud->AddComponent<TargetBrackets>();

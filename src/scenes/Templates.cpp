@@ -184,6 +184,7 @@ TemplateRef AddPickup(const char* name, const char* weaponAmmo, int amount, bool
                       MaterialPtr glow) {
     return World::Get().AddTemplate(name, [=] {
         GameObject* o = World::Get().Create(name);
+        o->SetTag(Tags::Pickup);
         auto& p = o->AddComponent<Pickup>();
         p.weaponAmmo = weaponAmmo;
         p.weaponAmount = amount;
@@ -211,6 +212,7 @@ TemplateRef AddPickup(const char* name, const char* weaponAmmo, int amount, bool
 TemplateRef AddMine(const char* name, TemplateRef blast, float life) {
     return World::Get().AddTemplate(name, [=] {
         GameObject* o = World::Get().Create(name);
+        o->SetTag(Tags::Mine);
         o->AddComponent<Mine>().explosion = blast;
         Body(o, 0.5f, Layers::kEffects);
         Sphere<SphereCollider>(o, kMineTrigger, true, Layers::kEffects);

@@ -6,6 +6,8 @@
 #include <cmath>
 
 #include "platform/core/World.h"
+#include "platform/gui/Ui.h"
+#include "platform/input/Input.h"
 #include "platform/render/Screen.h"
 #include "ui/HudShapes.h"
 
@@ -16,6 +18,9 @@ constexpr int kDiscPixels = 192;  // about the disc's size on a 1080p screen, so
 constexpr float kBlip = 7.0f;     // reference pixels
 constexpr Vec4 kOutline{0.0f, 0.0f, 0.0f, 0.75f};
 constexpr Vec4 kTargetRing{1.0f, 1.0f, 1.0f, 0.95f};
+constexpr Vec4 kPickupColor{0.45f, 1.0f, 0.55f, 1.0f};
+constexpr Vec4 kMineColor{1.0f, 0.3f, 0.2f, 1.0f};
+constexpr float kTapReach = 28.0f;  // reference pixels from a blip that a tap still takes it
 
 using HudShapes::Quad;
 
@@ -32,6 +37,15 @@ void Shape(Radar::Kind kind, Vec2 at, float size, Vec4 color) {
         case Radar::Kind::Structure:
             Quad(at + Vec2(0, -size * 1.2f), at + Vec2(size * 1.2f, 0), at + Vec2(0, size * 1.2f),
                  at + Vec2(-size * 1.2f, 0), color);
+            break;
+        case Radar::Kind::Pickup: {
+            const float arm = size * 0.8f, half = size * 0.28f;
+            HudShapes::Box(at - Vec2(arm, half), at + Vec2(arm, half), color);
+            HudShapes::Box(at - Vec2(half, arm), at + Vec2(half, arm), color);
+            break;
+        }
+        case Radar::Kind::Mine:
+            HudShapes::Box(at - Vec2(size * 0.45f), at + Vec2(size * 0.45f), color);
             break;
     }
 }
@@ -55,6 +69,41 @@ void Radar::Start() {
         }
     }
     disc_->Apply();
+
+    GameObject* tap =
+        UiNode("RadarTapArea", &Object(), {0, 1}, {0, 1}, {topLeft.x, -topLeft.y}, Vec2(diameter));
+    auto& button = tap->AddComponent<UiButton>();
+    button.drawn = false;
+    button.onClick = [this, ref = Ref<UiButton>(&button)] {
+        if (const UiButton* b = ref.Get()) TapAt(b->clickPoint);
+    };
+    tapArea_ = tap;
+}
+
+bool Radar::TapAt(Vec2 point) {
+    if (!pick) return false;
+    const float reach = kTapReach * Screen::UiScale();
+    // The few blips within reach, nearest first: a finger covers several on a crowded disc.
+    struct Near {
+        const Blip* blip;
+        float distance;
+    };
+    std::array<Near, 8> near{};
+    size_t count = 0;
+    for (const Blip& b : blips_) {
+        const float d = glm::length(b.at - point);
+        if (d > reach || !b.object || (count == near.size() && d >= near[count - 1].distance)) continue;
+        size_t at = count < near.size() ? count++ : near.size() - 1;
+        while (at > 0 && near[at - 1].distance > d) {
+            near[at] = near[at - 1];
+            --at;
+        }
+        near[at] = Near{&b, d};
+    }
+    for (size_t i = 0; i < count; ++i) {
+        if (GameObject* o = near[i].blip->object.Get(); o && pick(*o)) return true;
+    }
+    return false;
 }
 
 Vec2 Radar::Centre() const {
@@ -72,6 +121,11 @@ void Radar::OnGui() {
     if (!self || !self->ActiveInHierarchy() || !disc_) return;
     const float scale = Screen::UiScale();
     const Vec2 centre = Centre();
+    // The disc takes taps in touch play only; with a mouse the pointer is locked in play.
+    if (GameObject* tap = tapArea_.Get()) {
+        if (UiRect* rect = tap->GetComponent<UiRect>())
+            rect->size = Vec2(Input::MousePresent() ? 0.0f : diameter);
+    }
     const float radius = Radius();
     Gui::DrawTexture(GuiRect{centre.x - radius, centre.y - radius, radius * 2.0f, radius * 2.0f}, *disc_);
 
@@ -80,23 +134,35 @@ void Radar::OnGui() {
     const GameObject* target = currentTarget ? currentTarget() : nullptr;
     const float inner = radius - 4.0f * scale;
     const World& world = World::Get();
+    // A blip for an object seen `d` away; pickups and mines only inside the range, not on the rim.
+    auto add = [&](GameObject* o, Vec4 color, Kind kind, bool rim) {
+        const Vec3 d = o->Position() - from;
+        Vec2 p(glm::dot(d, right), -glm::dot(d, forward));  // screen y grows downward
+        p *= inner / range;
+        Blip b;
+        const float length = glm::length(p);
+        if (length > inner) {
+            if (!rim) return;
+            p *= inner / length;
+            b.onRim = true;
+        }
+        b.object = o;
+        b.at = centre + p;
+        b.color = color;
+        b.kind = kind;
+        b.target = o == target;
+        blips_.push_back(b);
+    };
+    for (GameObject* o : world.FindAllWithTag(Tags::Pickup)) {
+        if (o->ActiveInHierarchy()) add(o, kPickupColor, Kind::Pickup, false);
+    }
+    for (GameObject* o : world.FindAllWithTag(Tags::Mine)) {
+        if (o->ActiveInHierarchy()) add(o, kMineColor, Kind::Mine, false);
+    }
     for (int team = 0; team < kTeamCount; ++team) {
         for (GameObject* o : world.FindAllWithTag(kTeamTags[static_cast<size_t>(team)])) {
             if (o == self || !o->ActiveInHierarchy()) continue;
-            const Vec3 d = o->Position() - from;
-            Vec2 p(glm::dot(d, right), -glm::dot(d, forward));  // screen y grows downward
-            p *= inner / range;
-            Blip b;
-            const float length = glm::length(p);
-            if (length > inner) {
-                p *= inner / length;
-                b.onRim = true;
-            }
-            b.at = centre + p;
-            b.color = teamColors[static_cast<size_t>(team)];
-            b.kind = kindOf ? kindOf(*o) : Kind::Unit;
-            b.target = o == target;
-            blips_.push_back(b);
+            add(o, teamColors[static_cast<size_t>(team)], kindOf ? kindOf(*o) : Kind::Unit, true);
         }
     }
     const float size = kBlip * scale;

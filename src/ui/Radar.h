@@ -1,7 +1,8 @@
 // The scanner: a top-down disc under the score, centred on the player's ship with its nose up, on
 // which every object of a side shows as a blip in its team's colour, shaped by kind (a triangle for a
-// fighting unit, a square for a drone builder, a diamond for a capital ship or hard point); blips
-// beyond its range sit on its rim, and the current target is ringed.
+// fighting unit, a square for a drone builder, a diamond for a capital ship or hard point), with
+// pickups as small green crosses and mines as small red dots; blips beyond its range sit on its rim,
+// and the current target is ringed. In touch play a tap on a blip makes it the target.
 #pragma once
 
 #include <array>
@@ -21,8 +22,9 @@ namespace qd {
 
 class Radar : public Component {
   public:
-    enum class Kind { Unit, Builder, Structure };
+    enum class Kind { Unit, Builder, Structure, Pickup, Mine };
     struct Blip {
+        ObjectRef object;
         Vec2 at{0.0f};  // GUI pixels from the top left
         Vec4 color{1.0f};
         Kind kind = Kind::Unit;
@@ -37,12 +39,16 @@ class Radar : public Component {
     std::array<Vec4, kTeamCount> teamColors{};      // by team number
     std::function<Kind(const GameObject&)> kindOf;  // what an object of a side is (default: a unit)
     std::function<GameObject*()> currentTarget;     // ringed on the disc, or nullptr
+    std::function<bool(GameObject&)> pick;          // a tapped blip's object: true when it was taken
 
-    /// Before the first frame: draws the disc's texture once.
+    /// Before the first frame: draws the disc's texture once and makes the disc's tap area.
     void Start() override;
-    /// In the GUI pass (also while paused): one walk over the four teams' tag lists, then draws; no
-    /// allocation once the blip list has grown to the battle's size.
+    /// In the GUI pass (also while paused): one walk over the four teams', the pickups' and the mines'
+    /// tag lists, then draws; no allocation once the blip list has grown to the battle's size.
     void OnGui() override;
+    /// A tap at a GUI point: hands `pick` the blips nearest the point, nearest first, until one is
+    /// taken. False when none within a finger's reach was taken.
+    bool TapAt(Vec2 point);
 
     /// The blips of the last GUI pass.
     std::span<const Blip> Blips() const { return blips_; }
@@ -53,6 +59,7 @@ class Radar : public Component {
   private:
     std::unique_ptr<Texture2D> disc_;
     std::vector<Blip> blips_;
+    ObjectRef tapArea_;
 };
 
 }  // namespace qd

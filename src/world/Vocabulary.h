@@ -43,6 +43,9 @@ inline constexpr std::string_view UserInterface = "UserInterface";
 inline constexpr std::string_view MainCamera = "MainCamera";
 inline constexpr std::string_view Explosion = "Explosion";
 inline constexpr std::string_view Wall = "Wall";
+// Pickups and mines are found through the tag index (the scanner, the autopilot).
+inline constexpr std::string_view Pickup = "Pickup";
+inline constexpr std::string_view Mine = "Mine";
 }  // namespace Tags
 
 // --- scenes --------------------------------------------------------------------------------------

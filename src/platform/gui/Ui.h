@@ -111,6 +111,9 @@ class UiButton : public Component {
     Input::VirtualButton holds = Input::VirtualButton::None;
     /// False for a tap area over something the game draws itself: it clicks, and draws nothing.
     bool drawn = true;
+    /// Where the press that last clicked it was let go, GUI pixels from the top left (its centre for
+    /// a gamepad's or keyboard's press). Set by the window before `onClick` runs.
+    Vec2 clickPoint{0.0f};
 };
 
 class UiSlider : public Component {

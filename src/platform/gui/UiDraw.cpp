@@ -215,7 +215,13 @@ void DrawButton(ImDrawList* dl, UiButton& button, const Box& b, float s) {
         ImGui::InvisibleButton("##button", ImVec2(std::max(1.0f, b.Width()), std::max(1.0f, b.Height())));
     const bool hovered = ImGui::IsItemHovered();
     const bool held = ImGui::IsItemActive() || SdlInput::TouchHolds(b.min, b.max);
-    if (clicked) Queue(Action::Click, button);
+    if (clicked) {
+        const ImVec2 m = ImGui::GetIO().MousePos;
+        const bool inside = m.x >= b.min.x && m.x <= b.max.x && m.y >= b.min.y && m.y <= b.max.y;
+        button.clickPoint =
+            inside ? Vec2(m.x, m.y) : Vec2((b.min.x + b.max.x) * 0.5f, (b.min.y + b.max.y) * 0.5f);
+        Queue(Action::Click, button);
+    }
     button.held = held;
     if (held) heldNow.push_back(&button);
     hitRects.push_back(HitRect{b.min, b.max, ref, true});

@@ -144,8 +144,10 @@ void FingerUp(SDL_FingerID sdlId, ImVec2 pos) {
         if (IsFireButton(f.button)) fireTouched = true;
         if (f.button) {
             const HitRect* r = HitFor(f.button);
-            if (r && pos.x >= r->min.x && pos.x <= r->max.x && pos.y >= r->min.y && pos.y <= r->max.y)
+            if (r && pos.x >= r->min.x && pos.x <= r->max.x && pos.y >= r->min.y && pos.y <= r->max.y) {
+                if (UiButton* b = f.button->GetComponent<UiButton>()) b->clickPoint = Vec2(pos.x, pos.y);
                 pendingClicks.push_back(f.button);
+            }
         }
         if (f.pointer) {
             pointer.pos = pos;
