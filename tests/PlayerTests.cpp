@@ -12,8 +12,10 @@
 #include "ai/HardPoint.h"
 #include "controls/ConfiguredJoystick.h"
 #include "controls/InstantJoystick.h"
+#include "platform/gui/Gui.h"
 #include "platform/input/Input.h"
 #include "platform/physics/Physics.h"
+#include "platform/render/Render.h"
 #include "platform/render/Screen.h"
 #include "platform/storage/Events.h"
 #include "platform/storage/Storage.h"
@@ -23,6 +25,7 @@
 #include "projectiles/Shot.h"
 #include "scenes/PlayerShip.h"
 #include "scenes/Scenery.h"
+#include "ui/DamageCue.h"
 #include "ui/HudLayout.h"
 #include "ui/UserInterface.h"
 #include "world/Vocabulary.h"
@@ -773,6 +776,24 @@ TEST_F(Ship, NextTargetKeyAndGamepadButtonGoThroughTheNearestEnemies) {
     ship->SwitchWeapon();
     EXPECT_TRUE(ship->CycleTarget());
     EXPECT_EQ(WeaponAt(1)->SelectedTarget(), near);
+}
+
+TEST_F(Ship, AShotShowsWhereItCameFrom) {
+    Build();
+    DamageCue& cue = hud->Object().AddComponent<DamageCue>();
+    GameObject* camera = world().Create("Camera");
+    camera->SetTag(Tags::MainCamera);
+    camera->AddComponent<Camera>();
+    GameObject* shot = MakeShot(100);
+    // Flying leftward, so it came from the right.
+    shot->AddComponent<RigidBody>().SetVelocity(Vec3(-200, 0, 0));
+    Frames(1);
+    ship->OnTriggerEnter(*shot);
+    Gui::BeginPass();
+    world().GuiPass();
+    ASSERT_TRUE(cue.Showing());
+    EXPECT_GT(cue.ScreenDirection().x, 0.9f);
+    EXPECT_TRUE(cue.Flashing()) << "a tenth of the ship's health is a heavy blow";
 }
 
 }  // namespace

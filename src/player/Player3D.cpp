@@ -7,6 +7,7 @@
 #include "platform/storage/Events.h"
 #include "projectiles/Shot.h"
 #include "projectiles/WorldEffects.h"
+#include "ui/DamageCue.h"
 #include "ui/UserInterface.h"
 #include "world/EventNames.h"
 #include "world/Vocabulary.h"
@@ -189,11 +190,15 @@ void Player3D::HandleHit(GameObject& inObject) {
     if (inObject.IsDestroying()) return;  // already consumed this frame (a trigger and a collision)
     if (inObject.GetComponent<DestroyOnCollision>()) {
         // A planet's surface or a sun wrecks the ship as it wrecks AI units; it stays where it is.
-        Hurt(UnownedBlow(DestroyOnCollision::kDamage));
+        Hurt(UnownedBlow(DestroyOnCollision::kDamage), inObject.Position() - Object().Position());
         return;
     }
     if (const Shot* shot = inObject.GetComponent<Shot>()) {
-        Hurt(shot->StrikeBlow());
+        // It came from where it was flying from.
+        const RigidBody* shotBody = inObject.GetComponent<RigidBody>();
+        const Vec3 velocity = shotBody ? shotBody->Velocity() : Vec3(0.0f);
+        Hurt(shot->StrikeBlow(),
+             glm::dot(velocity, velocity) > 1e-4f ? -velocity : inObject.Position() - Object().Position());
     } else if (const Pickup* pickup = inObject.GetComponent<Pickup>()) {
         Events::Emit(
             EventNames::PickupTaken,
@@ -209,9 +214,13 @@ void Player3D::HandleHit(GameObject& inObject) {
     World::Get().Destroy(&inObject);
 }
 
-void Player3D::Hurt(const Blow& blow) {
+void Player3D::Hurt(const Blow& blow, Vec3 from) {
     TakeDamage(static_cast<float>(blow.amount));
     UserInterface* hud = Hud();
+    if (hud && maxHealth > 0.0f) {
+        if (DamageCue* cue = hud->Object().GetComponent<DamageCue>())
+            cue->Hit(from, static_cast<float>(blow.amount) / maxHealth);
+    }
     const float left = health < 0.0f ? 0.0f : health;
     if (blow.team) {
         Events::Emit(

@@ -103,9 +103,9 @@ class Player3D : public Component, public PlayerShipMark {
     void AddHealth(float in_health);
     void AddAmmo(const std::string& weapon, int amount);
     void HandleHit(GameObject& inObject);
-    /// Takes a blow's damage (unless invulnerable), logs it, and ends the match once health falls
-    /// below zero.
-    void Hurt(const Blow& blow);
+    /// Takes a blow's damage (unless invulnerable), logs it, shows where it came from (`from`, a
+    /// world direction), and ends the match once health falls below zero.
+    void Hurt(const Blow& blow, Vec3 from);
     UserInterface* Hud() const;
 
     float xSensitivity = 20.0f;  // strafe units per second at full input

@@ -22,9 +22,15 @@ class ChaseCamera : public Component {
     void Start() override;
     /// Runs every frame after the ship has moved and turned; moves only the camera's own object.
     void Update() override;
+    /// Shakes the view for a moment (a heavy hit), `strength` 0..1; a stronger shake replaces a
+    /// weaker one. The shake is a fixed wobble, so seeded runs stay the same.
+    void Shake(float strength);
 
   private:
     void Place(float positionFraction, float turnFraction);
+    float shake_ = 0.0f;      // what is left of the shake, 0..1
+    Vec3 shakeOffset_{0.0f};  // added to the chase position last frame
+    double shakeStart_ = 0.0;
 };
 
 }  // namespace qd

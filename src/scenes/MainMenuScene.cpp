@@ -239,12 +239,12 @@ void BuildSettingsPanel(GameObject* root, MainMenu& menu) {
         return Label(At("Value", p, {kValueX, y}, {140, kRowHeight}), "", 28.0f);
     };
 
-    rowName("Look sensitivity", 120);
-    UiLabel& sensitivityValue = rowValue(120);
+    rowName("Look sensitivity", 140);
+    UiLabel& sensitivityValue = rowValue(140);
     Ref<MainMenu> ref(&menu);
     Ref<UiLabel> sensitivityRef(&sensitivityValue);
     UiSlider& sensitivity =
-        SettingSlider(p, "SensitivitySlider", {kSliderX, 120}, kSliderWidth, Keys::Sensitivity, {});
+        SettingSlider(p, "SensitivitySlider", {kSliderX, 140}, kSliderWidth, Keys::Sensitivity, {});
     Ref<UiSlider> sensitivitySlider(&sensitivity);
     sensitivity.onValueChanged = [ref, sensitivityRef, sensitivitySlider] {
         if (UiLabel* l = sensitivityRef.Get(); l && sensitivitySlider) {
@@ -256,24 +256,29 @@ void BuildSettingsPanel(GameObject* root, MainMenu& menu) {
     };
     menu.sensitivitySlider = &sensitivity;
 
-    rowName("Unit cap", 40);
-    menu.unitCap = &SettingSlider(p, "UnitCapSlider", {kSliderX, 40}, kSliderWidth, Keys::UnitCap,
+    rowName("Unit cap", 70);
+    menu.unitCap = &SettingSlider(p, "UnitCapSlider", {kSliderX, 70}, kSliderWidth, Keys::UnitCap,
                                   Call(&menu, &MainMenu::OnUnitCapChange));
-    menu.unitCapText = &rowValue(40);
+    menu.unitCapText = &rowValue(70);
 
-    rowName("Difficulty", -40);
-    menu.difficulty = &SettingSlider(p, "DifficultySlider", {kSliderX, -40}, kSliderWidth, Keys::Difficulty,
+    rowName("Difficulty", 0);
+    menu.difficulty = &SettingSlider(p, "DifficultySlider", {kSliderX, 0}, kSliderWidth, Keys::Difficulty,
                                      Call(&menu, &MainMenu::OnDifficultyChange));
-    menu.difficultyText = &rowValue(-40);
+    menu.difficultyText = &rowValue(0);
 
-    rowName("Volume", -120);
-    menu.volumeSlider = &SettingSlider(p, "VolumeSlider", {kSliderX, -120}, kSliderWidth, Keys::Volume,
+    rowName("Volume", -70);
+    menu.volumeSlider = &SettingSlider(p, "VolumeSlider", {kSliderX, -70}, kSliderWidth, Keys::Volume,
                                        Call(&menu, &MainMenu::OnVolumeChange));
-    menu.volumeText = &rowValue(-120);
+    menu.volumeText = &rowValue(-70);
 
-    Button(p, "GraphicsButton", "Graphics", {-170, -210}, {300, 68},
+    rowName("HUD scale", -140);
+    menu.hudScaleSlider = &SettingSlider(p, "HudScaleSlider", {kSliderX, -140}, kSliderWidth, Keys::HudScale,
+                                         Call(&menu, &MainMenu::OnHudScaleChange));
+    menu.hudScaleText = &rowValue(-140);
+
+    Button(p, "GraphicsButton", "Graphics", {-170, -215}, {300, 68},
            Call(&menu, &MainMenu::GraphicsMenuClick));
-    Button(p, "BackButton", "Back", {170, -210}, {300, 68}, Call(&menu, &MainMenu::MainMenuBtnClick),
+    Button(p, "BackButton", "Back", {170, -215}, {300, 68}, Call(&menu, &MainMenu::MainMenuBtnClick),
            kBackColor);
 }
 
@@ -291,6 +296,8 @@ void BuildGraphicsPanel(GameObject* root, MainMenu& menu) {
                                  Call(&menu, &MainMenu::OnShotHitChange));
     menu.showShotTrails = &Toggle(p, "TrailToggle", "Shot trails", {-250, -90}, kToggleSize,
                                   Call(&menu, &MainMenu::OnTrailShowChange));
+    menu.cameraShakeToggle = &Toggle(p, "CameraShakeToggle", "Camera shake", {-250, -160}, kToggleSize,
+                                     Call(&menu, &MainMenu::OnCameraShakeChange));
 
     // Resolution and window mode, which a phone does not have: one group so it can be hidden.
     GameObject* mode = At("DisplayMode", p, {260, 50}, {420, 220});

@@ -21,6 +21,7 @@
 #include "scenes/Layers.h"
 #include "scenes/Palette.h"
 #include "ui/BattleArea.h"
+#include "ui/DamageCue.h"
 #include "ui/HitFeed.h"
 #include "ui/HudLayout.h"
 #include "ui/OffscreenArrows.h"
@@ -237,6 +238,11 @@ PlayerRig BuildPlayer(const Library& lib, Vec3 position, Quat rotation) {
     cam.farClip = 30000.0f;
     auto& chase = camera->AddComponent<ChaseCamera>();
     chase.target = ship;
+    // Where the blows on the ship come from; heavy ones shake the chase camera.
+    auto& cue = rig.hud->AddComponent<DamageCue>();
+    cue.shake = [chaseRef = Ref<ChaseCamera>(&chase)](float strength) {
+        if (ChaseCamera* c = chaseRef.Get()) c->Shake(strength);
+    };
     // After the chase camera, so the marks are placed from the view this frame is drawn with.
     auto& marks = camera->AddComponent<AimMarks>();
     marks.ship = &player;

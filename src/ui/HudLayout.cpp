@@ -1,9 +1,11 @@
 #include "ui/HudLayout.h"
 
+#include <algorithm>
 #include <string>
 
 #include "platform/core/World.h"
 #include "platform/gui/Ui.h"
+#include "platform/render/Screen.h"
 #include "sound/Sounds.h"
 #include "ui/UserInterface.h"
 #include "world/Vocabulary.h"
@@ -78,6 +80,8 @@ void BuildAimMarks(GameObject* hud, UserInterface& ui) {
 
 GameObject* BuildCrosshair(GameObject* hud) {
     GameObject* cross = UiNode("Crosshair", hud, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {56, 56});
+    // Every part over a dark copy a little larger, so the crosshair reads over the sun and the station.
+    Image(UiNode("DotShadow", cross, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {8, 8}), kMarkShadow, 0.0f, true);
     Image(UiNode("Dot", cross, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {5, 5}), kCrosshair, 0.0f, true);
     // Four ticks with a gap in the middle, so the target stays visible under the aim point.
     struct Tick {
@@ -90,6 +94,9 @@ GameObject* BuildCrosshair(GameObject* hud) {
         {"TickUp", {0, 20}, {3, 14}},
         {"TickDown", {0, -20}, {3, 14}},
     };
+    for (const Tick& t : ticks)
+        Image(UiNode("TickShadow", cross, {0.5f, 0.5f}, {0.5f, 0.5f}, t.offset, t.size + Vec2(2.0f)),
+              kMarkShadow);
     for (const Tick& t : ticks)
         Image(UiNode(t.name, cross, {0.5f, 0.5f}, {0.5f, 0.5f}, t.offset, t.size), kCrosshair);
     return cross;
@@ -117,6 +124,9 @@ GameObject* Button(GameObject* parent, const char* name, Vec2 offset, Vec2 size,
 
 GameObject* BuildHud() {
     World& world = World::Get();
+    // Every HUD element, the touch controls among them, is sized in reference pixels times the UI
+    // scale, so the player's HUD scale is the UI's zoom for the battle.
+    Screen::SetUiZoom(std::clamp(StoredFloat(Keys::HudScale), 0.75f, 1.5f));
     // The HUD's root carries no rect, so its controls are placed against the whole screen.
     GameObject* hud = world.Create("HUD");
     hud->SetTag(Tags::UserInterface);

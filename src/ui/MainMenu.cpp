@@ -60,6 +60,8 @@ std::string MainMenu::ResolutionText(int row) {
 }
 
 void MainMenu::Start() {
+    // The menus keep their own size; the HUD scale is the battle's.
+    Screen::SetUiZoom(1.0f);
     Show(mainMenu, true);
     Show(loadingScreen, false);
     Show(settingsMenu, false);
@@ -80,6 +82,9 @@ void MainMenu::Start() {
     SetLabel(difficultyText, DifficultyText(SliderValue(difficulty)));
     if (UiSlider* s = volumeSlider.Get()) s->SetValue(StoredFloat(Keys::Volume));
     SetLabel(volumeText, PercentText(SliderValue(volumeSlider)));
+    if (UiSlider* s = hudScaleSlider.Get()) s->SetValue(StoredFloat(Keys::HudScale));
+    SetLabel(hudScaleText, PercentText(SliderValue(hudScaleSlider)));
+    if (UiToggle* t = cameraShakeToggle.Get()) t->SetIsOn(StoredInt(Keys::CameraShake) != 0);
 
     // The window mode and resolution the player chose last time, applied again and shown; a size
     // given on the command line wins for the run, and the stored row is only shown.
@@ -197,6 +202,19 @@ void MainMenu::OnVolumeChange() {
     if (slidersSettingup) return;
     Settings::SetFloat(Keys::Volume, SliderValue(volumeSlider));
     SetLabel(volumeText, PercentText(SliderValue(volumeSlider)));
+    Settings::Save();
+}
+
+void MainMenu::OnHudScaleChange() {
+    if (slidersSettingup) return;
+    Settings::SetFloat(Keys::HudScale, SliderValue(hudScaleSlider));
+    SetLabel(hudScaleText, PercentText(SliderValue(hudScaleSlider)));
+    Settings::Save();
+}
+
+void MainMenu::OnCameraShakeChange() {
+    if (slidersSettingup) return;
+    Settings::SetInt(Keys::CameraShake, ToggleOn(cameraShakeToggle) ? 1 : 0);
     Settings::Save();
 }
 

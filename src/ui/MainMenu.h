@@ -43,10 +43,13 @@ class MainMenu : public Component {
     Ref<UiDropdown> resolutionDropDown;  // exactly the seven rows of `resolutions`, in order
     Ref<UiToggle> windowedToggle;        // on: windowed, off: full screen
     Ref<UiInputField> cheatInput;
-    Ref<UiLabel> cheatMessage;   // what the last phrase or the clear button did
-    Ref<UiSlider> volumeSlider;  // master volume 0..1
-    Ref<UiLabel> volumeText;     // the volume in percent
-    ObjectRef displayModeRows;   // resolution and window-mode rows, hidden on a phone
+    Ref<UiLabel> cheatMessage;        // what the last phrase or the clear button did
+    Ref<UiSlider> volumeSlider;       // master volume 0..1
+    Ref<UiLabel> volumeText;          // the volume in percent
+    Ref<UiSlider> hudScaleSlider;     // the battle HUD's size, 0.75..1.5
+    Ref<UiLabel> hudScaleText;        // in percent
+    Ref<UiToggle> cameraShakeToggle;  // heavy hits shake the chase camera
+    ObjectRef displayModeRows;        // resolution and window-mode rows, hidden on a phone
 
     /// Width and height per drop-down option.
     static constexpr std::array<std::array<int, 2>, 7> resolutions = {{
@@ -83,6 +86,8 @@ class MainMenu : public Component {
     void OnExplosionQualityChange();
     void OnTrailShowChange();
     void OnVolumeChange();
+    void OnHudScaleChange();
+    void OnCameraShakeChange();
     void DropDownChanged();
     void CheckBoxChanged();
 

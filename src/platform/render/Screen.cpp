@@ -5,6 +5,7 @@ namespace {
 int width = 1280;
 int height = 720;
 float uiScale = 1.0f;
+float uiZoom = 1.0f;
 bool fullScreen = false;
 bool sizeFromCommandLine = false;
 ResolutionRequest request;
@@ -17,7 +18,13 @@ int Height() {
     return height;
 }
 float UiScale() {
-    return uiScale;
+    return uiScale * uiZoom;
+}
+void SetUiZoom(float zoom) {
+    uiZoom = zoom > 0.0f ? zoom : 1.0f;
+}
+float UiZoom() {
+    return uiZoom;
 }
 bool FullScreen() {
     return fullScreen;

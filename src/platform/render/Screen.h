@@ -5,8 +5,12 @@ namespace qd::Screen {
 
 int Width();
 int Height();
-/// UI scale for the display's density: 1 on a typical desktop, larger on dense phone screens.
+/// UI scale for the display's density: 1 on a typical desktop, larger on dense phone screens; times
+/// the game's own zoom.
 float UiScale();
+/// The game's own factor on the UI scale (the player's HUD scale in a battle); 1 until set.
+void SetUiZoom(float zoom);
+float UiZoom();
 bool FullScreen();
 /// Asks the window for a size and mode; takes effect at once on the desktop, ignored on phones.
 void SetResolution(int width, int height, bool fullScreen);
