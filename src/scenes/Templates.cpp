@@ -381,7 +381,7 @@ GameObject* BuildCapital(const Library& lib) {
 
 // --- the library ---------------------------------------------------------------------------------
 
-Library BuildLibrary() {
+Library BuildLibrary(const EnemyDamage& damage) {
     SoundCue::UseStoredVolume();
     Layers::Configure();
     Library lib;
@@ -395,7 +395,7 @@ Library BuildLibrary() {
         lib.impactFlash.push_back(Effects::AddImpact(team, true));
     }
     // The other sides hit as hard as the difficulty makes them; the player's side as tuned.
-    const float enemyDamage = EnemyShotDamage(StoredDifficulty());
+    const float enemyDamage = EnemyShotDamage(StoredDifficulty(), damage);
     lib.laser = AddTeamShots("Laser", kLaser, ShotLook::Bolt, lib, enemyDamage, Sounds::Sound::Shot, 0.3f);
     lib.plasma =
         AddTeamShots("Plasma", kPlasma, ShotLook::Plasma, lib, enemyDamage, Sounds::Sound::Shot, 0.45f);
@@ -480,10 +480,10 @@ GameObject* PlaceMine(const Library& lib, int team, Vec3 position) {
     return o;
 }
 
-float EnemyShotDamage(Difficulty difficulty) {
-    if (difficulty == Difficulty::Easy) return 0.4f;
-    if (difficulty == Difficulty::Normal) return 1.5f;
-    return 3.0f;
+float EnemyShotDamage(Difficulty difficulty, const EnemyDamage& damage) {
+    if (difficulty == Difficulty::Easy) return damage.easy;
+    if (difficulty == Difficulty::Normal) return damage.normal;
+    return damage.hard;
 }
 
 bool OpensWithExtraShip(int team, Difficulty difficulty) {

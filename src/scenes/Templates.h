@@ -36,8 +36,16 @@ struct Library {
     TemplateRef fighter = nullptr, gunship = nullptr, bomber = nullptr, capital = nullptr;
 };
 
+/// How hard each difficulty makes the other sides hit in a battle: the factor on the damage of every
+/// shot of teams 1..3 (the player's side keeps its tuning). Each battle has its own, as its fights
+/// differ: the asteroid field's enemies are spread over four factories, the orbital platform's
+/// gather round the capital ships.
+struct EnemyDamage {
+    float easy = 0.4f, normal = 1.5f, hard = 3.0f;
+};
+
 /// Registers every template with the running scene and returns the references.
-Library BuildLibrary();
+Library BuildLibrary(const EnemyDamage& damage = {});
 
 /// Names the player's weapons carry; ammunition pickups refill them by these names.
 namespace WeaponNames {
@@ -66,12 +74,9 @@ GameObject* PlaceMine(const Library& lib, int team, Vec3 position);
 /// levels weighs as Hard.
 bool OpensWithExtraShip(int team, Difficulty difficulty);
 
-/// How hard the difficulty makes the other sides hit, in both battles alike: the factor on the
-/// damage of every shot of teams 1..3 (the player's side keeps its tuning). Easy softens them (0.4),
-/// Normal sharpens them (1.5), Hard twice as much again (3.0); a number outside the levels
-/// weighs as Hard. The
-/// player's ship is among the enemies' targets at every level (it carries "Team1"), so this is what
-/// the difficulty does to the danger it is in.
-float EnemyShotDamage(Difficulty difficulty);
+/// The factor of `damage` for a difficulty; a number outside the levels weighs as Hard. The player's
+/// ship is among the enemies' targets at every level (it carries "Team1"), so this is what the
+/// difficulty does to the danger it is in.
+float EnemyShotDamage(Difficulty difficulty, const EnemyDamage& damage = {});
 
 }  // namespace qd
