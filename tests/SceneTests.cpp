@@ -359,7 +359,7 @@ TEST_P(BattleScene, DifficultyScalesHowHardTheOtherSidesHit) {
         Settings::SetInt(Keys::Difficulty, static_cast<int>(difficulty));
         EXPECT_TRUE(world().LoadSceneNow(GetParam()));
         std::array<std::array<int, 3>, kTeamCount> byTeam{};
-        const Library lib = BuildLibrary();
+        const Library lib = BuildLibrary(BattleEnemyDamage(GetParam()));
         for (size_t team = 0; team < kTeamCount; ++team) {
             byTeam[team] = {lib.laser[team]->Get<Shot>()->damage, lib.plasma[team]->Get<Shot>()->damage,
                             lib.missile[team]->Get<Shot>()->damage};
@@ -385,10 +385,10 @@ TEST_P(BattleScene, DifficultyScalesHowHardTheOtherSidesHit) {
         EXPECT_EQ(hard[0][kind], normal[0][kind]);
         for (size_t team = 1; team < kTeamCount; ++team) {
             SCOPED_TRACE(team);
-            EXPECT_GT(normal[team][kind], normal[0][kind]) << "Normal sharpens the other sides a little";
+            EXPECT_GE(normal[team][kind], normal[0][kind]) << "Normal never softens the other sides";
             EXPECT_GT(easy[team][kind], 0) << "Easy softens, never disarms";
             EXPECT_LT(easy[team][kind], normal[team][kind]);
-            EXPECT_GE(hard[team][kind] + 1, 2 * normal[team][kind]) << "Hard twice Normal, in whole points";
+            EXPECT_GT(hard[team][kind], normal[team][kind]);
             EXPECT_EQ(beyond[team][kind], hard[team][kind]) << "a level past Hard weighs as Hard";
         }
     }

@@ -39,13 +39,10 @@ bool ClearOfBases(Vec3 p, float radius) {
     return glm::length(p - kPlayerStart) > radius + 60.0f;
 }
 
-// The factories' fighters are spread over the field, so on Normal they hit a little harder.
-constexpr EnemyDamage kEnemyDamage{0.4f, 2.2f, 3.0f};
-
 }  // namespace
 
 void BuildMainGame() {
-    const Library lib = BuildLibrary(kEnemyDamage);
+    const Library lib = BuildLibrary(BattleEnemyDamage(Scenes::MainGame));
     const Difficulty difficulty = StoredDifficulty();
     Scenery::AddSunlight(glm::normalize(Vec3(-0.5f, -0.45f, 0.75f)), Vec3(1.0f, 0.95f, 0.86f), 1.15f,
                          Vec3(0.13f, 0.15f, 0.22f));

@@ -25,13 +25,10 @@ Vec3 OnOrbit(int team, float radius, float height) {
     return Vec3(std::sin(a) * radius, height, std::cos(a) * radius);
 }
 
-// The capital ships' guns and escorts gather round the ship, so on Normal they hit softer.
-constexpr EnemyDamage kEnemyDamage{0.4f, 1.0f, 3.0f};
-
 }  // namespace
 
 void BuildOrbitalPlatform() {
-    const Library lib = BuildLibrary(kEnemyDamage);
+    const Library lib = BuildLibrary(BattleEnemyDamage(Scenes::OrbitalPlatform));
     const Difficulty difficulty = StoredDifficulty();
     Scenery::AddSunlight(glm::normalize(Vec3(-0.8f, -0.3f, 0.5f)), Vec3(1.0f, 0.94f, 0.84f), 1.2f,
                          Vec3(0.12f, 0.15f, 0.24f));

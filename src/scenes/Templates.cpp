@@ -480,6 +480,12 @@ GameObject* PlaceMine(const Library& lib, int team, Vec3 position) {
     return o;
 }
 
+EnemyDamage BattleEnemyDamage(std::string_view scene) {
+    if (scene == Scenes::MainGame) return EnemyDamage{0.4f, 2.2f, 3.0f};
+    if (scene == Scenes::OrbitalPlatform) return EnemyDamage{0.4f, 1.0f, 3.0f};
+    return EnemyDamage{};
+}
+
 float EnemyShotDamage(Difficulty difficulty, const EnemyDamage& damage) {
     if (difficulty == Difficulty::Easy) return damage.easy;
     if (difficulty == Difficulty::Normal) return damage.normal;

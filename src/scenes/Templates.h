@@ -3,6 +3,8 @@
 // per team, in team order.
 #pragma once
 
+#include <string_view>
+
 #include <vector>
 
 #include "platform/core/Math.h"
@@ -43,6 +45,11 @@ struct Library {
 struct EnemyDamage {
     float easy = 0.4f, normal = 1.5f, hard = 3.0f;
 };
+
+/// A battle's own factors: on Normal the asteroid field's enemies, spread over four factories, hit
+/// harder (2.2) and the orbital platform's, whose batteries and escorts close on the ship, softer
+/// (1.0); Easy 0.4 and Hard 3.0 in both. The defaults for any other scene.
+EnemyDamage BattleEnemyDamage(std::string_view scene);
 
 /// Registers every template with the running scene and returns the references.
 Library BuildLibrary(const EnemyDamage& damage = {});
