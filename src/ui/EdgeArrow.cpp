@@ -11,8 +11,8 @@ namespace {
 constexpr Vec4 kOutline{0.0f, 0.0f, 0.0f, 0.7f};
 }  // namespace
 
-Seen Look(const Camera& camera, Vec3 world, float width, float height, float margin) {
-    const Vec3 p = camera.WorldToScreenPoint(world);
+namespace {
+Seen FromScreen(Vec3 p, float width, float height, float margin) {
     Seen s;
     s.point = Vec2(p.x, height - p.y);
     if (p.z <= 0.0f) {
@@ -22,6 +22,28 @@ Seen Look(const Camera& camera, Vec3 world, float width, float height, float mar
     s.inView = s.point.x >= margin && s.point.x <= width - margin && s.point.y >= margin &&
                s.point.y <= height - margin;
     return s;
+}
+}  // namespace
+
+Seen Look(const Camera& camera, Vec3 world, float width, float height, float margin) {
+    return FromScreen(camera.WorldToScreenPoint(world), width, height, margin);
+}
+
+Projector::Projector(const Camera& camera, float width, float height, float margin)
+    : width_(width), height_(height), margin_(margin) {
+    const Mat4 view = camera.ViewMatrix();
+    viewProjection_ = camera.ProjectionMatrix() * view;
+    viewDepth_ = Vec4(view[0][2], view[1][2], view[2][2], view[3][2]);
+}
+
+Seen Projector::Look(Vec3 world) const {
+    // As Camera::WorldToScreenPoint, with the matrices taken once.
+    const Vec4 clip = viewProjection_ * Vec4(world, 1.0f);
+    const float w = std::fabs(clip.w) > 1e-6f ? clip.w : (clip.w < 0.0f ? -1e-6f : 1e-6f);
+    const Vec2 ndc = Vec2(clip.x, clip.y) / w;
+    const float depth = glm::dot(viewDepth_, Vec4(world, 1.0f));
+    return FromScreen(Vec3((ndc.x * 0.5f + 0.5f) * width_, (ndc.y * 0.5f + 0.5f) * height_, depth), width_,
+                      height_, margin_);
 }
 
 Placed Place(Vec2 point, float width, float height, float margin) {

@@ -18,6 +18,18 @@ struct Seen {
 /// Where `world` is seen on a `width` × `height` screen.
 Seen Look(const Camera& camera, Vec3 world, float width, float height, float margin);
 
+/// The same for many points seen by one camera in one pass: the camera's matrices are taken once.
+class Projector {
+  public:
+    Projector(const Camera& camera, float width, float height, float margin);
+    Seen Look(Vec3 world) const;
+
+  private:
+    Mat4 viewProjection_;
+    Vec4 viewDepth_;  // the view matrix's row giving the depth in front of the camera
+    float width_, height_, margin_;
+};
+
 struct Placed {
     Vec2 at{0.0f};         // on the rectangle `margin` in from the screen's edge
     Vec2 direction{0.0f};  // unit vector from the screen's centre toward the point

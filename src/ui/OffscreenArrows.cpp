@@ -22,6 +22,28 @@ constexpr float kEnemySize = 24.0f;
 
 }  // namespace
 
+void OffscreenArrows::RefreshTeam(size_t team, const EdgeArrow::Projector& look, Vec3 from) {
+    // The nearest few of one side out of view, nearest first.
+    std::array<Candidate, kEnemyArrows>& best = candidates_[team];
+    best = {};
+    size_t found = 0;
+    if (kTeamTags[team] == ownTag) return;
+    for (GameObject* o : World::Get().FindAllWithTag(kTeamTags[team])) {
+        if (!o->ActiveInHierarchy()) continue;
+        const Vec3 p = o->Position();
+        if (look.Look(p).inView) continue;
+        const float d = glm::length(p - from);
+        if (found == kEnemyArrows && d >= best[found - 1].distance) continue;
+        size_t i = std::min(found, kEnemyArrows - 1);
+        while (i > 0 && best[i - 1].distance > d) {
+            best[i] = best[i - 1];
+            --i;
+        }
+        best[i] = Candidate{ObjectRef(o), d};
+        found = std::min(found + 1, kEnemyArrows);
+    }
+}
+
 void OffscreenArrows::OnGui() {
     count_ = 0;
     const Camera* camera = Camera::Main();
@@ -32,40 +54,42 @@ void OffscreenArrows::OnGui() {
     const float scale = Screen::UiScale();
     const float margin = kMargin * scale;
     const Vec3 from = self->Position();
+    const EdgeArrow::Projector look(*camera, width, height, margin);
+
+    // One side's list is walked again per pass, a few candidates kept from each; every pass places
+    // the arrows of those candidates from the view of this frame, so they follow the turning ship.
+    if (!started_) {
+        for (size_t team = 0; team < kTeamTags.size(); ++team)
+            RefreshTeam(team, look, from);
+        started_ = true;
+    } else {
+        RefreshTeam(passes_++ % kTeamTags.size(), look, from);
+    }
 
     GameObject* target = currentTarget ? currentTarget() : nullptr;
     if (target && (!target->ActiveInHierarchy() || target->Tag() == ownTag || !TeamOfTag(target->Tag())))
         target = nullptr;
-
-    // The nearest enemies out of view, nearest first (the target is drawn apart).
-    std::array<Arrow, kEnemyArrows> nearest{};
-    size_t found = 0;
-    Arrow targetArrow;
-    bool targetOut = false;
-    auto place = [&](Vec2 point, Arrow* arrow) {
-        const EdgeArrow::Placed p = EdgeArrow::Place(point, width, height, margin);
+    auto place = [&](const EdgeArrow::Seen& seen, Arrow* arrow) {
+        const EdgeArrow::Placed p = EdgeArrow::Place(seen.point, width, height, margin);
         arrow->at = p.at;
         arrow->direction = p.direction;
     };
-    const World& world = World::Get();
+
+    // The nearest enemies out of view now among the candidates, nearest first (the target apart).
+    std::array<Arrow, kEnemyArrows> nearest{};
+    size_t found = 0;
     for (size_t team = 0; team < kTeamTags.size(); ++team) {
-        if (kTeamTags[team] == ownTag) continue;
-        for (GameObject* o : world.FindAllWithTag(kTeamTags[team])) {
-            if (!o->ActiveInHierarchy()) continue;
-            const EdgeArrow::Seen seen = EdgeArrow::Look(*camera, o->Position(), width, height, margin);
+        for (const Candidate& c : candidates_[team]) {
+            GameObject* o = c.object.Get();
+            if (!o || o == target || !o->ActiveInHierarchy() || o->IsDestroying()) continue;
+            const Vec3 p = o->Position();
+            const EdgeArrow::Seen seen = look.Look(p);
             if (seen.inView) continue;
             Arrow a;
-            a.distance = glm::length(o->Position() - from);
+            a.distance = glm::length(p - from);
             a.color = teamColors[team];
-            if (o == target) {
-                a.target = true;
-                place(seen.point, &a);
-                targetArrow = a;
-                targetOut = true;
-                continue;
-            }
             if (found == kEnemyArrows && a.distance >= nearest[found - 1].distance) continue;
-            place(seen.point, &a);
+            place(seen, &a);
             size_t i = std::min(found, kEnemyArrows - 1);
             while (i > 0 && nearest[i - 1].distance > a.distance) {
                 nearest[i] = nearest[i - 1];
@@ -77,7 +101,17 @@ void OffscreenArrows::OnGui() {
     }
     for (size_t i = 0; i < found; ++i)
         arrows_[count_++] = nearest[i];
-    if (targetOut) arrows_[count_++] = targetArrow;  // last, so it draws over the others
+    if (target) {
+        const EdgeArrow::Seen seen = look.Look(target->Position());
+        if (!seen.inView) {
+            Arrow a;
+            a.target = true;
+            a.distance = glm::length(target->Position() - from);
+            a.color = teamColors[static_cast<size_t>(*TeamOfTag(target->Tag()))];
+            place(seen, &a);
+            arrows_[count_++] = a;  // last, so it draws over the others
+        }
+    }
     for (size_t i = 0; i < count_; ++i) {
         const Arrow& a = arrows_[i];
         EdgeArrow::Draw(a.at, a.direction, (a.target ? kTargetSize : kEnemySize) * scale, a.color);

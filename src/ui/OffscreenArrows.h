@@ -12,6 +12,7 @@
 #include "platform/core/Component.h"
 #include "platform/core/Math.h"
 #include "platform/core/Object.h"
+#include "ui/EdgeArrow.h"
 #include "world/Vocabulary.h"
 
 namespace qd {
@@ -36,14 +37,23 @@ class OffscreenArrows : public Component {
 
     /// Before the first frame: nothing.
     void Start() override {}
-    /// In the GUI pass (also while paused): works out the arrows from the main camera and draws them;
-    /// one walk over the other teams' tag lists, no allocation.
+    /// In the GUI pass (also while paused): walks one other side's tag list again (each side every
+    /// fourth pass) for its nearest objects out of view, then places and draws the arrows of the
+    /// nearest of those and of the target from the main camera's view now; no allocation.
     void OnGui() override;
 
     /// The arrows of the last GUI pass.
     std::span<const Arrow> Arrows() const { return {arrows_.data(), count_}; }
 
   private:
+    struct Candidate {
+        ObjectRef object;
+        float distance = 0.0f;
+    };
+    void RefreshTeam(size_t team, const EdgeArrow::Projector& look, Vec3 from);
+    std::array<std::array<Candidate, kEnemyArrows>, kTeamCount> candidates_{};
+    size_t passes_ = 0;
+    bool started_ = false;
     std::array<Arrow, kEnemyArrows + 1> arrows_{};
     size_t count_ = 0;
 };

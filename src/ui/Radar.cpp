@@ -69,6 +69,7 @@ void Radar::Start() {
         }
     }
     disc_->Apply();
+    RefreshAll();
 
     GameObject* tap =
         UiNode("RadarTapArea", &Object(), {0, 1}, {0, 1}, {topLeft.x, -topLeft.y}, Vec2(diameter));
@@ -115,6 +116,50 @@ float Radar::Radius() const {
     return diameter * Screen::UiScale() * 0.5f;
 }
 
+void Radar::RefreshGroup(size_t group) {
+    std::vector<Seen>& list = seen_[group];
+    // What an object is does not change, and a tag list keeps its order from pass to pass but for
+    // what came and went: the kind is taken from the last reading of the same object where the two
+    // lists still agree, and asked for again only where they do not.
+    previous_.swap(list);
+    list.clear();
+    size_t cursor = 0;
+    auto lastKind = [&](const ObjectRef& ref, Kind* kind) {
+        for (size_t k = cursor; k < previous_.size() && k < cursor + 2; ++k) {
+            if (previous_[k].object == ref) {
+                *kind = previous_[k].kind;
+                cursor = k + 1;
+                return true;
+            }
+        }
+        return false;
+    };
+    const GameObject* self = ship.Get();
+    const World& world = World::Get();
+    auto read = [&](GameObject* o, Vec4 color, Kind kind, bool rim) {
+        if (o == self || !o->ActiveInHierarchy()) return;
+        list.push_back(Seen{ObjectRef(o), o->Position(), color, kind, rim});
+    };
+    if (group == kTeamCount) {
+        // Pickups and mines show only inside the range, not pinned to the rim.
+        for (GameObject* o : world.FindAllWithTag(Tags::Pickup))
+            read(o, kPickupColor, Kind::Pickup, false);
+        for (GameObject* o : world.FindAllWithTag(Tags::Mine))
+            read(o, kMineColor, Kind::Mine, false);
+        return;
+    }
+    for (GameObject* o : world.FindAllWithTag(kTeamTags[group])) {
+        Kind kind = Kind::Unit;
+        if (!lastKind(ObjectRef(o), &kind) && kindOf) kind = kindOf(*o);
+        read(o, teamColors[group], kind, true);
+    }
+}
+
+void Radar::RefreshAll() {
+    for (size_t group = 0; group < kGroups; ++group)
+        RefreshGroup(group);
+}
+
 void Radar::OnGui() {
     blips_.clear();
     const GameObject* self = ship.Get();
@@ -129,40 +174,32 @@ void Radar::OnGui() {
     const float radius = Radius();
     Gui::DrawTexture(GuiRect{centre.x - radius, centre.y - radius, radius * 2.0f, radius * 2.0f}, *disc_);
 
+    // One group of tag lists is read again per pass (a side, or the pickups and mines), so the whole
+    // picture is renewed every few frames like a scanner's sweep, at a fifth of the cost; every pass
+    // places what was read from where the ship is and how it points now, so the disc turns smoothly.
+    RefreshGroup(passes_++ % kGroups);
     const Vec3 from = self->Position();
     const Vec3 right = self->Right(), forward = self->Forward();
-    const GameObject* target = currentTarget ? currentTarget() : nullptr;
+    const ObjectRef targetRef(currentTarget ? currentTarget() : nullptr);
     const float inner = radius - 4.0f * scale;
-    const World& world = World::Get();
-    // A blip for an object seen `d` away; pickups and mines only inside the range, not on the rim.
-    auto add = [&](GameObject* o, Vec4 color, Kind kind, bool rim) {
-        const Vec3 d = o->Position() - from;
-        Vec2 p(glm::dot(d, right), -glm::dot(d, forward));  // screen y grows downward
-        p *= inner / range;
-        Blip b;
-        const float length = glm::length(p);
-        if (length > inner) {
-            if (!rim) return;
-            p *= inner / length;
-            b.onRim = true;
-        }
-        b.object = o;
-        b.at = centre + p;
-        b.color = color;
-        b.kind = kind;
-        b.target = o == target;
-        blips_.push_back(b);
-    };
-    for (GameObject* o : world.FindAllWithTag(Tags::Pickup)) {
-        if (o->ActiveInHierarchy()) add(o, kPickupColor, Kind::Pickup, false);
-    }
-    for (GameObject* o : world.FindAllWithTag(Tags::Mine)) {
-        if (o->ActiveInHierarchy()) add(o, kMineColor, Kind::Mine, false);
-    }
-    for (int team = 0; team < kTeamCount; ++team) {
-        for (GameObject* o : world.FindAllWithTag(kTeamTags[static_cast<size_t>(team)])) {
-            if (o == self || !o->ActiveInHierarchy()) continue;
-            add(o, teamColors[static_cast<size_t>(team)], kindOf ? kindOf(*o) : Kind::Unit, true);
+    for (const std::vector<Seen>& group : seen_) {
+        for (const Seen& o : group) {
+            const Vec3 d = o.position - from;
+            Vec2 p(glm::dot(d, right), -glm::dot(d, forward));  // screen y grows downward
+            p *= inner / range;
+            Blip b;
+            const float length = glm::length(p);
+            if (length > inner) {
+                if (!o.rim) continue;
+                p *= inner / length;
+                b.onRim = true;
+            }
+            b.object = o.object;
+            b.at = centre + p;
+            b.color = o.color;
+            b.kind = o.kind;
+            b.target = o.object == targetRef;
+            blips_.push_back(b);
         }
     }
     const float size = kBlip * scale;

@@ -43,8 +43,9 @@ class Radar : public Component {
 
     /// Before the first frame: draws the disc's texture once and makes the disc's tap area.
     void Start() override;
-    /// In the GUI pass (also while paused): one walk over the four teams', the pickups' and the mines'
-    /// tag lists, then draws; no allocation once the blip list has grown to the battle's size.
+    /// In the GUI pass (also while paused): reads one group of tag lists again (a side's, or the
+    /// pickups' and mines'), so each is renewed every fifth pass, and draws every blip from where the
+    /// ship is now; no allocation once the lists have grown to the battle's size.
     void OnGui() override;
     /// A tap at a GUI point: hands `pick` the blips nearest the point, nearest first, until one is
     /// taken. False when none within a finger's reach was taken.
@@ -56,7 +57,23 @@ class Radar : public Component {
     Vec2 Centre() const;
     float Radius() const;
 
+    /// Reads every group's tag lists at once (the next passes renew them one group at a time).
+    void RefreshAll();
+
   private:
+    // What a walk of the tag lists read: the object, where it was, how it shows.
+    struct Seen {
+        ObjectRef object;
+        Vec3 position{0.0f};
+        Vec4 color{1.0f};
+        Kind kind = Kind::Unit;
+        bool rim = true;  // pinned to the rim when beyond the range
+    };
+    static constexpr size_t kGroups = kTeamCount + 1;  // the four sides, then pickups and mines
+    void RefreshGroup(size_t group);
+    std::array<std::vector<Seen>, kGroups> seen_;
+    std::vector<Seen> previous_;  // a group's last reading, while it is read again
+    size_t passes_ = 0;
     std::unique_ptr<Texture2D> disc_;
     std::vector<Blip> blips_;
     ObjectRef tapArea_;
