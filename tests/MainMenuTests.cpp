@@ -778,5 +778,36 @@ TEST_F(MenuSceneTest, RoundTripThroughARealBattle) {
     EXPECT_NE(world().FindWithTag(Tags::MainCamera), nullptr);
 }
 
+TEST_F(MenuSceneTest, NoTwoControlsOfAPanelOverlapAndAllStayInside) {
+    MainMenu* m = LoadMenuScene();
+    ASSERT_NE(m, nullptr);
+    for (const ObjectRef& panelRef : {m->settingsMenu, m->graphicsMenu, m->gamepadMenu, m->cheatMenu}) {
+        GameObject* panel = panelRef.Get();
+        ASSERT_NE(panel, nullptr);
+        SCOPED_TRACE(panel->Name());
+        const UiRect::Box p = panel->GetComponent<UiRect>()->ScreenBox();
+        std::vector<std::pair<std::string, UiRect::Box>> boxes;
+        for (GameObject* c : panel->Children()) {
+            const UiRect* r = c->GetComponent<UiRect>();
+            if (!r) continue;
+            const UiRect::Box b = r->ScreenBox();
+            EXPECT_GE(b.x, p.x - 0.5f) << c->Name();
+            EXPECT_GE(b.y, p.y - 0.5f) << c->Name();
+            EXPECT_LE(b.x + b.width, p.x + p.width + 0.5f) << c->Name();
+            EXPECT_LE(b.y + b.height, p.y + p.height + 0.5f) << c->Name();
+            boxes.emplace_back(c->Name(), b);
+        }
+        for (size_t i = 0; i < boxes.size(); ++i) {
+            for (size_t k = i + 1; k < boxes.size(); ++k) {
+                const UiRect::Box& a = boxes[i].second;
+                const UiRect::Box& b = boxes[k].second;
+                const bool apart = a.x + a.width <= b.x + 0.5f || b.x + b.width <= a.x + 0.5f ||
+                                   a.y + a.height <= b.y + 0.5f || b.y + b.height <= a.y + 0.5f;
+                EXPECT_TRUE(apart) << boxes[i].first << " and " << boxes[k].first;
+            }
+        }
+    }
+}
+
 }  // namespace
 }  // namespace qd::test

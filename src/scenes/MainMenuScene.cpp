@@ -288,15 +288,15 @@ void BuildGraphicsPanel(GameObject* root, MainMenu& menu) {
     GameObject* p = Panel("GraphicsPanel", root, "Graphics");
     menu.graphicsMenu = p;
     constexpr Vec2 kToggleSize{440.0f, kRowHeight};
-    menu.explosionToggle = &Toggle(p, "ExplosionToggle", "Explosions", {-250, 120}, kToggleSize,
+    menu.explosionToggle = &Toggle(p, "ExplosionToggle", "Explosions", {-250, 150}, kToggleSize,
                                    Call(&menu, &MainMenu::OnExplosionChange));
-    menu.lowQualityExplosions = &Toggle(p, "LowQualityToggle", "Low-quality explosions", {-250, 50},
+    menu.lowQualityExplosions = &Toggle(p, "LowQualityToggle", "Low-quality explosions", {-250, 85},
                                         kToggleSize, Call(&menu, &MainMenu::OnExplosionQualityChange));
-    menu.shotHitToggle = &Toggle(p, "ShotHitToggle", "Full shot hits", {-250, -20}, kToggleSize,
+    menu.shotHitToggle = &Toggle(p, "ShotHitToggle", "Full shot hits", {-250, 20}, kToggleSize,
                                  Call(&menu, &MainMenu::OnShotHitChange));
-    menu.showShotTrails = &Toggle(p, "TrailToggle", "Shot trails", {-250, -90}, kToggleSize,
+    menu.showShotTrails = &Toggle(p, "TrailToggle", "Shot trails", {-250, -45}, kToggleSize,
                                   Call(&menu, &MainMenu::OnTrailShowChange));
-    menu.cameraShakeToggle = &Toggle(p, "CameraShakeToggle", "Camera shake", {-250, -160}, kToggleSize,
+    menu.cameraShakeToggle = &Toggle(p, "CameraShakeToggle", "Camera shake", {-250, -110}, kToggleSize,
                                      Call(&menu, &MainMenu::OnCameraShakeChange));
 
     // Resolution and window mode, which a phone does not have: one group so it can be hidden.
@@ -333,13 +333,13 @@ void BuildGamepadPanel(GameObject* root, MainMenu& menu, ConfigureControls& cont
           "Tick a control, then press a button or flick a stick to bind it.", 22.0f, UiLabel::Align::Left,
           kDimText);
 
-    controls.saveErrorText = &Label(UiNode("SaveError", p, {0, 0}, {0, 0}, {30, 14}, {980, 36}), "", 22.0f,
+    controls.saveErrorText = &Label(UiNode("SaveError", p, {0, 0}, {0, 0}, {30, 4}, {980, 30}), "", 22.0f,
                                     UiLabel::Align::Left, kErrorText);
 
     // A row per control: its select toggle and what it is bound to.
     constexpr std::array<const char*, std::size(kControlNames)> kNames = {
         "Pitch", "Yaw", "Roll", "Throttle", "Fire", "Switch weapons", "Pause", "Next target"};
-    constexpr float kTop = 118.0f, kStep = 46.0f;
+    constexpr float kTop = 130.0f, kStep = 48.0f;
     Ref<ConfigureControls> ref(&controls);
     for (int i = 0; i < static_cast<int>(kNames.size()); ++i) {
         const float y = kTop - kStep * static_cast<float>(i);
@@ -349,7 +349,7 @@ void BuildGamepadPanel(GameObject* root, MainMenu& menu, ConfigureControls& cont
             if (ConfigureControls* c = ref.Get()) c->ToggleSelected(i);
         };
         controls.selectToggles.push_back(&t);
-        controls.selectTexts.push_back(&Label(At("SelectText", p, {-110, y}, {200, kStep - 6}), "-", 26.0f,
+        controls.selectTexts.push_back(&Label(At("SelectText", p, {-100, y}, {200, kStep - 6}), "-", 26.0f,
                                               UiLabel::Align::Left, kTitleColor));
     }
 
