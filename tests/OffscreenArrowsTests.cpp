@@ -5,7 +5,9 @@
 #include <string>
 
 #include "HudMarksSupport.h"
+#include "controls/TouchLayout.h"
 #include "platform/gui/Gui.h"
+#include "platform/input/Input.h"
 #include "platform/render/Render.h"
 #include "platform/render/Screen.h"
 #include "ui/OffscreenArrows.h"
@@ -105,6 +107,21 @@ TEST_F(Arrows, TheNearestFewAndTheTargetWithItsOwnArrow) {
     Pass();
     for (const OffscreenArrows::Arrow& a : arrows->Arrows())
         EXPECT_FALSE(a.target);
+}
+
+TEST_F(Arrows, KeepOffTheTouchControlsInTouchPlay) {
+    Enemy(Vec3(100, -20, 5));  // far right, a little low: toward the fire button's corner
+    Pass();
+    ASSERT_EQ(arrows->Arrows().size(), 1u);
+    const float withMouse = arrows->Arrows()[0].at.x;
+    EXPECT_GT(withMouse, 1280.0f - 60.0f);
+
+    Input::Virtual().mousePresent = false;
+    Pass();
+    ASSERT_EQ(arrows->Arrows().size(), 1u);
+    EXPECT_LE(arrows->Arrows()[0].at.x, 1280.0f - TouchControlsReach() - 39.0f);
+    EXPECT_GT(arrows->Arrows()[0].direction.x, 0.9f) << "it still points right";
+    Input::Virtual().mousePresent = true;
 }
 
 }  // namespace

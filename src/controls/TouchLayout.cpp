@@ -31,6 +31,10 @@ UiButton& Button(GameObject* o, const char* label, float fontSize, Vec4 color, f
 
 }  // namespace
 
+float TouchControlsReach() {
+    return kEdge + kSliderSize.x + 24.0f + kFireSize + 12.0f;
+}
+
 void TouchControls::Start() {
     Show(!Input::MousePresent());
 }

@@ -36,6 +36,10 @@ struct TouchActions {
     ObjectRef hudPauseButton;                // the HUD's pause button, shown and hidden with the controls
 };
 
+/// How far in from the right edge the touch controls reach (the throttle slider, the fire and weapon
+/// buttons), reference pixels: marks at the screen's edge keep clear of them in touch play.
+float TouchControlsReach();
+
 /// Builds the touch controls for a battle scene around the player's ship (which carries
 /// ConfiguredJoystick and InstantJoystick; an InstantJoystick is added if it is missing). The pause
 /// button is the HUD's own when `actions` names one. Returns the root.

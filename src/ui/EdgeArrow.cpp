@@ -3,8 +3,11 @@
 #include <algorithm>
 #include <cmath>
 
+#include "controls/TouchLayout.h"
 #include "platform/gui/Gui.h"
+#include "platform/input/Input.h"
 #include "platform/render/Render.h"
+#include "platform/render/Screen.h"
 
 namespace qd::EdgeArrow {
 namespace {
@@ -47,13 +50,17 @@ Seen Projector::Look(Vec3 world) const {
 }
 
 Placed Place(Vec2 point, float width, float height, float margin) {
+    // In touch play the arrows keep off the controls down the right edge.
+    const float inset = Input::MousePresent() ? 0.0f : TouchControlsReach() * Screen::UiScale();
     const Vec2 centre(width * 0.5f, height * 0.5f);
     Vec2 d = point - centre;
     if (glm::length(d) < 1e-3f) d = Vec2(0.0f, 1.0f);  // dead behind: turn by the bottom
     Placed p;
     p.direction = glm::normalize(d);
-    const float reachX =
-        std::abs(p.direction.x) > 1e-6f ? (centre.x - margin) / std::abs(p.direction.x) : 1e9f;
+    const float right = std::max(centre.x - margin - inset, 0.0f);
+    const float reachX = p.direction.x > 1e-6f    ? right / p.direction.x
+                         : p.direction.x < -1e-6f ? (centre.x - margin) / -p.direction.x
+                                                  : 1e9f;
     const float reachY =
         std::abs(p.direction.y) > 1e-6f ? (centre.y - margin) / std::abs(p.direction.y) : 1e9f;
     p.at = centre + p.direction * std::max(0.0f, std::min(reachX, reachY));

@@ -34,7 +34,8 @@ struct Placed {
     Vec2 at{0.0f};         // on the rectangle `margin` in from the screen's edge
     Vec2 direction{0.0f};  // unit vector from the screen's centre toward the point
 };
-/// The arrow toward `point` (GUI pixels) from the centre of the screen.
+/// The arrow toward `point` (GUI pixels) from the centre of the screen; in touch play (no mouse) the
+/// right side of the rectangle keeps clear of the touch controls.
 Placed Place(Vec2 point, float width, float height, float margin);
 
 /// A filled arrowhead at `at` pointing along `direction`, `size` pixels long, over a dark outline.
