@@ -7,7 +7,6 @@
 //   bench_hud --benchmark_filter=BM_HudInStressBattle
 #include <benchmark/benchmark.h>
 
-
 #include "../tests/CountAllocations.h"  // `allocations`: every allocation of this program, counted
 #include "BattleBench.h"
 #include "player/AimMarks.h"

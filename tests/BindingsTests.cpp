@@ -57,9 +57,10 @@ TEST(ButtonInfoTest, ConstructorSetsTheFiveFields) {
 TEST(ControlsMapTest, EightDefaultsInFileOrder) {
     const ControlsMap map;
     const std::pair<const char*, ButtonAxis> expected[] = {
-        {"Pitch", ButtonAxis::Axis},    {"Yaw", ButtonAxis::Axis},    {"Roll", ButtonAxis::Axis},
-        {"Throttle", ButtonAxis::Axis}, {"Fire", ButtonAxis::Button}, {"SwitchWeapons", ButtonAxis::Button},
-        {"Pause", ButtonAxis::Button},  {"NextTarget", ButtonAxis::Button},
+        {"Pitch", ButtonAxis::Axis},   {"Yaw", ButtonAxis::Axis},
+        {"Roll", ButtonAxis::Axis},    {"Throttle", ButtonAxis::Axis},
+        {"Fire", ButtonAxis::Button},  {"SwitchWeapons", ButtonAxis::Button},
+        {"Pause", ButtonAxis::Button}, {"NextTarget", ButtonAxis::Button},
     };
     ASSERT_EQ(map.size(), 8u);
     size_t i = 0;
