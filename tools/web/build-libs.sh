@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Builds SDL2, Bullet and the Dear ImGui core for the browser from Debian's source packages, once, into
+# Builds SDL2, Bullet, zlib and the Dear ImGui core for the browser from Debian's source packages, once, into
 # <build folder>/deps: sources in deps/src, static libraries and headers in deps/prefix. A stamp per
 # library keeps later runs to a check. Usage: tools/web/build-libs.sh BUILD_DIR
 set -euo pipefail
@@ -49,6 +49,21 @@ if [[ ! -f $deps/bullet.stamp ]]; then
         -o -name 'libBulletDynamics.a' \) -exec cp {} "$prefix/lib/" \;
     (cd "$(dir_of bullet)/src" && find . -name '*.h' -exec cp --parents {} "$prefix/include/bullet/" \;)
     touch "$deps/bullet.stamp"
+fi
+
+if [[ ! -f $deps/zlib.stamp ]]; then
+    fetch zlib
+    echo "quadrant: building zlib for the browser"
+    # The library's own C files only (no tools, no assembly), compiled as the game is.
+    zdir=$(dir_of zlib)
+    rm -rf "$deps/zlib-build" && mkdir -p "$deps/zlib-build" "$prefix/lib" "$prefix/include/zlib"
+    for c in adler32 compress crc32 deflate infback inffast inflate inftrees trees uncompr zutil; do
+        emcc -O2 -c "$zdir/$c.c" -o "$deps/zlib-build/$c.o" >>"$deps/zlib-build.log" 2>&1 \
+            || { echo "quadrant: building zlib failed; see $deps/zlib-build.log" >&2; exit 1; }
+    done
+    emar rcs "$prefix/lib/libz.a" "$deps"/zlib-build/*.o
+    cp "$zdir/zlib.h" "$zdir/zconf.h" "$prefix/include/zlib/"
+    touch "$deps/zlib.stamp"
 fi
 
 if [[ ! -f $deps/imgui.stamp ]]; then

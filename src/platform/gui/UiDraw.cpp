@@ -459,6 +459,32 @@ void RunActions() {
     for (const Action& a : actions) {
         GameObject* obj = a.object.Get();
         if (!obj) continue;  // removed since it was drawn
+        UiOperation op;
+        op.object = obj;
+        op.number = a.number;
+        op.index = a.index;
+        switch (a.kind) {
+            case Action::Click:
+                op.kind = UiOperation::Kind::Click;
+                break;
+            case Action::Slider:
+                op.kind = UiOperation::Kind::Slider;
+                break;
+            case Action::Toggle:
+                op.kind = UiOperation::Kind::Toggle;
+                break;
+            case Action::Text:
+                op.kind = UiOperation::Kind::Text;
+                op.text = pendingText;
+                break;
+            case Action::Submit:
+                op.kind = UiOperation::Kind::Submit;
+                break;
+            case Action::Dropdown:
+                op.kind = UiOperation::Kind::Dropdown;
+                break;
+        }
+        if (!UiOperationAllowed(op)) continue;
         switch (a.kind) {
             case Action::Click:
                 static_cast<UiButton*>(a.component)->Click();
