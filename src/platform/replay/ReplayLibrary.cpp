@@ -42,8 +42,9 @@ std::vector<Entry> List() {
         std::string bytes;
         if (!DataFolder::ReadBytes(e.path, Replay::kMaxFileBytes, &bytes))
             e.problem = "the replay cannot be read";
-        else
-            Replay::Reader::ReadHeader(bytes, &e.header, &e.problem);
+        else if (Replay::Reader::ReadHeader(bytes, &e.header, &e.problem) &&
+                 e.header.build != Replay::BuildId())
+            e.problem = "it was recorded by another build of the game";
         entries.push_back(std::move(e));
     }
     return entries;
