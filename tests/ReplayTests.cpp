@@ -383,5 +383,150 @@ TEST(ReplayOfInput, FingersOnTheStickTheThrottleFireAndPauseReplayExactly) {
     ExpectReplayMatches(dir, dir.File("battle.qdr"), summary, events, "touch");
 }
 
+// --- watching: the menu's panel, the end screen, the replay's controls ---------------------------------
+
+GameObject* LiveButton(std::string_view label) {
+    for (GameObject* o : World::Get().LiveObjects()) {
+        if (o->IsPrototype() || !o->ActiveInHierarchy()) continue;
+        if (const UiButton* b = o->GetComponent<UiButton>(); b && b->label == label) return o;
+    }
+    return nullptr;
+}
+
+// Clicks with the mouse over three frames: from `at`, pointer moved, pressed, released.
+class Clicker {
+  public:
+    void On(uint64_t at, std::function<GameObject*()> find) { clicks_.push_back({at, std::move(find), {}}); }
+    void Drive(uint64_t f) {
+        for (Click& c : clicks_) {
+            if (f == c.at) {
+                GameObject* o = c.find();
+                ADD_FAILURE_IF_NULL(o, c.at);
+                if (!o) continue;
+                c.point = Middle(*o);
+                PushMouseMove(c.point.x, c.point.y, 0, 0);
+            }
+            if (f == c.at + 1) PushMouseButton(true, c.point);
+            if (f == c.at + 2) PushMouseButton(false, c.point);
+        }
+    }
+
+  private:
+    static void ADD_FAILURE_IF_NULL(const GameObject* o, uint64_t at) {
+        if (!o) ADD_FAILURE() << "nothing to click at frame " << at;
+    }
+    struct Click {
+        uint64_t at;
+        std::function<GameObject*()> find;
+        SDL_Point point;
+    };
+    std::vector<Click> clicks_;
+};
+
+TEST(Watching, TheReplaysPanelListsTheKeptBattlesAndPlaysOne) {
+    TempDir dir;
+    for (const char* scene : {"MainGame", "OrbitalPlatform"}) {
+        const RunResult r =
+            RunGame(std::string("--headless --autopilot --fixed-dt 0.0166667 --frames 900 --seed 3 ") +
+                    "--scene " + scene + " --data-dir " + dir.File("player"));
+        ASSERT_EQ(r.status, 0) << r.out;
+    }
+    // A damaged one beside them, oldest of the three.
+    std::vector<std::string> kept = DataFolder::ListFiles(dir.File("player/replays"));
+    ASSERT_EQ(kept.size(), 2u);
+    const std::string damagedPath = dir.File("player/replays/replay-20000101-000000-01.qdr");
+    std::string damaged = ReadFile(dir.File("player/replays/" + kept[0]));
+    damaged.resize(damaged.size() / 2);
+    WriteFile(damagedPath, damaged);
+    const std::string settings = ReadFile(dir.File("player/settings.txt"));
+
+    Clicker clicks;
+    clicks.On(5, [] { return Live("ReplaysButton"); });
+    std::vector<std::string> rows;
+    std::string message;
+    clicks.On(20, [] { return LiveButton("Damaged replay\nreplay-20000101-000000-01.qdr"); });
+    clicks.On(40, [] { return Live("ReplayRow"); });  // the newest: the orbital battle
+    bool sawPlaying = false, sawPaused = false, sawOrbit = false;
+    uint32_t pausedAt = 0;
+    clicks.On(80, [] { return Live("PauseButton"); });
+    clicks.On(100, [] { return Live("PauseButton"); });
+    clicks.On(110, [] { return LiveButton("\u00d74"); });
+    clicks.On(130, [] { return Live("CameraButton"); });
+    clicks.On(170, [] { return Live("MenuButton"); });
+    uint32_t frameAtSpeed = 0;
+    const std::string summary = InProcessRun::Run(
+        {"--offscreen", "--width", "1280", "--height", "720", "--scene", "MainMenu", "--frames", "190",
+         "--data-dir", dir.File("player")},
+        [&](uint64_t f) {
+            clicks.Drive(f);
+            const ReplayControl::Playback& p = ReplayControl::State();
+            if (f == 15) {
+                for (GameObject* o : World::Get().LiveObjects()) {
+                    if (o->ActiveInHierarchy() && o->Name() == "ReplayRow")
+                        rows.push_back(o->GetComponent<UiButton>()->label);
+                }
+            }
+            if (f == 30) message = Live("ReplaysMessage")->GetComponent<UiLabel>()->text;
+            if (f == 60)
+                sawPlaying = p.active && !p.paused && World::Get().ActiveScene() == "OrbitalPlatform";
+            if (f == 85) pausedAt = p.frame;
+            if (f == 95) sawPaused = p.paused && p.frame == pausedAt;
+            if (f == 115) frameAtSpeed = p.frame;
+            if (f == 120) {
+                EXPECT_EQ(p.frame, std::min(frameAtSpeed + 20, p.frames)) << "four frames a frame";
+            }
+            if (f == 150) {
+                sawOrbit = p.camera == ReplayControl::Camera::Orbit;
+                EXPECT_TRUE(Settings::Sandboxed());
+            }
+        });
+    ASSERT_EQ(rows.size(), 3u);
+    EXPECT_EQ(rows[0].rfind("Orbital Platform \u00b7 Unfinished \u00b7 score ", 0), 0u) << rows[0];
+    EXPECT_EQ(rows[1].rfind("Asteroid Field \u00b7 Unfinished \u00b7 score ", 0), 0u) << rows[1];
+    EXPECT_NE(rows[1].find(" \u00b7 0:15"), std::string::npos) << rows[1];
+    EXPECT_EQ(rows[2], "Damaged replay\nreplay-20000101-000000-01.qdr");
+    EXPECT_NE(message.find("This replay cannot be played: the replay is damaged"), std::string::npos)
+        << message;
+    EXPECT_TRUE(sawPlaying);
+    EXPECT_TRUE(sawPaused);
+    EXPECT_TRUE(sawOrbit);
+    EXPECT_NE(summary.find("scene=MainMenu"), std::string::npos) << summary;  // back on the menu
+    EXPECT_EQ(ReadFile(damagedPath), damaged) << "a damaged replay is left as it is";
+    EXPECT_EQ(ReadFile(dir.File("player/settings.txt")), settings);
+    EXPECT_EQ(DataFolder::ListFiles(dir.File("player/replays")).size(), 3u) << "watching records nothing";
+}
+
+TEST(Watching, TheEndScreensWatchReplayPlaysTheBattleJustFoughtAndEndsThere) {
+    TempDir dir;
+    Clicker clicks;
+    clicks.On(70, [] { return Live("WatchReplayButton"); });
+    uint32_t recordedFrames = 0;
+    bool finished = false, overlay = false;
+    const std::string summary =
+        InProcessRun::Run({"--offscreen", "--width", "960", "--height", "540", "--scene", "MainGame",
+                           "--seed", "6", "--frames", "200", "--autopilot", "--data-dir", dir.File("player")},
+                          [&](uint64_t f) {
+                              clicks.Drive(f);
+                              if (f == 60) {
+                                  // The match ends here (as a last enemy falling would end it): the end
+                                  // screen is up.
+                                  if (GameObject* hud = World::Get().FindWithTag(Tags::UserInterface))
+                                      hud->GetComponent<Match>()->EndGame(true);
+                              }
+                              if (f == 75) {
+                                  overlay = Live(ReplayControl::kOverlayName) != nullptr;
+                                  recordedFrames = ReplayControl::State().frames;
+                              }
+                              if (f == 195) finished = ReplayControl::State().finished;
+                          });
+    EXPECT_TRUE(overlay);
+    // Every frame from the battle's first to the click, which the replay plays back to the end.
+    EXPECT_GE(recordedFrames, 71u);
+    EXPECT_LE(recordedFrames, 73u);
+    EXPECT_TRUE(finished);
+    EXPECT_NE(summary.find("scene=MainGame"), std::string::npos) << summary;
+    EXPECT_EQ(DataFolder::ListFiles(dir.File("player/replays")).size(), 1u);
+}
+
 }  // namespace
 }  // namespace qd::test
