@@ -15,6 +15,8 @@
 #include <string>
 #include <vector>
 
+#include "OffscreenSupport.h"
+#include "RunGame.h"
 #include "TestSupport.h"
 #include "app/App.h"
 #include "platform/gui/Ui.h"
@@ -27,23 +29,6 @@
 
 namespace qd::test {
 namespace {
-
-struct RunResult {
-    int status;
-    std::string out;  // standard output and standard error together
-};
-
-RunResult RunGame(const std::string& args) {
-    const std::string cmd = std::string(QUADRANT_BINARY) + " " + args + " 2>&1";
-    std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen(cmd.c_str(), "r"), pclose);
-    std::string out;
-    std::array<char, 4096> buf;
-    size_t n;
-    while ((n = fread(buf.data(), 1, buf.size(), pipe.get())) > 0)
-        out.append(buf.data(), n);
-    const int raw = pclose(pipe.release());
-    return {WEXITSTATUS(raw), out};
-}
 
 // The run's summary line ("quadrant: scene=..."), or "" when it printed none.
 std::string Summary(const std::string& out) {
@@ -251,33 +236,6 @@ SDL_Point Middle(const GameObject& o) {
             static_cast<int>(static_cast<float>(Screen::Height()) - (b.y + b.height * 0.5f))};
 }
 
-void PushKey(bool down, SDL_Scancode code) {
-    SDL_Event e{};
-    e.type = down ? SDL_KEYDOWN : SDL_KEYUP;
-    e.key.state = down ? SDL_PRESSED : SDL_RELEASED;
-    e.key.keysym.scancode = code;
-    e.key.keysym.sym = SDL_GetKeyFromScancode(code);
-    SDL_PushEvent(&e);
-}
-void PushMouseMove(int x, int y, int dx, int dy) {
-    SDL_Event e{};
-    e.type = SDL_MOUSEMOTION;
-    e.motion.x = x;
-    e.motion.y = y;
-    e.motion.xrel = dx;
-    e.motion.yrel = dy;
-    SDL_PushEvent(&e);
-}
-void PushMouseButton(bool down, SDL_Point p, Uint8 button = SDL_BUTTON_LEFT) {
-    SDL_Event e{};
-    e.type = down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
-    e.button.button = button;
-    e.button.state = down ? SDL_PRESSED : SDL_RELEASED;
-    e.button.clicks = 1;
-    e.button.x = p.x;
-    e.button.y = p.y;
-    SDL_PushEvent(&e);
-}
 void PushFinger(Uint32 type, SDL_FingerID id, SDL_Point p) {
     SDL_Event e{};
     e.type = type;
@@ -321,20 +279,20 @@ TEST(ReplayOfInput, KeyboardAndMouseWithPauseAndResumeClicksReplayExactly) {
         if (f == 20) PushKey(true, SDL_SCANCODE_D);
         if (f == 45) PushKey(false, SDL_SCANCODE_D);
         if (f >= 30 && f < 120 && f % 3 == 0) PushMouseMove(320, 180, 4 + static_cast<int>(f % 5), -2);
-        if (f == 60) PushMouseButton(true, {320, 180});
-        if (f == 95) PushMouseButton(false, {320, 180});
-        if (f == 110) PushMouseButton(true, {320, 180}, SDL_BUTTON_RIGHT);
-        if (f == 111) PushMouseButton(false, {320, 180}, SDL_BUTTON_RIGHT);
+        if (f == 60) PushMouseButton(true, 320, 180);
+        if (f == 95) PushMouseButton(false, 320, 180);
+        if (f == 110) PushMouseButton(true, 320, 180, SDL_BUTTON_RIGHT);
+        if (f == 111) PushMouseButton(false, 320, 180, SDL_BUTTON_RIGHT);
         if (f == 130) PushKey(true, SDL_SCANCODE_ESCAPE);
         if (f == 132) PushKey(false, SDL_SCANCODE_ESCAPE);
         if (f == 170 || f == 330) {
             if (GameObject* resume = Live("ResumeButton")) {
                 pressAt = Middle(*resume);
-                PushMouseMove(pressAt.x, pressAt.y, 0, 0);
+                PushMouseMove(pressAt.x, pressAt.y);
             }
         }
-        if (f == 172 || f == 332) PushMouseButton(true, pressAt);
-        if (f == 174 || f == 334) PushMouseButton(false, pressAt);
+        if (f == 172 || f == 332) PushMouseButton(true, pressAt.x, pressAt.y);
+        if (f == 174 || f == 334) PushMouseButton(false, pressAt.x, pressAt.y);
         if (f == 200) PushKey(true, SDL_SCANCODE_LCTRL);
         if (f == 260) PushKey(false, SDL_SCANCODE_LCTRL);
         if (f == 290) PushKey(true, SDL_SCANCODE_ESCAPE);
@@ -401,20 +359,19 @@ class Clicker {
         for (Click& c : clicks_) {
             if (f == c.at) {
                 GameObject* o = c.find();
-                ADD_FAILURE_IF_NULL(o, c.at);
-                if (!o) continue;
+                if (!o) {
+                    ADD_FAILURE() << "nothing to click at frame " << c.at;
+                    continue;
+                }
                 c.point = Middle(*o);
-                PushMouseMove(c.point.x, c.point.y, 0, 0);
+                PushMouseMove(c.point.x, c.point.y);
             }
-            if (f == c.at + 1) PushMouseButton(true, c.point);
-            if (f == c.at + 2) PushMouseButton(false, c.point);
+            if (f == c.at + 1) PushMouseButton(true, c.point.x, c.point.y);
+            if (f == c.at + 2) PushMouseButton(false, c.point.x, c.point.y);
         }
     }
 
   private:
-    static void ADD_FAILURE_IF_NULL(const GameObject* o, uint64_t at) {
-        if (!o) ADD_FAILURE() << "nothing to click at frame " << at;
-    }
     struct Click {
         uint64_t at;
         std::function<GameObject*()> find;

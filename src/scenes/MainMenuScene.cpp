@@ -206,7 +206,7 @@ void BuildMainPanel(GameObject* root, MainMenu& menu) {
                                 "High Score: ---", 28.0f);
     // How the record was made, along the panel's foot where nothing else sits.
     menu.recordDetailsText =
-        &Label(UiNode("RecordDetailsText", p, {0.5f, 0.0f}, {0.5f, 0.0f}, {0, 16}, {900, 28}), "", 20.0f,
+        &Label(UiNode("RecordDetailsText", p, {0.5f, 0.0f}, {0.5f, 0.0f}, {0, 10}, {900, 28}), "", 20.0f,
                UiLabel::Align::Center, kDimText);
 
     // Battles on the left, big; everything else on the right.
@@ -219,12 +219,12 @@ void BuildMainPanel(GameObject* root, MainMenu& menu) {
     Label(At("OrbitalPlatformText", p, {-250, -200}, {440, 30}), "Capital ships round a station in orbit",
           20.0f, UiLabel::Align::Center, kDimText);
 
-    Button(p, "SettingsButton", "Settings", {270, 90}, {340, 64},
+    Button(p, "SettingsButton", "Settings", {270, 60}, {340, 64},
            Call(&menu, &MainMenu::SettingsMenuBtnClick));
-    Button(p, "ReplaysButton", "Replays", {270, 18}, {340, 64}, Call(&menu, &MainMenu::ReplaysMenuClick));
-    Button(p, "GamepadButton", "Gamepad", {270, -54}, {340, 64}, Call(&menu, &MainMenu::GamepadMenuClick));
-    Button(p, "CheatsButton", "Cheats", {270, -126}, {340, 64}, Call(&menu, &MainMenu::EnableCheatMenu));
-    Button(p, "ExitButton", "Exit", {270, -198}, {340, 64}, Call(&menu, &MainMenu::ExitButtonClick),
+    Button(p, "ReplaysButton", "Replays", {270, -5}, {340, 64}, Call(&menu, &MainMenu::ReplaysMenuClick));
+    Button(p, "GamepadButton", "Gamepad", {270, -70}, {340, 64}, Call(&menu, &MainMenu::GamepadMenuClick));
+    Button(p, "CheatsButton", "Cheats", {270, -135}, {340, 64}, Call(&menu, &MainMenu::EnableCheatMenu));
+    Button(p, "ExitButton", "Exit", {270, -200}, {340, 64}, Call(&menu, &MainMenu::ExitButtonClick),
            kExitColor);
 }
 

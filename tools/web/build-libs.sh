@@ -11,10 +11,11 @@ prefix=$deps/prefix
 export NODE_PATH=/usr/share/nodejs  # emscripten's tools need Debian's node modules (acorn)
 jobs=$(nproc)
 
-fetch() {  # fetch PACKAGE: Debian's source package, unpacked once
-    local pkg=$1
+fetch() {  # fetch PACKAGE [VERSION]: Debian's source package (that version when it can be had), unpacked once
+    local pkg=$1 version=${2:-}
     if ! compgen -G "$src/$pkg-*/" >/dev/null; then
-        (cd "$src" && apt-get source -qq "$pkg" >/dev/null 2>&1) \
+        { [[ -n $version ]] && (cd "$src" && apt-get source -qq "$pkg=$version" >/dev/null 2>&1); } \
+            || (cd "$src" && apt-get source -qq "$pkg" >/dev/null 2>&1) \
             || { echo "quadrant: could not fetch Debian's source package $pkg" >&2; exit 1; }
     fi
 }
@@ -52,7 +53,8 @@ if [[ ! -f $deps/bullet.stamp ]]; then
 fi
 
 if [[ ! -f $deps/zlib.stamp ]]; then
-    fetch zlib
+    # The version the desktop build links; a security update's source is not always on the mirror.
+    fetch zlib "$(dpkg-query -W -f='${Version}' zlib1g-dev 2>/dev/null || true)"
     echo "quadrant: building zlib for the browser"
     # The library's own C files only (no tools, no assembly), compiled as the game is.
     zdir=$(dir_of zlib)

@@ -484,29 +484,7 @@ void RunActions() {
                 op.kind = UiOperation::Kind::Dropdown;
                 break;
         }
-        if (!UiOperationAllowed(op)) continue;
-        switch (a.kind) {
-            case Action::Click:
-                static_cast<UiButton*>(a.component)->Click();
-                break;
-            case Action::Slider:
-                static_cast<UiSlider*>(a.component)->SetValue(a.number);
-                break;
-            case Action::Toggle:
-                static_cast<UiToggle*>(a.component)->SetIsOn(a.index != 0);
-                break;
-            case Action::Text:
-                static_cast<UiInputField*>(a.component)->SetText(pendingText);
-                break;
-            case Action::Submit: {
-                auto* f = static_cast<UiInputField*>(a.component);
-                if (f->onSubmit) f->onSubmit();
-                break;
-            }
-            case Action::Dropdown:
-                static_cast<UiDropdown*>(a.component)->SetValue(a.index);
-                break;
-        }
+        if (UiOperationAllowed(op)) OperateUi(op);
     }
     actions.clear();
 }
