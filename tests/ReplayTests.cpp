@@ -395,6 +395,8 @@ TEST(Watching, TheReplaysPanelListsTheKeptBattlesAndPlaysOne) {
     std::string damaged = ReadFile(dir.File("player/replays/" + kept[0]));
     damaged.resize(damaged.size() / 2);
     WriteFile(damagedPath, damaged);
+    WriteFile(dir.File("player/settings.txt"),
+              ReadFile(dir.File("player/settings.txt")) + "float Volume=0.3\n");
     const std::string settings = ReadFile(dir.File("player/settings.txt"));
 
     Clicker clicks;
@@ -435,6 +437,7 @@ TEST(Watching, TheReplaysPanelListsTheKeptBattlesAndPlaysOne) {
             if (f == 150) {
                 sawOrbit = p.camera == ReplayControl::Camera::Orbit;
                 EXPECT_TRUE(Settings::Sandboxed());
+                EXPECT_EQ(StoredFloat(Keys::Volume), 0.3f) << "the viewer's own volume";
             }
         });
     ASSERT_EQ(rows.size(), 3u);

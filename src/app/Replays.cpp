@@ -247,7 +247,20 @@ struct ReplayDirector::Impl {
         const Replay::Header& h = reader.GetHeader();
         playing = true;
         Settings::EndSandbox();  // watching again: the recorded settings afresh
+        // The viewer's own device settings (the volume above all) stay in force over the replay.
+        std::vector<Replay::Setting> device;
+        for (const SettingKey& k : kSettingKeys) {
+            if (ShapesTheBattle(k.key) || !Settings::HasKey(k.key)) continue;
+            device.push_back(
+                {std::string(k.key), k.isFloat, Settings::GetInt(k.key, 0), Settings::GetFloat(k.key, 0.0f)});
+        }
         Settings::BeginSandbox();
+        for (const Replay::Setting& s : device) {
+            if (s.isFloat)
+                Settings::SetFloat(s.key, s.floatValue);
+            else
+                Settings::SetInt(s.key, s.intValue);
+        }
         for (const Replay::Setting& s : h.settings) {
             if (s.isFloat)
                 Settings::SetFloat(s.key, s.floatValue);
@@ -267,7 +280,12 @@ struct ReplayDirector::Impl {
         lastToPlay = h.endsLeaving && !fromCommandLine && h.frames > 0 ? h.frames - 1 : h.frames;
         speedDebt = 0.0;
         ReplayControl::Playback& p = ReplayControl::State();
+        const ReplayControl::Playback chosen = p;  // watching again keeps the viewer's speed and camera
         p = ReplayControl::Playback{};
+        if (chosen.active) {
+            p.speed = chosen.speed;
+            p.camera = chosen.camera;
+        }
         p.active = true;
         p.frames = lastToPlay;
         p.duration = h.duration;
