@@ -20,6 +20,13 @@ set_target_properties(PkgConfig::BULLET PROPERTIES
     INTERFACE_SYSTEM_INCLUDE_DIRECTORIES "${P}/include/bullet"
     INTERFACE_LINK_LIBRARIES "${P}/lib/libBulletDynamics.a;${P}/lib/libBulletCollision.a;${P}/lib/libLinearMath.a")
 
+# zlib for the replays, built from Debian's source package as the others are.
+add_library(ZLIB::ZLIB INTERFACE IMPORTED)
+set_target_properties(ZLIB::ZLIB PROPERTIES
+    INTERFACE_INCLUDE_DIRECTORIES "${P}/include/zlib"
+    INTERFACE_SYSTEM_INCLUDE_DIRECTORIES "${P}/include/zlib"
+    INTERFACE_LINK_LIBRARIES "${P}/lib/libz.a")
+
 # Header-only: each in a folder of its own under the prefix, never the host's /usr/include.
 add_library(glm::glm INTERFACE IMPORTED)
 set_target_properties(glm::glm PROPERTIES

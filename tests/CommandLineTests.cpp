@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 
+#include "RunGame.h"
 #include "TestSupport.h"
 #include "app/App.h"
 #include "scenes/Scenes.h"
@@ -12,23 +13,6 @@
 
 namespace qd::test {
 namespace {
-
-struct RunResult {
-    int status;
-    std::string out;  // standard output and standard error together
-};
-
-RunResult RunGame(const std::string& args) {
-    const std::string cmd = std::string(QUADRANT_BINARY) + " " + args + " 2>&1";
-    std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen(cmd.c_str(), "r"), pclose);
-    std::string out;
-    std::array<char, 4096> buf;
-    size_t n;
-    while ((n = fread(buf.data(), 1, buf.size(), pipe.get())) > 0)
-        out.append(buf.data(), n);
-    const int raw = pclose(pipe.release());
-    return {WEXITSTATUS(raw), out};
-}
 
 class CommandLine : public ::testing::Test {
   protected:

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "OffscreenSupport.h"
+#include "RunGame.h"
 #include "TestSupport.h"
 #include "ai/AIUnit.h"
 #include "controls/Bindings.h"
@@ -1331,20 +1332,12 @@ TEST_F(RealWindow, APadAloneReachesABattleFiresWithAAndPausesAndResumes) {
 
 TEST_F(GameLoop, AHeadlessAutopilotRunPrintsItsSummary) {
     TempDir data;
-    const std::string cmd =
-        std::string(QUADRANT_BINARY) +
-        " --headless --scene OrbitalPlatform --autopilot --frames 300 --fixed-dt 0.0166667"
-        " --seed 5 --data-dir " +
-        data.Path() + " 2>&1";
-    std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen(cmd.c_str(), "r"), pclose);
-    ASSERT_TRUE(pipe);
-    std::string out;
-    std::array<char, 4096> buf;
-    size_t n;
-    while ((n = fread(buf.data(), 1, buf.size(), pipe.get())) > 0)
-        out.append(buf.data(), n);
-    const int status = pclose(pipe.release());
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << out;
+    const RunResult r = RunGame(
+        "--headless --scene OrbitalPlatform --autopilot --frames 300 --fixed-dt 0.0166667 --seed 5 "
+        "--data-dir " +
+        data.Path());
+    const std::string& out = r.out;
+    EXPECT_EQ(r.status, 0) << out;
     EXPECT_NE(out.find("quadrant: scene=OrbitalPlatform frames=300 time=5.000"), std::string::npos) << out;
     EXPECT_NE(out.find(" outcome="), std::string::npos) << out;
     EXPECT_NE(out.find(" score="), std::string::npos) << out;

@@ -37,6 +37,35 @@ inline Image ReadPng(const std::string& path) {
     return img;
 }
 
+// Events as SDL would deliver them, positions in window pixels from the top left.
+inline void PushMouseMove(int x, int y, int dx = 0, int dy = 0) {
+    SDL_Event e{};
+    e.type = SDL_MOUSEMOTION;
+    e.motion.x = x;
+    e.motion.y = y;
+    e.motion.xrel = dx;
+    e.motion.yrel = dy;
+    SDL_PushEvent(&e);
+}
+inline void PushMouseButton(bool down, int x, int y, Uint8 button = SDL_BUTTON_LEFT) {
+    SDL_Event e{};
+    e.type = down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
+    e.button.button = button;
+    e.button.state = down ? SDL_PRESSED : SDL_RELEASED;
+    e.button.clicks = 1;
+    e.button.x = x;
+    e.button.y = y;
+    SDL_PushEvent(&e);
+}
+inline void PushKey(bool down, SDL_Scancode code) {
+    SDL_Event e{};
+    e.type = down ? SDL_KEYDOWN : SDL_KEYUP;
+    e.key.state = down ? SDL_PRESSED : SDL_RELEASED;
+    e.key.keysym.scancode = code;
+    e.key.keysym.sym = SDL_GetKeyFromScancode(code);
+    SDL_PushEvent(&e);
+}
+
 class OffscreenTest : public WorldTest {
   protected:
     static constexpr int kWidth = 640;
@@ -94,25 +123,6 @@ class OffscreenTest : public WorldTest {
         e.tfinger.pressure = 1.0f;
         SDL_PushEvent(&e);
     }
-    static void PushMouseMove(int x, int y, int dx = 0, int dy = 0) {
-        SDL_Event e{};
-        e.type = SDL_MOUSEMOTION;
-        e.motion.x = x;
-        e.motion.y = y;
-        e.motion.xrel = dx;
-        e.motion.yrel = dy;
-        SDL_PushEvent(&e);
-    }
-    static void PushMouseButton(bool down, int x, int y, Uint8 button = SDL_BUTTON_LEFT) {
-        SDL_Event e{};
-        e.type = down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
-        e.button.button = button;
-        e.button.state = down ? SDL_PRESSED : SDL_RELEASED;
-        e.button.clicks = 1;
-        e.button.x = x;
-        e.button.y = y;
-        SDL_PushEvent(&e);
-    }
     /// A click: move there, press, release (the press and release land in the same frame).
     void Click(int x, int y) {
         PushMouseMove(x, y);
@@ -121,15 +131,6 @@ class OffscreenTest : public WorldTest {
         PushMouseButton(false, x, y);
         Frames(3);
     }
-    static void PushKey(bool down, SDL_Scancode code) {
-        SDL_Event e{};
-        e.type = down ? SDL_KEYDOWN : SDL_KEYUP;
-        e.key.state = down ? SDL_PRESSED : SDL_RELEASED;
-        e.key.keysym.scancode = code;
-        e.key.keysym.sym = SDL_GetKeyFromScancode(code);
-        SDL_PushEvent(&e);
-    }
-
     static inline std::unique_ptr<Frontend> frontend;
     static inline bool touchMode = false;
 };

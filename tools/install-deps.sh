@@ -8,6 +8,7 @@ QUADRANT_PACKAGES=(
     libsdl2-dev libgles-dev libegl-dev libegl-mesa0 libgl1-mesa-dri
     libbullet-dev libimgui-dev libstb-dev libglm-dev libfast-float-dev
     libgtest-dev libgmock-dev libbenchmark-dev
+    zlib1g zlib1g-dev  # the replays: compressed with deflate, checked with CRC-32
     fonts-dejavu-core
     python3  # tools/difficulty-table.py
 )

@@ -10,6 +10,7 @@
 
 #include "app/Autopilot.h"
 #include "app/PageStatus.h"
+#include "app/Replays.h"
 #include "platform/core/Log.h"
 #include "platform/core/Numbers.h"
 #include "platform/core/Random.h"
@@ -19,6 +20,7 @@
 #include "platform/input/Input.h"
 #include "platform/render/Frontend.h"
 #include "platform/render/Screen.h"
+#include "platform/replay/ReplayControl.h"
 #include "platform/storage/Events.h"
 #include "platform/storage/Storage.h"
 #include "scenes/Scenes.h"
@@ -51,7 +53,8 @@ void SetFrameHook(std::function<void()> hook) {
 std::string UsageText() {
     return "usage: quadrant [--headless | --offscreen] [--scene NAME] [--frames N] [--fixed-dt SECONDS]\n"
            "                [--seed N] [--data-dir DIR] [--width W --height H] [--screenshot FILE.png]\n"
-           "                [--touch] [--autopilot] [--set KEY=VALUE]... [--events FILE] [--frame-time]\n";
+           "                [--touch] [--autopilot] [--set KEY=VALUE]... [--events FILE] [--frame-time]\n"
+           "                [--record FILE | --replay FILE]\n";
 }
 
 bool ParseCommandLine(const std::vector<std::string>& args, AppOptions* o, std::string* error) {
@@ -116,6 +119,10 @@ bool ParseCommandLine(const std::vector<std::string>& args, AppOptions* o, std::
             if (!path(&o->screenshot)) return false;
         } else if (a == "--events") {
             if (!path(&o->eventsFile)) return false;
+        } else if (a == "--record") {
+            if (!path(&o->recordFile)) return false;
+        } else if (a == "--replay") {
+            if (!path(&o->replayFile)) return false;
         } else if (a == "--width" || a == "--height") {
             int n = 0;
             if (!value(&v)) return false;
@@ -145,6 +152,14 @@ bool ParseCommandLine(const std::vector<std::string>& args, AppOptions* o, std::
     }
     if (o->autopilot && o->touch) {
         *error = "options --autopilot and --touch exclude each other (the autopilot flies with a mouse)";
+        return false;
+    }
+    if (!o->replayFile.empty() && !o->recordFile.empty()) {
+        *error = "options --record and --replay exclude each other (a replay is not recorded again)";
+        return false;
+    }
+    if (!o->replayFile.empty() && o->autopilot) {
+        *error = "options --replay and --autopilot exclude each other (the replay flies the ship)";
         return false;
     }
     if (o->headless && !o->screenshot.empty()) {
@@ -201,6 +216,7 @@ struct Run {
     AppOptions options;
     std::unique_ptr<Frontend> frontend;
     std::unique_ptr<Autopilot> autopilot;
+    ReplayDirector replays;
     uint64_t sceneLoads = 0;
     uint64_t frames = 0;
     std::chrono::steady_clock::time_point last;
@@ -274,42 +290,94 @@ bool StartApp(int argc, char** argv, int* status) {
     }
 
     World& world = World::Get();
-    world.LoadSceneNow(options.scene);
+    run->replays.Install(options.recordFile, options.headless);
+    if (!options.replayFile.empty()) {
+        if (!run->replays.StartFromCommandLine(options.replayFile, &error)) {
+            std::fprintf(stderr, "quadrant: %s\n", error.c_str());
+            run->replays.Finish();
+            world.Reset();
+            return refuse(2);
+        }
+        run->frames = run->replays.StartFrames();  // the recorded run's frame numbers
+    } else {
+        world.LoadSceneNow(options.scene);
+        run->replays.EndFrame(0);
+    }
     run->sceneLoads = world.SceneLoadCount();
     Events::Emit(EventNames::SceneLoaded, {{"scene", world.ActiveScene()}});
     run->last = std::chrono::steady_clock::now();
     return true;
 }
 
-bool AppFrame() {
-    if (!run) return false;
+namespace {
+
+// A scene switched during the step: the log says so.
+void NoteSceneLoads() {
     World& world = World::Get();
-    const AppOptions& options = run->options;
-    if (world.QuitRequested()) return false;
-    if (options.frames && run->frames >= *options.frames) return false;
-    Input::BeginFrame();
-    if (run->frontend && !run->frontend->PumpEvents()) return false;
-    // An app sent to the background may be killed without another word: what was saved must be
-    // on disk by then.
-    if (Input::FocusLost()) Settings::Flush();
-    if (frameHook) frameHook();
-    const auto now = std::chrono::steady_clock::now();
-    double dt = std::chrono::duration<double>(now - run->last).count();
-    run->last = now;
-    if (options.fixedDt) dt = *options.fixedDt;
-    if (dt > 0.1) dt = 0.1;  // a stall must not fling the battle forward
-    world.Step(static_cast<float>(dt));
     if (world.SceneLoadCount() != run->sceneLoads) {
         run->sceneLoads = world.SceneLoadCount();
         Events::Emit(EventNames::SceneLoaded, {{"scene", world.ActiveScene()}});
     }
-    if (run->frontend) {
-        run->frontend->Render();
+}
+
+}  // namespace
+
+bool AppFrame() {
+    if (!run) return false;
+    World& world = World::Get();
+    const AppOptions& options = run->options;
+    ReplayDirector& replays = run->replays;
+    if (world.QuitRequested()) return false;
+    if (options.frames && run->frames >= *options.frames) return false;
+    if (replays.CommandLineReplayDone()) return false;
+    Input::BeginFrame();
+    if (run->frontend && !run->frontend->PumpEvents()) return false;
+    // An app sent to the background may be killed without another word: what was saved must be
+    // on disk by then.
+    if (Input::FocusLost()) {
+        Settings::Flush();
+        replays.FocusLost();
+    }
+    replays.TakeRequests();
+    NoteSceneLoads();
+    if (replays.Playing()) {
+        // The recorded frames, each with its own time and input, as many as the replay's speed asks.
+        const int steps = replays.StepsThisFrame();
+        for (int i = 0; i < steps; ++i) {
+            float recorded = 0.0f;
+            if (!replays.BeginStep(&recorded)) break;
+            world.Step(recorded);
+            NoteSceneLoads();
+            replays.EndStep();
+            if (!run->frontend) {
+                Gui::BeginPass();
+                world.GuiPass();
+            }
+        }
+        if (run->frontend) {
+            ReplayControl::RunViewHook();
+            run->frontend->Render();
+        }
+        run->last = std::chrono::steady_clock::now();
     } else {
-        Gui::BeginPass();
-        world.GuiPass();
+        if (frameHook) frameHook();
+        const auto now = std::chrono::steady_clock::now();
+        double dt = std::chrono::duration<double>(now - run->last).count();
+        run->last = now;
+        if (options.fixedDt) dt = *options.fixedDt;
+        if (dt > 0.1) dt = 0.1;  // a stall must not fling the battle forward
+        replays.BeforeStep(static_cast<float>(dt));
+        world.Step(static_cast<float>(dt));
+        NoteSceneLoads();
+        if (run->frontend) {
+            run->frontend->Render();
+        } else {
+            Gui::BeginPass();
+            world.GuiPass();
+        }
     }
     ++run->frames;
+    replays.EndFrame(run->frames);
     return true;
 }
 
@@ -328,6 +396,7 @@ int FinishApp() {
             status = 1;
         }
     }
+    run->replays.Finish();
     Settings::Flush();
     std::printf("%s\n", Report::SummaryLine(world.ActiveScene(), run->frames, world.TimeExact()).c_str());
     std::fflush(stdout);

@@ -25,6 +25,8 @@ struct AppOptions {
     std::string dataDir;
     std::string screenshot;
     std::string eventsFile;
+    std::string recordFile;  // --record: the run's latest battle is written here too
+    std::string replayFile;  // --replay: the battle to play back
     int width = 1280;
     int height = 720;
     bool sizeGiven = false;

@@ -18,6 +18,7 @@
 #include "platform/core/World.h"
 #include "platform/gui/Ui.h"
 #include "platform/render/Render.h"
+#include "platform/replay/ReplayLibrary.h"
 #include "scenes/Hulls.h"
 #include "scenes/Palette.h"
 #include "scenes/Props.h"
@@ -205,7 +206,7 @@ void BuildMainPanel(GameObject* root, MainMenu& menu) {
                                 "High Score: ---", 28.0f);
     // How the record was made, along the panel's foot where nothing else sits.
     menu.recordDetailsText =
-        &Label(UiNode("RecordDetailsText", p, {0.5f, 0.0f}, {0.5f, 0.0f}, {0, 16}, {900, 28}), "", 20.0f,
+        &Label(UiNode("RecordDetailsText", p, {0.5f, 0.0f}, {0.5f, 0.0f}, {0, 10}, {900, 28}), "", 20.0f,
                UiLabel::Align::Center, kDimText);
 
     // Battles on the left, big; everything else on the right.
@@ -218,12 +219,35 @@ void BuildMainPanel(GameObject* root, MainMenu& menu) {
     Label(At("OrbitalPlatformText", p, {-250, -200}, {440, 30}), "Capital ships round a station in orbit",
           20.0f, UiLabel::Align::Center, kDimText);
 
-    Button(p, "SettingsButton", "Settings", {270, 60}, {340, 68},
+    Button(p, "SettingsButton", "Settings", {270, 60}, {340, 64},
            Call(&menu, &MainMenu::SettingsMenuBtnClick));
-    Button(p, "GamepadButton", "Gamepad", {270, -20}, {340, 68}, Call(&menu, &MainMenu::GamepadMenuClick));
-    Button(p, "CheatsButton", "Cheats", {270, -100}, {340, 68}, Call(&menu, &MainMenu::EnableCheatMenu));
-    Button(p, "ExitButton", "Exit", {270, -180}, {340, 68}, Call(&menu, &MainMenu::ExitButtonClick),
+    Button(p, "ReplaysButton", "Replays", {270, -5}, {340, 64}, Call(&menu, &MainMenu::ReplaysMenuClick));
+    Button(p, "GamepadButton", "Gamepad", {270, -70}, {340, 64}, Call(&menu, &MainMenu::GamepadMenuClick));
+    Button(p, "CheatsButton", "Cheats", {270, -135}, {340, 64}, Call(&menu, &MainMenu::EnableCheatMenu));
+    Button(p, "ExitButton", "Exit", {270, -200}, {340, 64}, Call(&menu, &MainMenu::ExitButtonClick),
            kExitColor);
+}
+
+// --- replays ---------------------------------------------------------------------------------------------
+
+// The kept replays in two columns of five, newest first down the left; a row plays its battle.
+void BuildReplaysPanel(GameObject* root, MainMenu& menu) {
+    GameObject* p = Panel("ReplaysPanel", root, "Replays");
+    menu.replaysMenu = p;
+    for (int i = 0; i < static_cast<int>(ReplayLibrary::kReplaysKept); ++i) {
+        const float x = i < 5 ? -250.0f : 250.0f;
+        const float y = 140.0f - 70.0f * static_cast<float>(i % 5);
+        Ref<MainMenu> ref(&menu);
+        UiButton& row = Button(p, "ReplayRow", "", {x, y}, {480, 64}, [ref, i] {
+            if (MainMenu* m = ref.Get()) m->ReplayRowClick(i);
+        });
+        row.fontSize = 21.0f;
+        menu.replayRows.push_back(&row);
+    }
+    menu.replaysMessage = &Label(At("ReplaysMessage", p, {110, -225}, {760, 64}), "", 22.0f,
+                                 UiLabel::Align::Center, kErrorText);
+    Button(p, "BackButton", "Back", {-380, -225}, {220, 64}, Call(&menu, &MainMenu::MainMenuBtnClick),
+           kBackColor);
 }
 
 // --- settings --------------------------------------------------------------------------------------------
@@ -433,6 +457,7 @@ void BuildMainMenu() {
     BuildGraphicsPanel(controller, menu);
     BuildGamepadPanel(controller, menu, controls);
     BuildCheatPanel(controller, menu);
+    BuildReplaysPanel(controller, menu);
     BuildLoadingScreen(controller, menu);
 }
 

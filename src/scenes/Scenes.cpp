@@ -1,7 +1,9 @@
 #include "scenes/Scenes.h"
 
 #include "platform/core/World.h"
+#include "platform/replay/ReplayControl.h"
 #include "scenes/SoundCues.h"
+#include "ui/ReplayOverlay.h"
 #include "world/Vocabulary.h"
 
 namespace qd {
@@ -15,6 +17,7 @@ void RegisterScenes() {
     World::RegisterScene(std::string(Scenes::MainMenu), BuildMainMenu);
     World::RegisterScene(std::string(Scenes::MainGame), BuildMainGame);
     World::RegisterScene(std::string(Scenes::OrbitalPlatform), BuildOrbitalPlatform);
+    ReplayControl::SetOverlayBuilder(BuildReplayOverlay);  // the controls over a battle played back
 }
 
 }  // namespace qd

@@ -6,6 +6,7 @@
 #include "platform/core/World.h"
 #include "platform/gui/Ui.h"
 #include "platform/render/Screen.h"
+#include "platform/replay/ReplayControl.h"
 #include "sound/Sounds.h"
 #include "ui/UserInterface.h"
 #include "world/Vocabulary.h"
@@ -187,6 +188,7 @@ GameObject* BuildHud() {
     // Nearly opaque: the battle's labels behind it must not show through the score lines.
     panel->AddComponent<UiPanel>().color.a = 0.96f;
     ui.pauseMenu = panel;
+    ui.pausePanelRect = panel->GetComponent<UiRect>();
     ui.pauseTitleText = &Label(UiNode("PauseTitle", panel, {0.5f, 1}, {0.5f, 1}, {0, -24}, {520, 64}),
                                "Paused", 48.0f, UiLabel::Align::Center, kAccent);
     ui.pauseSubText = &Label(UiNode("PauseSubText", panel, {0.5f, 1}, {0.5f, 1}, {0, -100}, {520, 120}), "",
@@ -197,10 +199,26 @@ GameObject* BuildHud() {
         Sounds::Play(Sounds::Sound::Click, 0.6f);
         if (Match* m = matchRef.Get()) m->ResumeButtonClick();
     };
+    ui.resumeButtonRect = resume->GetComponent<UiRect>();
     ui.resumeButtonText = &Label(UiNode("ResumeText", resume, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {380, 84}),
                                  "Resume", 34.0f, UiLabel::Align::Center);
 
+    // The match just played, again: the end screen only.
+    GameObject* watch =
+        Button(panel, "WatchReplayButton", {0, -121}, {380, 84}, Vec4(0.14f, 0.28f, 0.50f, 0.95f));
+    auto& wb = *watch->GetComponent<UiButton>();
+    wb.label = "Watch replay";
+    wb.fontSize = 34.0f;
+    wb.onClick = [] {
+        if (ReplayControl::State().active) return;  // its own click, as a replay plays it back
+        Sounds::Play(Sounds::Sound::Click, 0.6f);
+        ReplayControl::RequestWatchLast();
+    };
+    ui.watchReplayButton = watch;
+    watch->SetActive(false);
+
     GameObject* exit = Button(panel, "ExitButton", {0, -172}, {380, 84}, Vec4(0.40f, 0.16f, 0.16f, 0.95f));
+    ui.exitButtonRect = exit->GetComponent<UiRect>();
     auto& eb = *exit->GetComponent<UiButton>();
     eb.label = "Main Menu";
     eb.fontSize = 34.0f;

@@ -2,12 +2,16 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <ctime>
 
 #include "controls/ConfigureControls.h"
 #include "platform/audio/Audio.h"
 #include "platform/core/Numbers.h"
 #include "platform/core/World.h"
 #include "platform/render/Screen.h"
+#include "platform/replay/ReplayControl.h"
+#include "platform/replay/ReplayLibrary.h"
 #include "platform/storage/Storage.h"
 #include "world/Vocabulary.h"
 
@@ -68,6 +72,8 @@ void MainMenu::Start() {
     Show(cheatMenu, false);
     Show(graphicsMenu, false);
     Show(gamepadMenu, false);
+    Show(replaysMenu, false);
+    messageShown_ = ReplayControl::Message();
 
     // Filling the controls raises their change events; the flag keeps the handlers from writing.
     slidersSettingup = true;
@@ -130,7 +136,71 @@ void MainMenu::GraphicsMenuClick() {
 void MainMenu::MainMenuBtnClick() {
     Show(settingsMenu, false);
     Show(graphicsMenu, false);
+    Show(replaysMenu, false);
     Show(mainMenu, true);
+}
+
+void MainMenu::Update() {
+    // A replay refused when asked for (another build, a damaged file): said once, on the panel.
+    const std::string& message = ReplayControl::Message();
+    if (message == messageShown_) return;
+    messageShown_ = message;
+    SetLabel(replaysMessage, message);
+}
+
+std::string MainMenu::ReplayRowText(const std::string& scene, int64_t date, int outcome, int score,
+                                    double seconds) {
+    const std::string place = scene == Scenes::MainGame          ? "Asteroid Field"
+                              : scene == Scenes::OrbitalPlatform ? "Orbital Platform"
+                                                                 : scene;
+    const char* how = outcome == 1 ? "Victory" : outcome == 2 ? "Defeat" : "Unfinished";
+    const std::time_t t = static_cast<std::time_t>(date);
+    std::tm tm{};
+    localtime_r(&t, &tm);
+    char when[40];
+    std::strftime(when, sizeof when, "%d %b %Y %H:%M", &tm);
+    const int whole = std::max(0, static_cast<int>(seconds));
+    char length[16];
+    std::snprintf(length, sizeof length, "%d:%02d", whole / 60, whole % 60);
+    return place + " \u00b7 " + how + " \u00b7 score " + std::to_string(score) + "\n" + when + " \u00b7 " +
+           length;
+}
+
+void MainMenu::ReplaysMenuClick() {
+    Show(mainMenu, false);
+    Show(replaysMenu, true);
+    const std::vector<ReplayLibrary::Entry> entries = ReplayLibrary::List();
+    replayPaths_.clear();
+    replayProblems_.clear();
+    for (size_t i = 0; i < replayRows.size(); ++i) {
+        UiButton* row = replayRows[i].Get();
+        if (!row) continue;
+        row->Object().SetActive(i < entries.size());
+        if (i >= entries.size()) continue;
+        const ReplayLibrary::Entry& e = entries[i];
+        replayPaths_.push_back(e.path);
+        replayProblems_.push_back(e.problem);
+        if (!e.problem.empty()) {
+            row->label = "Damaged replay\n" + e.path.substr(e.path.rfind('/') + 1);
+            continue;
+        }
+        const Replay::Header& h = e.header;
+        row->label = ReplayRowText(h.scene, h.date, static_cast<int>(h.outcome), h.score, h.duration);
+    }
+    ReplayControl::SetMessage("");
+    messageShown_.clear();
+    SetLabel(replaysMessage, entries.empty() ? "No replays yet: every battle you play is kept here." : "");
+}
+
+void MainMenu::ReplayRowClick(int row) {
+    if (row < 0 || static_cast<size_t>(row) >= replayPaths_.size()) return;
+    const std::string& problem = replayProblems_[static_cast<size_t>(row)];
+    if (!problem.empty()) {
+        // The file is left as it is: only a newer battle's replay pushes it out.
+        ReplayControl::SetMessage("This replay cannot be played: " + problem + ".");
+        return;
+    }
+    ReplayControl::RequestWatch(replayPaths_[static_cast<size_t>(row)]);
 }
 
 void MainMenu::GamepadMenuClick() {

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -27,6 +28,7 @@ class MainMenu : public Component {
     ObjectRef cheatMenu;
     ObjectRef gamepadMenu;
     ObjectRef loadingScreen;
+    ObjectRef replaysMenu;
 
     // --- controls, set by the scene ------------------------------------------------------------------
     Ref<UiSlider> sensitivitySlider;
@@ -43,13 +45,15 @@ class MainMenu : public Component {
     Ref<UiDropdown> resolutionDropDown;  // exactly the seven rows of `resolutions`, in order
     Ref<UiToggle> windowedToggle;        // on: windowed, off: full screen
     Ref<UiInputField> cheatInput;
-    Ref<UiLabel> cheatMessage;        // what the last phrase or the clear button did
-    Ref<UiSlider> volumeSlider;       // master volume 0..1
-    Ref<UiLabel> volumeText;          // the volume in percent
-    Ref<UiSlider> hudScaleSlider;     // the battle HUD's size, 0.75..1.5
-    Ref<UiLabel> hudScaleText;        // in percent
-    Ref<UiToggle> cameraShakeToggle;  // heavy hits shake the chase camera
-    ObjectRef displayModeRows;        // resolution and window-mode rows, hidden on a phone
+    Ref<UiLabel> cheatMessage;              // what the last phrase or the clear button did
+    Ref<UiSlider> volumeSlider;             // master volume 0..1
+    Ref<UiLabel> volumeText;                // the volume in percent
+    Ref<UiSlider> hudScaleSlider;           // the battle HUD's size, 0.75..1.5
+    Ref<UiLabel> hudScaleText;              // in percent
+    Ref<UiToggle> cameraShakeToggle;        // heavy hits shake the chase camera
+    ObjectRef displayModeRows;              // resolution and window-mode rows, hidden on a phone
+    std::vector<Ref<UiButton>> replayRows;  // the Replays panel's rows, newest first
+    Ref<UiLabel> replaysMessage;            // no replays yet, or why one cannot be played
 
     /// Width and height per drop-down option.
     static constexpr std::array<std::array<int, 2>, 7> resolutions = {{
@@ -69,6 +73,8 @@ class MainMenu : public Component {
     /// Before the first frame: shows the main panel only and loads every control from the stored
     /// settings without writing anything. Must not rely on other objects' creation steps.
     void Start() override;
+    /// Every frame: shows why a replay asked for could not be played. Must not write settings.
+    void Update() override;
 
     // --- navigation ----------------------------------------------------------------------------------
     void SettingsMenuBtnClick();
@@ -76,6 +82,13 @@ class MainMenu : public Component {
     void MainMenuBtnClick();
     void GamepadMenuClick();
     void MainMenuBtnClickFromGamepad();
+    /// The Replays panel: the kept replays, newest first, with scene, date, outcome and score.
+    void ReplaysMenuClick();
+    /// Plays the replay of a row (a damaged one only says why it cannot be played).
+    void ReplayRowClick(int row);
+    /// The text of a row: "Asteroid Field · Victory · score 160" over "25 Dec 2026 01:26 · 3:12".
+    static std::string ReplayRowText(const std::string& scene, int64_t date, int outcome, int score,
+                                     double seconds);
 
     // --- settings, each stored and saved at once ----------------------------------------------------
     void OnSensitivityChange();
@@ -115,6 +128,9 @@ class MainMenu : public Component {
     bool slidersSettingup = false;
     bool windowed = false;
     std::vector<std::pair<std::string, std::string>> cheatCodes;  // phrase to stored flag, in order
+    std::vector<std::string> replayPaths_;                        // per row shown
+    std::vector<std::string> replayProblems_;  // per row: why it cannot be played ("" when it can)
+    std::string messageShown_;                 // the refusal last shown
 };
 
 }  // namespace qd

@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "platform/core/World.h"
+#include "platform/replay/ReplayControl.h"
 #include "world/Vocabulary.h"
 
 namespace qd {
@@ -36,6 +37,18 @@ UserInterface::UserInterface() = default;
 
 void UserInterface::Start() {
     Show(pauseMenu, false);
+    Show(watchReplayButton, false);
+}
+
+void UserInterface::ArrangePanel(bool end) {
+    // The end screen has one more button, "Watch replay", between the other two: the panel grows
+    // downward by one row and its top half stays where it is (a replay being watched hides it).
+    const bool watch = end && !ReplayControl::State().active;
+    Show(watchReplayButton, watch);
+    const float grow = watch ? 102.0f : 0.0f;
+    if (UiRect* r = pausePanelRect.Get()) r->size.y = 470.0f + grow;
+    if (UiRect* r = resumeButtonRect.Get()) r->offset.y = -70.0f + grow * 0.5f;
+    if (UiRect* r = exitButtonRect.Get()) r->offset.y = -172.0f - grow * 0.5f;
 }
 
 void UserInterface::Update() {
@@ -88,6 +101,7 @@ void UserInterface::ShowPause(int32_t score, int record) {
     if (score == record) text += kNewHighScore;
     SetLabel(pauseSubText, std::move(text));
     userPause = true;
+    ArrangePanel(false);
     Show(pauseMenu, true);
 }
 
@@ -105,6 +119,7 @@ void UserInterface::ShowEnd(bool playerWon, int32_t score, int record) {
     }
     SetLabel(pauseSubText, std::move(text));
     userPause = false;
+    ArrangePanel(true);
     Show(pauseMenu, true);
 }
 

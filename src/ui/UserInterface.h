@@ -37,6 +37,10 @@ class UserInterface : public Component, public MatchView {
     ObjectRef lockMark;             // the frame round a guided weapon's target
     Ref<UiLabel> lockText;          // a guided weapon's lock line, beside the crosshair
     Ref<Match> match;               // the match this HUD shows
+    ObjectRef watchReplayButton;    // on the end screen only: watch the match just played
+    Ref<UiRect> pausePanelRect;     // the pause panel, taller on the end screen for that button
+    Ref<UiRect> resumeButtonRect;
+    Ref<UiRect> exitButtonRect;
 
     // --- what the HUD shows of the match ------------------------------------------------------------
     int32_t playerScore = 0;          // the match's score as last shown
@@ -98,6 +102,7 @@ class UserInterface : public Component, public MatchView {
     static constexpr std::string_view kNoLock = "No lock";
 
   private:
+    void ArrangePanel(bool end);
     void ClearMessage();
 
     double messageDue_ = 0.0;  // game time at which the message now shown is due to go

@@ -86,6 +86,7 @@ void Match::EndGame(bool playerWon) {
     // check must not turn the defeat into a victory.
     if (lost_) playerWon = false;
     if (!playerWon) lost_ = true;
+    ended_ = true;
     FreePointer();
     const int record = StoredRecord();
     // The end of the match outranks a pause made in the same frame (Escape is read in the frame's

@@ -62,6 +62,9 @@ class Match : public Component, public ScoreKeeper {
     void ResumeButtonClick();
     /// Back to the main menu at normal speed.
     void ExitButtonClick();
+    /// The match has ended (the end screen is up), and how.
+    bool Ended() const { return ended_; }
+    bool Won() const { return ended_ && !lost_; }
 
   private:
     MatchView* View() const;
@@ -71,6 +74,7 @@ class Match : public Component, public ScoreKeeper {
 
     bool leaving_ = false;  // a new match or the main menu is loading: time must stay running
     bool lost_ = false;     // the match has ended in defeat; it stays lost
+    bool ended_ = false;    // the end screen has been shown
 };
 
 }  // namespace qd

@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Builds SDL2, Bullet and the Dear ImGui core for the browser from Debian's source packages, once, into
+# Builds SDL2, Bullet, zlib and the Dear ImGui core for the browser from Debian's source packages, once, into
 # <build folder>/deps: sources in deps/src, static libraries and headers in deps/prefix. A stamp per
 # library keeps later runs to a check. Usage: tools/web/build-libs.sh BUILD_DIR
 set -euo pipefail
@@ -11,10 +11,11 @@ prefix=$deps/prefix
 export NODE_PATH=/usr/share/nodejs  # emscripten's tools need Debian's node modules (acorn)
 jobs=$(nproc)
 
-fetch() {  # fetch PACKAGE: Debian's source package, unpacked once
-    local pkg=$1
+fetch() {  # fetch PACKAGE [VERSION]: Debian's source package (that version when it can be had), unpacked once
+    local pkg=$1 version=${2:-}
     if ! compgen -G "$src/$pkg-*/" >/dev/null; then
-        (cd "$src" && apt-get source -qq "$pkg" >/dev/null 2>&1) \
+        { [[ -n $version ]] && (cd "$src" && apt-get source -qq "$pkg=$version" >/dev/null 2>&1); } \
+            || (cd "$src" && apt-get source -qq "$pkg" >/dev/null 2>&1) \
             || { echo "quadrant: could not fetch Debian's source package $pkg" >&2; exit 1; }
     fi
 }
@@ -49,6 +50,22 @@ if [[ ! -f $deps/bullet.stamp ]]; then
         -o -name 'libBulletDynamics.a' \) -exec cp {} "$prefix/lib/" \;
     (cd "$(dir_of bullet)/src" && find . -name '*.h' -exec cp --parents {} "$prefix/include/bullet/" \;)
     touch "$deps/bullet.stamp"
+fi
+
+if [[ ! -f $deps/zlib.stamp ]]; then
+    # The version the desktop build links; a security update's source is not always on the mirror.
+    fetch zlib "$(dpkg-query -W -f='${Version}' zlib1g-dev 2>/dev/null || true)"
+    echo "quadrant: building zlib for the browser"
+    # The library's own C files only (no tools, no assembly), compiled as the game is.
+    zdir=$(dir_of zlib)
+    rm -rf "$deps/zlib-build" && mkdir -p "$deps/zlib-build" "$prefix/lib" "$prefix/include/zlib"
+    for c in adler32 compress crc32 deflate infback inffast inflate inftrees trees uncompr zutil; do
+        emcc -O2 -c "$zdir/$c.c" -o "$deps/zlib-build/$c.o" >>"$deps/zlib-build.log" 2>&1 \
+            || { echo "quadrant: building zlib failed; see $deps/zlib-build.log" >&2; exit 1; }
+    done
+    emar rcs "$prefix/lib/libz.a" "$deps"/zlib-build/*.o
+    cp "$zdir/zlib.h" "$zdir/zconf.h" "$prefix/include/zlib/"
+    touch "$deps/zlib.stamp"
 fi
 
 if [[ ! -f $deps/imgui.stamp ]]; then

@@ -22,6 +22,14 @@ void Seed(uint64_t seed) {
     Next();
 }
 
+uint64_t State() {
+    return state;
+}
+
+void SetState(uint64_t s) {
+    state = s;
+}
+
 int Range(int min, int max) {
     if (max <= min) return min;
     const uint64_t span = static_cast<uint64_t>(static_cast<int64_t>(max) - min);

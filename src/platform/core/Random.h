@@ -7,6 +7,10 @@
 namespace qd::Random {
 
 void Seed(uint64_t seed);
+/// The generator's whole state, and putting it back: a replay restarts a battle's sequence exactly
+/// where the recorded battle's began.
+uint64_t State();
+void SetState(uint64_t state);
 /// Uniform integer over [min, max - 1]; returns min when max <= min.
 int Range(int min, int max);
 /// Uniform float over [min, max], both ends included.

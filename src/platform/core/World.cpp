@@ -395,6 +395,7 @@ bool World::LoadSceneNow(std::string_view name) {
     pendingScene_.clear();
     holdPendingScene_ = false;
     ++sceneLoads_;
+    if (sceneLoadHook_) sceneLoadHook_(activeScene_);
     const SceneBuilder builder = it->second;  // a copy: the builder may register scenes
     builder();
     FlushLoads();

@@ -119,6 +119,17 @@ class World {
     const std::string& ActiveScene() const { return activeScene_; }
     /// Scene loads so far (tests use it to see a reload).
     uint64_t SceneLoadCount() const { return sceneLoads_; }
+    /// Called just before a scene's builder runs, with the scene's name (the replays take the random
+    /// generator's and the settings' state there). Must not create objects or load scenes.
+    using SceneLoadHook = std::function<void(std::string_view scene)>;
+    void SetSceneLoadHook(SceneLoadHook hook) { sceneLoadHook_ = std::move(hook); }
+    /// Puts the clock where a recorded battle's first frame began: game time, frames stepped and the
+    /// time scale (replays). Call between frames only.
+    void RestoreClock(double time, uint64_t frameCount, float timeScale) {
+        time_ = time;
+        frameCount_ = frameCount;
+        SetTimeScale(timeScale);
+    }
     void Quit() { quitRequested_ = true; }
     bool QuitRequested() const { return quitRequested_; }
 
@@ -216,6 +227,7 @@ class World {
     std::string pendingScene_;
     bool holdPendingScene_ = false;  // wait one more frame before switching
     uint64_t sceneLoads_ = 0;
+    SceneLoadHook sceneLoadHook_;
     bool quitRequested_ = false;
 };
 

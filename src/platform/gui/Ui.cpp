@@ -39,7 +39,44 @@ std::vector<UiRect*> activeRects;
 uint64_t nextOrder = 1;
 Audio::SoundId clickSound = Audio::kNoSound;
 float clickGain = 1.0f;
+UiOperationHook operationHook;
 }  // namespace
+
+void SetUiOperationHook(UiOperationHook hook) {
+    operationHook = std::move(hook);
+}
+
+bool UiOperationAllowed(const UiOperation& operation) {
+    return !operationHook || operationHook(operation);
+}
+
+void OperateUi(const UiOperation& op) {
+    GameObject* o = op.object;
+    if (!o) return;
+    switch (op.kind) {
+        case UiOperation::Kind::Click:
+            if (auto* b = o->GetComponent<UiButton>()) {
+                b->clickPoint = op.point;
+                b->Click();
+            }
+            break;
+        case UiOperation::Kind::Slider:
+            if (auto* sl = o->GetComponent<UiSlider>()) sl->SetValue(op.number);
+            break;
+        case UiOperation::Kind::Toggle:
+            if (auto* t = o->GetComponent<UiToggle>()) t->SetIsOn(op.index != 0);
+            break;
+        case UiOperation::Kind::Text:
+            if (auto* f = o->GetComponent<UiInputField>()) f->SetText(std::string(op.text));
+            break;
+        case UiOperation::Kind::Submit:
+            if (auto* f = o->GetComponent<UiInputField>(); f && f->onSubmit) f->onSubmit();
+            break;
+        case UiOperation::Kind::Dropdown:
+            if (auto* d = o->GetComponent<UiDropdown>()) d->SetValue(op.index);
+            break;
+    }
+}
 
 void UiRect::OnEnable() {
     if (order_ == 0) order_ = nextOrder++;

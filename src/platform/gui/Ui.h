@@ -18,6 +18,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/audio/Audio.h"
@@ -177,5 +178,26 @@ class UiDropdown : public Component {
   private:
     int value_ = 0;
 };
+
+/// A control operated by the player (a tap, a click, a drag, a gamepad press), as a replay records it.
+struct UiOperation {
+    enum class Kind : uint8_t { Click, Slider, Toggle, Text, Submit, Dropdown };
+    Kind kind = Kind::Click;
+    GameObject* object = nullptr;
+    float number = 0.0f;    // Slider: the new value
+    int index = 0;          // Toggle: 1 on, 0 off; Dropdown: the option
+    std::string_view text;  // Text: the field's new text
+    Vec2 point{0.0f};       // Click: where the press landed (the button's clickPoint)
+};
+/// Sees every control the player operates just before its handler runs; returning false drops the
+/// operation (the battle's own buttons while a replay plays). Runs between frames: touch clicks
+/// before the world steps, the rest after the draw. Must not create or destroy objects.
+using UiOperationHook = std::function<bool(const UiOperation&)>;
+void SetUiOperationHook(UiOperationHook hook);
+/// The window's side: true when the operation may go ahead (no hook, or the hook lets it).
+bool UiOperationAllowed(const UiOperation& operation);
+/// Operates a control as the player's operation did, so its handler runs (a replay pressing the
+/// recorded battle's buttons). Does nothing when the object has no control of that kind.
+void OperateUi(const UiOperation& operation);
 
 }  // namespace qd

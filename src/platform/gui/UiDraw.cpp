@@ -466,28 +466,33 @@ void RunActions() {
     for (const Action& a : actions) {
         GameObject* obj = a.object.Get();
         if (!obj) continue;  // removed since it was drawn
+        UiOperation op;
+        op.object = obj;
+        op.number = a.number;
+        op.index = a.index;
         switch (a.kind) {
             case Action::Click:
-                static_cast<UiButton*>(a.component)->Click();
+                op.kind = UiOperation::Kind::Click;
+                if (const UiButton* b = obj->GetComponent<UiButton>()) op.point = b->clickPoint;
                 break;
             case Action::Slider:
-                static_cast<UiSlider*>(a.component)->SetValue(a.number);
+                op.kind = UiOperation::Kind::Slider;
                 break;
             case Action::Toggle:
-                static_cast<UiToggle*>(a.component)->SetIsOn(a.index != 0);
+                op.kind = UiOperation::Kind::Toggle;
                 break;
             case Action::Text:
-                static_cast<UiInputField*>(a.component)->SetText(pendingText);
+                op.kind = UiOperation::Kind::Text;
+                op.text = pendingText;
                 break;
-            case Action::Submit: {
-                auto* f = static_cast<UiInputField*>(a.component);
-                if (f->onSubmit) f->onSubmit();
+            case Action::Submit:
+                op.kind = UiOperation::Kind::Submit;
                 break;
-            }
             case Action::Dropdown:
-                static_cast<UiDropdown*>(a.component)->SetValue(a.index);
+                op.kind = UiOperation::Kind::Dropdown;
                 break;
         }
+        if (UiOperationAllowed(op)) OperateUi(op);
     }
     actions.clear();
 }

@@ -3,6 +3,7 @@
 namespace qd::Input {
 namespace {
 State state;
+bool pointerKeptFree = false;
 
 int AxisIndex(std::string_view name) {
     static constexpr std::string_view kNames[8] = {"JoystickX", "JoystickY", "3rdAxis", "4thAxis",
@@ -72,6 +73,12 @@ void SetCursorVisible(bool visible) {
 }
 bool CursorVisible() {
     return state.cursorVisible;
+}
+void KeepPointerFree(bool keep) {
+    pointerKeptFree = keep;
+}
+bool PointerKeptFree() {
+    return pointerKeptFree;
 }
 State& Virtual() {
     return state;

@@ -61,6 +61,10 @@ void SetCursorLocked(bool locked);
 bool CursorLocked();
 void SetCursorVisible(bool visible);
 bool CursorVisible();
+/// While a replay plays the window keeps the pointer free and shown for its controls, whatever the
+/// battle asks of SetCursorLocked and SetCursorVisible.
+void KeepPointerFree(bool keep);
+bool PointerKeptFree();
 
 /// The whole input state, written by the platform each frame and by virtual input.
 struct State {

@@ -397,7 +397,11 @@ void FinishEvents() {
     for (size_t i = 0; i < pendingClicks.size(); ++i) {
         GameObject* obj = pendingClicks[i].Get();
         if (!obj || !obj->ActiveInHierarchy()) continue;
-        if (UiButton* b = obj->GetComponent<UiButton>()) b->Click();
+        UiButton* b = obj->GetComponent<UiButton>();
+        UiOperation op;
+        op.object = obj;
+        if (b) op.point = b->clickPoint;
+        if (b && UiOperationAllowed(op)) b->Click();
     }
     pendingClicks.clear();
 }

@@ -309,7 +309,7 @@ class SdlFrontend final : public Frontend {
         GuiBackend::SdlInput::ApplyPointer();
         ImGuiIO& io = ImGui::GetIO();
         // A locked pointer means play: arrow keys and pad are gameplay then, not menu navigation.
-        if (Input::CursorLocked())
+        if (Input::CursorLocked() && !Input::PointerKeptFree())
             io.ConfigFlags &= ~(ImGuiConfigFlags_NavEnableKeyboard | ImGuiConfigFlags_NavEnableGamepad);
         else
             io.ConfigFlags |= ImGuiConfigFlags_NavEnableKeyboard | ImGuiConfigFlags_NavEnableGamepad;
@@ -493,10 +493,11 @@ class SdlFrontend final : public Frontend {
     // --- cursor and frame time -------------------------------------------------------------------
 
     void ApplyCursor() {
-        const bool locked = Input::CursorLocked() && !options_.touch;
+        const bool free = Input::PointerKeptFree();
+        const bool locked = Input::CursorLocked() && !options_.touch && !free;
         if ((SDL_GetRelativeMouseMode() == SDL_TRUE) != locked)
             SDL_SetRelativeMouseMode(locked ? SDL_TRUE : SDL_FALSE);
-        const int show = Input::CursorVisible() && !locked ? SDL_ENABLE : SDL_DISABLE;
+        const int show = (Input::CursorVisible() || free) && !locked ? SDL_ENABLE : SDL_DISABLE;
         if (SDL_ShowCursor(SDL_QUERY) != show) SDL_ShowCursor(show);
     }
 

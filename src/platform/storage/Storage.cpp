@@ -7,6 +7,7 @@
 //   [DataFolder]
 #include "platform/storage/Storage.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <charconv>
@@ -50,7 +51,7 @@ enum class ReadResult { Ok, Missing, NotRegular, TooLarge, Unreadable };
 
 // Reads a regular file of at most kMaxStoredFileBytes. A FIFO or a device is never read (the
 // non-blocking open keeps a FIFO from hanging the game), and a large file is not read past the limit.
-ReadResult ReadSmallFile(const std::string& path, std::string* out) {
+ReadResult ReadFileUpTo(const std::string& path, long maxBytes, std::string* out) {
     out->clear();
     const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) return errno == ENOENT ? ReadResult::Missing : ReadResult::Unreadable;
@@ -63,7 +64,7 @@ ReadResult ReadSmallFile(const std::string& path, std::string* out) {
         ::close(fd);
         return ReadResult::NotRegular;
     }
-    if (st.st_size > kMaxStoredFileBytes) {
+    if (st.st_size > maxBytes) {
         ::close(fd);
         return ReadResult::TooLarge;
     }
@@ -77,7 +78,7 @@ ReadResult ReadSmallFile(const std::string& path, std::string* out) {
         }
         if (n == 0) break;
         out->append(buf, static_cast<size_t>(n));
-        if (out->size() > static_cast<size_t>(kMaxStoredFileBytes)) {  // it grew while we read
+        if (out->size() > static_cast<size_t>(maxBytes)) {  // it grew while we read
             ::close(fd);
             out->clear();
             return ReadResult::TooLarge;
@@ -85,6 +86,10 @@ ReadResult ReadSmallFile(const std::string& path, std::string* out) {
     }
     ::close(fd);
     return ReadResult::Ok;
+}
+
+ReadResult ReadSmallFile(const std::string& path, std::string* out) {
+    return ReadFileUpTo(path, kMaxStoredFileBytes, out);
 }
 
 std::string ParentFolder(const std::string& path) {
@@ -443,6 +448,11 @@ ValueMap runOnly;  // one-run values from the command line, never saved
 ValueMap changed;  // keys set since the last save
 std::string settingsPath;
 int saves = 0;
+// The store as it was before a sandbox began (a replay playing), put back when it ends.
+struct Sandbox {
+    bool on = false;
+    ValueMap stored, runOnly, changed;
+} sandbox;
 std::string dataPath = ".";
 
 const Value* Find(std::string_view key) {
@@ -481,6 +491,7 @@ bool ValueAllowed(std::string_view key, bool isFloat, double value) {
 }
 
 void Open(const std::string& path) {
+    sandbox = Sandbox{};
     writer.Flush();
     stored.clear();
     runOnly.clear();
@@ -540,6 +551,7 @@ const std::string& Path() {
 }
 
 void Clear() {
+    sandbox = Sandbox{};
     writer.Flush();
     stored.clear();
     runOnly.clear();
@@ -581,7 +593,7 @@ void SetRunFloat(std::string_view key, float value) {
 
 void Save() {
     ++saves;
-    if (settingsPath.empty()) {
+    if (settingsPath.empty() || sandbox.on) {
         changed.clear();
         return;
     }
@@ -601,6 +613,29 @@ bool SaveNow() {
 
 int SaveCount() {
     return saves;
+}
+
+void BeginSandbox() {
+    if (sandbox.on) return;
+    sandbox.on = true;
+    sandbox.stored.swap(stored);
+    sandbox.runOnly.swap(runOnly);
+    sandbox.changed.swap(changed);
+    stored.clear();
+    runOnly.clear();
+    changed.clear();
+}
+
+void EndSandbox() {
+    if (!sandbox.on) return;
+    stored.swap(sandbox.stored);
+    runOnly.swap(sandbox.runOnly);
+    changed.swap(sandbox.changed);
+    sandbox = Sandbox{};
+}
+
+bool Sandboxed() {
+    return sandbox.on;
 }
 
 void FailWrites(int error) {
@@ -658,6 +693,37 @@ std::vector<std::string> ReadAllLines(const std::string& path) {
 bool WriteAllText(const std::string& path, std::string_view text) {
     FolderLock folder(ParentFolder(path));
     if (!ReplaceFile(path, text, folder)) return false;
+    MakeLasting();
+    return true;
+}
+
+bool ReadBytes(const std::string& path, long maxBytes, std::string* out) {
+    if (ReadFileUpTo(path, maxBytes, out) == ReadResult::Ok) return true;
+    out->clear();
+    return false;
+}
+
+bool MakeFolder(const std::string& path) {
+    std::error_code ec;
+    std::filesystem::create_directories(path, ec);
+    return std::filesystem::is_directory(path, ec);
+}
+
+std::vector<std::string> ListFiles(const std::string& folder) {
+    std::vector<std::string> names;
+    DIR* dir = ::opendir(folder.c_str());
+    if (!dir) return names;
+    while (const dirent* entry = ::readdir(dir)) {
+        const std::string name = entry->d_name;
+        if (name != "." && name != ".." && Exists(folder + "/" + name)) names.push_back(name);
+    }
+    ::closedir(dir);
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+bool RemoveFile(const std::string& path) {
+    if (::unlink(path.c_str()) != 0 && errno != ENOENT) return false;
     MakeLasting();
     return true;
 }

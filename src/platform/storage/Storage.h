@@ -63,6 +63,12 @@ bool Flush();
 bool SaveNow();
 /// Number of saves asked for since start-up (tests use it to see that loading writes nothing).
 int SaveCount();
+/// A replay playing: from BeginSandbox to EndSandbox the store starts empty (every key reads as its
+/// default until set), values set stay in memory, Save writes nothing, and EndSandbox puts back the
+/// store as it was, one-run values included, so a replay's battle can never change a stored setting.
+void BeginSandbox();
+void EndSandbox();
+bool Sandboxed();
 /// Makes every write fail with `error` (an errno value), as a full or read-only disk would, until
 /// called with 0 (tests).
 void FailWrites(int error);
@@ -82,6 +88,15 @@ std::vector<std::string> ReadAllLines(const std::string& path);
 /// Creates or replaces the file with `text` in one operation (atomically, as the settings are).
 /// False on failure, which leaves the previous file as it was.
 bool WriteAllText(const std::string& path, std::string_view text);
+/// The whole file as bytes when it is a regular file of at most `maxBytes`; false otherwise (missing,
+/// unreadable, not a regular file, too large), with `*out` empty.
+bool ReadBytes(const std::string& path, long maxBytes, std::string* out);
+/// Creates a folder (and its parents) if missing; false when it cannot be made.
+bool MakeFolder(const std::string& path);
+/// The names of the regular files directly in a folder, sorted; empty when it cannot be read.
+std::vector<std::string> ListFiles(const std::string& folder);
+/// Removes a file; false when it could not be removed (a missing file counts as removed).
+bool RemoveFile(const std::string& path);
 
 }  // namespace DataFolder
 }  // namespace qd

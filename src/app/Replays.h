@@ -1,0 +1,67 @@
+// Recording and playing back battles, as the application's frame loop drives them.
+//
+// Recording: every battle scene is recorded from its first frame to the frame that leaves it (or
+// the end of the run): the random generator and the settings as the scene was built, the clock as
+// its first frame found it, then per frame the frame time, the input state the battle read and the
+// controls the player operated. Frames collect in memory; the file is written (atomically, to the
+// data folder's replays, and to --record FILE) when the match ends, when the battle is left, when
+// the app loses focus and when the run ends.
+//
+// Playback: the replay's scene is built again from the same generator, settings (in a sandbox:
+// nothing is stored) and clock, and every frame is stepped with its recorded time, input and
+// operated controls, so the battle runs exactly as it ran. The viewer's own input only reaches
+// the replay's controls: pause, speed, camera, again, leave.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+namespace qd {
+
+class ReplayDirector {
+  public:
+    ReplayDirector();
+    ~ReplayDirector();
+
+    /// Start-up: takes over the world's scene-load hook and the UI's operation hook. `recordPath`
+    /// ("" for none) also receives every write of the run's latest battle; `headless` runs have no
+    /// replay controls.
+    void Install(std::string recordPath, bool headless);
+    /// Shutting down: writes the battle being recorded, lets go of the hooks.
+    void Finish();
+
+    /// --replay FILE: reads it and builds its battle; played to its last frame, then the run ends.
+    /// False with a one-line reason (another build or format version, a damaged file).
+    bool StartFromCommandLine(const std::string& path, std::string* error);
+    /// The run's frames when the replay's battle began (the recorded run's count).
+    uint64_t StartFrames() const;
+
+    // --- the frame, in the order the loop calls them ---------------------------------------------
+    /// After input events: the app lost focus (write what is recorded, pause a replay).
+    void FocusLost();
+    /// Between frames: acts on the screens' requests (watch, again, leave).
+    void TakeRequests();
+    /// A replay is on screen (its battle, not the world's own input, drives the frames).
+    bool Playing() const;
+    /// Playing: how many recorded frames to step this displayed frame (0 when paused or finished).
+    int StepsThisFrame();
+    /// Playing: the next recorded frame's input into the input state and its time into `*dt`, and
+    /// the controls operated before its step. False when no frame is left to play.
+    bool BeginStep(float* dt);
+    /// Playing: after the world's step, the controls the recorded frame operated after it.
+    void EndStep();
+    /// Playing from the command line, every frame has been played: the run is over.
+    bool CommandLineReplayDone() const;
+    /// Recording: the input state as the battle is about to read it, with the frame's time.
+    void BeforeStep(float dt);
+    /// End of every frame (after the draw), with the run's frame count: records the frame, notices
+    /// the match's end and battles begun or left, writes the file when due.
+    void EndFrame(uint64_t framesRun);
+
+  private:
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace qd

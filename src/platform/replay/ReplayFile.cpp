@@ -1,0 +1,617 @@
+// Index:
+//   [bytes]    little-endian numbers, varints and strings in and out, every read bounds-checked
+//   [header]
+//   [frames]   the per-frame deltas
+//   [file]     magic, version, lengths, zlib and the CRC-32
+#include "platform/replay/ReplayFile.h"
+
+#include <zlib.h>
+
+#include <algorithm>
+#include <cstring>
+
+namespace qd::Replay {
+namespace {
+
+constexpr char kMagic[8] = {'Q', 'D', 'R', 'E', 'P', 'L', 'A', 'Y'};
+constexpr size_t kMaxTouches = 32;
+constexpr size_t kMaxJoysticks = 16;
+constexpr size_t kMaxOperations = 64;
+constexpr size_t kMaxSettings = 64;
+constexpr size_t kMaxName = 1024;
+constexpr size_t kMaxText = 4096;
+constexpr uint8_t kLastKind = 5;  // UiOperation::Kind::Dropdown
+// Deflate shrinks by at most about 1032 to 1, and our records never exceed a quarter gigabyte.
+constexpr uint64_t kMaxRatio = 1100;
+constexpr uint64_t kMaxRecordBytes = 256u << 20;
+
+// --- [bytes] ---------------------------------------------------------------------------------------
+
+template <class Buffer>
+class Out {
+  public:
+    explicit Out(Buffer* b) : b_(b) {}
+    void U8(uint8_t v) { b_->push_back(static_cast<typename Buffer::value_type>(v)); }
+    void U32(uint32_t v) {
+        for (int i = 0; i < 4; ++i)
+            U8(static_cast<uint8_t>(v >> (8 * i)));
+    }
+    void U64(uint64_t v) {
+        for (int i = 0; i < 8; ++i)
+            U8(static_cast<uint8_t>(v >> (8 * i)));
+    }
+    void Var(uint64_t v) {
+        while (v >= 0x80) {
+            U8(static_cast<uint8_t>(v | 0x80));
+            v >>= 7;
+        }
+        U8(static_cast<uint8_t>(v));
+    }
+    void Signed(int64_t v) { Var((static_cast<uint64_t>(v) << 1) ^ static_cast<uint64_t>(v >> 63)); }
+    void F32(float f) {
+        uint32_t u;
+        std::memcpy(&u, &f, 4);
+        U32(u);
+    }
+    void F64(double d) {
+        uint64_t u;
+        std::memcpy(&u, &d, 8);
+        U64(u);
+    }
+    void Str(std::string_view s) {
+        Var(s.size());
+        for (char c : s)
+            U8(static_cast<uint8_t>(c));
+    }
+
+  private:
+    Buffer* b_;
+};
+
+class In {
+  public:
+    In(const uint8_t* p, size_t n) : p_(p), n_(n) {}
+    bool ok() const { return ok_; }
+    bool AtEnd() const { return at_ == n_; }
+    size_t At() const { return at_; }
+    uint8_t U8() {
+        if (at_ >= n_) return Fail();
+        return p_[at_++];
+    }
+    uint32_t U32() {
+        uint32_t v = 0;
+        for (int i = 0; i < 4; ++i)
+            v |= static_cast<uint32_t>(U8()) << (8 * i);
+        return v;
+    }
+    uint64_t U64() {
+        uint64_t v = 0;
+        for (int i = 0; i < 8; ++i)
+            v |= static_cast<uint64_t>(U8()) << (8 * i);
+        return v;
+    }
+    uint64_t Var() {
+        uint64_t v = 0;
+        for (int shift = 0; shift < 64; shift += 7) {
+            const uint8_t b = U8();
+            v |= static_cast<uint64_t>(b & 0x7f) << shift;
+            if (!(b & 0x80)) return v;
+        }
+        return Fail();
+    }
+    int64_t Signed() {
+        const uint64_t u = Var();
+        return static_cast<int64_t>(u >> 1) ^ -static_cast<int64_t>(u & 1);
+    }
+    float F32() {
+        const uint32_t u = U32();
+        float f;
+        std::memcpy(&f, &u, 4);
+        return f;
+    }
+    double F64() {
+        const uint64_t u = U64();
+        double d;
+        std::memcpy(&d, &u, 8);
+        return d;
+    }
+    /// A count of at most `max`.
+    size_t Count(size_t max) {
+        const uint64_t v = Var();
+        if (v > max) return Fail();
+        return static_cast<size_t>(v);
+    }
+    void Str(std::string* s, size_t max) {
+        const size_t len = Count(max);
+        if (!ok_ || len > n_ - at_) {
+            Fail();
+            s->clear();
+            return;
+        }
+        s->assign(reinterpret_cast<const char*>(p_ + at_), len);
+        at_ += len;
+    }
+    uint8_t Fail() {
+        ok_ = false;
+        at_ = n_;
+        return 0;
+    }
+
+  private:
+    const uint8_t* p_;
+    size_t n_;
+    size_t at_ = 0;
+    bool ok_ = true;
+};
+
+bool SameBits(float a, float b) {
+    return std::memcmp(&a, &b, sizeof a) == 0;
+}
+
+// --- [header] --------------------------------------------------------------------------------------
+
+void WriteHeader(Out<std::string>& o, const Header& h) {
+    o.Str(h.build);
+    o.Str(h.scene);
+    o.U64(static_cast<uint64_t>(h.date));
+    o.U64(h.randomState);
+    o.F64(h.startTime);
+    o.U64(h.startSteps);
+    o.U64(h.startFrames);
+    o.F32(h.timeScale);
+    o.Signed(h.width);
+    o.Signed(h.height);
+    o.F32(h.uiScale);
+    o.Var(h.settings.size());
+    for (const Setting& s : h.settings) {
+        o.Str(s.key);
+        o.U8(s.isFloat ? 1 : 0);
+        if (s.isFloat)
+            o.F32(s.floatValue);
+        else
+            o.Signed(s.intValue);
+    }
+    o.U8(static_cast<uint8_t>(h.outcome));
+    o.Signed(h.score);
+    o.Var(h.frames);
+    o.F64(h.duration);
+    o.U8(h.endsLeaving ? 1 : 0);
+}
+
+bool ParseHeader(In& in, Header* h) {
+    in.Str(&h->build, kMaxName);
+    in.Str(&h->scene, kMaxName);
+    h->date = static_cast<int64_t>(in.U64());
+    h->randomState = in.U64();
+    h->startTime = in.F64();
+    h->startSteps = in.U64();
+    h->startFrames = in.U64();
+    h->timeScale = in.F32();
+    h->width = static_cast<int>(in.Signed());
+    h->height = static_cast<int>(in.Signed());
+    h->uiScale = in.F32();
+    const size_t settings = in.Count(kMaxSettings);
+    h->settings.clear();
+    for (size_t i = 0; i < settings && in.ok(); ++i) {
+        Setting s;
+        in.Str(&s.key, kMaxName);
+        const uint8_t isFloat = in.U8();
+        if (isFloat > 1) return false;
+        s.isFloat = isFloat == 1;
+        if (s.isFloat)
+            s.floatValue = in.F32();
+        else
+            s.intValue = static_cast<int>(in.Signed());
+        h->settings.push_back(std::move(s));
+    }
+    const uint8_t outcome = in.U8();
+    if (outcome > static_cast<uint8_t>(Outcome::Defeat)) return false;
+    h->outcome = static_cast<Outcome>(outcome);
+    h->score = static_cast<int32_t>(in.Signed());
+    h->frames = static_cast<uint32_t>(in.Var());
+    h->duration = in.F64();
+    const uint8_t leaving = in.U8();
+    if (leaving > 1) return false;
+    h->endsLeaving = leaving == 1;
+    return in.ok() && in.AtEnd() && h->width > 0 && h->height > 0 && h->width <= 32768 && h->height <= 32768;
+}
+
+// --- [frames] --------------------------------------------------------------------------------------
+
+enum : uint8_t {
+    kDt = 0x01,
+    kAxes = 0x02,
+    kMouse = 0x04,
+    kBits = 0x08,
+    kJoystickAxes = 0x10,
+    kTouches = 0x20,
+    kJoystickNames = 0x40,
+    kOperations = 0x80,
+};
+
+uint64_t Bits(const Input::State& s) {
+    uint64_t b = 0;
+    b |= s.fire1 ? 1u : 0u;
+    b |= (s.fireBtn ? 1u : 0u) << 1;
+    b |= (s.escape ? 1u : 0u) << 2;
+    b |= (s.escapeDown ? 1u : 0u) << 3;
+    b |= (s.rightMouseDown ? 1u : 0u) << 4;
+    b |= (s.mousePresent ? 1u : 0u) << 5;
+    b |= (s.focusLost ? 1u : 0u) << 6;
+    uint64_t held = 0, down = 0;
+    for (int i = 19; i >= 0; --i) {
+        held = (held << 1) | (s.joystickButtons[i] ? 1u : 0u);
+        down = (down << 1) | (s.joystickButtonsDown[i] ? 1u : 0u);
+    }
+    b |= (s.nextTargetDown ? 1ull : 0ull) << 47;
+    return b | (held << 7) | (down << 27);
+}
+
+void SetBits(Input::State* s, uint64_t b) {
+    s->fire1 = b & 1;
+    s->fireBtn = (b >> 1) & 1;
+    s->escape = (b >> 2) & 1;
+    s->escapeDown = (b >> 3) & 1;
+    s->rightMouseDown = (b >> 4) & 1;
+    s->mousePresent = (b >> 5) & 1;
+    s->focusLost = (b >> 6) & 1;
+    for (int i = 0; i < 20; ++i) {
+        s->joystickButtons[i] = (b >> (7 + i)) & 1;
+        s->joystickButtonsDown[i] = (b >> (27 + i)) & 1;
+    }
+    s->nextTargetDown = (b >> 47) & 1;
+}
+
+bool SameTouches(std::span<const Touch> a, std::span<const Touch> b) {
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i) {
+        if (a[i].id != b[i].id || !SameBits(a[i].position.x, b[i].position.x) ||
+            !SameBits(a[i].position.y, b[i].position.y))
+            return false;
+    }
+    return true;
+}
+
+// Reads one frame's deltas over `state` (the frame before), or fails.
+bool ParseFrame(In& in, Frame* f) {
+    const uint8_t flags = in.U8();
+    Input::State& s = f->input;
+    if (flags & kDt) f->dt = in.F32();
+    if (flags & kAxes) {
+        s.horizontal = in.F32();
+        s.vertical = in.F32();
+    }
+    if (flags & kMouse) {
+        s.mouseX = in.F32();
+        s.mouseY = in.F32();
+    }
+    if (flags & kBits) {
+        const uint64_t b = in.Var();
+        if (b >> 48) return false;
+        SetBits(&s, b);
+    }
+    if (flags & kJoystickAxes) {
+        const uint8_t mask = in.U8();
+        for (int i = 0; i < 8; ++i) {
+            if (mask & (1u << i)) s.joystickAxes[i] = in.F32();
+        }
+    }
+    if (flags & kTouches) {
+        const size_t n = in.Count(kMaxTouches);
+        s.touches.resize(n);
+        for (size_t i = 0; i < n && in.ok(); ++i) {
+            s.touches[i].id = static_cast<int>(in.Signed());
+            s.touches[i].position.x = in.F32();
+            s.touches[i].position.y = in.F32();
+        }
+    }
+    if (flags & kJoystickNames) {
+        const size_t n = in.Count(kMaxJoysticks);
+        s.joystickNames.resize(n);
+        for (size_t i = 0; i < n && in.ok(); ++i)
+            in.Str(&s.joystickNames[i], kMaxName);
+    }
+    f->operations.clear();
+    if (flags & kOperations) {
+        const size_t n = in.Count(kMaxOperations);
+        for (size_t i = 0; i < n && in.ok(); ++i) {
+            Operation op;
+            const uint8_t phase = in.U8();
+            op.kind = in.U8();
+            if (phase > 1 || op.kind > kLastKind) return false;
+            op.phase = static_cast<Operation::Phase>(phase);
+            in.Str(&op.path, kMaxName);
+            op.ordinal = static_cast<uint32_t>(in.Var());
+            op.number = in.F32();
+            op.index = static_cast<int32_t>(in.Signed());
+            in.Str(&op.text, kMaxText);
+            op.point.x = in.F32();
+            op.point.y = in.F32();
+            f->operations.push_back(std::move(op));
+        }
+    }
+    return in.ok();
+}
+
+uint32_t Crc(const uint8_t* p, size_t n) {
+    uLong crc = crc32(0L, Z_NULL, 0);
+    while (n > 0) {
+        const uInt chunk = static_cast<uInt>(std::min<size_t>(n, 1u << 30));
+        crc = crc32(crc, p, chunk);
+        p += chunk;
+        n -= chunk;
+    }
+    return static_cast<uint32_t>(crc);
+}
+
+// --- [file] ----------------------------------------------------------------------------------------
+
+struct Parts {
+    Header header;
+    const uint8_t* compressed = nullptr;
+    size_t compressedSize = 0;
+    uint64_t recordSize = 0;
+};
+
+// The checks every read makes: the magic, the version, the lengths, the checksum, the header.
+bool Split(std::string_view bytes, Parts* parts, std::string* error) {
+    const auto* p = reinterpret_cast<const uint8_t*>(bytes.data());
+    const size_t n = bytes.size();
+    if (n < sizeof kMagic + 4 || std::memcmp(p, kMagic, sizeof kMagic) != 0) {
+        *error = "not a replay file";
+        return false;
+    }
+    In in(p + sizeof kMagic, n - sizeof kMagic);
+    const uint32_t version = in.U32();
+    if (version != kFormatVersion) {
+        *error = "a replay of format version " + std::to_string(version) + "; this build plays version " +
+                 std::to_string(kFormatVersion);
+        return false;
+    }
+    if (n < sizeof kMagic + 4 + 4 + 4 + 4 + 4) {
+        *error = "the replay is damaged (cut short)";
+        return false;
+    }
+    const uint32_t stored = static_cast<uint32_t>(p[n - 4]) | static_cast<uint32_t>(p[n - 3]) << 8 |
+                            static_cast<uint32_t>(p[n - 2]) << 16 | static_cast<uint32_t>(p[n - 1]) << 24;
+    const uint32_t headerSize = in.U32();
+    const size_t headerAt = sizeof kMagic + 8;
+    // The lengths must add up to the file exactly; a file cut short fails here or at the checksum.
+    if (headerSize > n - headerAt - 12) {
+        *error = "the replay is damaged (cut short)";
+        return false;
+    }
+    In tail(p + headerAt + headerSize, n - headerAt - headerSize - 4);
+    const uint32_t recordSize = tail.U32();
+    const uint32_t compressedSize = tail.U32();
+    if (!tail.ok() || compressedSize != n - headerAt - headerSize - 12) {
+        *error = "the replay is damaged (cut short)";
+        return false;
+    }
+    if (Crc(p, n - 4) != stored) {
+        *error = "the replay is damaged (its checksum does not match)";
+        return false;
+    }
+    In head(p + headerAt, headerSize);
+    if (!ParseHeader(head, &parts->header)) {
+        *error = "the replay is damaged (its header does not read)";
+        return false;
+    }
+    if (recordSize > kMaxRecordBytes || recordSize > kMaxRatio * compressedSize + 64) {
+        *error = "the replay is damaged (its frames do not read)";
+        return false;
+    }
+    parts->compressed = p + headerAt + headerSize + 8;
+    parts->compressedSize = compressedSize;
+    parts->recordSize = recordSize;
+    return true;
+}
+
+}  // namespace
+
+void CopyRecordedInput(const Input::State& from, Input::State* to) {
+    to->horizontal = from.horizontal;
+    to->vertical = from.vertical;
+    to->mouseX = from.mouseX;
+    to->mouseY = from.mouseY;
+    std::memcpy(to->joystickAxes, from.joystickAxes, sizeof to->joystickAxes);
+    SetBits(to, Bits(from));
+    to->touches.assign(from.touches.begin(), from.touches.end());
+    if (to->joystickNames != from.joystickNames) to->joystickNames = from.joystickNames;
+}
+
+// --- Recorder --------------------------------------------------------------------------------------
+
+Recorder::Recorder() {
+    records_.reserve(1u << 20);  // about half an hour of busy play before the first growth
+    last_.input.touches.reserve(kMaxTouches);
+}
+
+void Recorder::Clear() {
+    records_.clear();
+    last_ = Frame();
+    last_.input.touches.reserve(kMaxTouches);
+    frames_ = 0;
+}
+
+void Recorder::Add(float dt, const Input::State& s, std::span<const Operation> operations) {
+    Input::State& l = last_.input;
+    uint8_t flags = 0;
+    if (frames_ == 0 || !SameBits(dt, last_.dt)) flags |= kDt;
+    if (!SameBits(s.horizontal, l.horizontal) || !SameBits(s.vertical, l.vertical)) flags |= kAxes;
+    if (!SameBits(s.mouseX, l.mouseX) || !SameBits(s.mouseY, l.mouseY)) flags |= kMouse;
+    if (frames_ == 0 || Bits(s) != Bits(l)) flags |= kBits;
+    uint8_t axisMask = 0;
+    for (int i = 0; i < 8; ++i) {
+        if (!SameBits(s.joystickAxes[i], l.joystickAxes[i])) axisMask |= static_cast<uint8_t>(1u << i);
+    }
+    if (axisMask) flags |= kJoystickAxes;
+    const size_t touches = std::min(s.touches.size(), kMaxTouches);
+    const std::span<const Touch> shown(s.touches.data(), touches);
+    if (!SameTouches(shown, l.touches)) flags |= kTouches;
+    const size_t joysticks = std::min(s.joystickNames.size(), kMaxJoysticks);
+    bool namesChanged = joysticks != l.joystickNames.size();
+    for (size_t i = 0; i < joysticks && !namesChanged; ++i)
+        namesChanged = s.joystickNames[i] != l.joystickNames[i];
+    if (namesChanged) flags |= kJoystickNames;
+    const size_t ops = std::min(operations.size(), kMaxOperations);
+    if (ops) flags |= kOperations;
+
+    Out<std::vector<uint8_t>> o(&records_);
+    o.U8(flags);
+    if (flags & kDt) o.F32(dt);
+    if (flags & kAxes) {
+        o.F32(s.horizontal);
+        o.F32(s.vertical);
+    }
+    if (flags & kMouse) {
+        o.F32(s.mouseX);
+        o.F32(s.mouseY);
+    }
+    if (flags & kBits) o.Var(Bits(s));
+    if (flags & kJoystickAxes) {
+        o.U8(axisMask);
+        for (int i = 0; i < 8; ++i) {
+            if (axisMask & (1u << i)) o.F32(s.joystickAxes[i]);
+        }
+    }
+    if (flags & kTouches) {
+        o.Var(touches);
+        for (const Touch& t : shown) {
+            o.Signed(t.id);
+            o.F32(t.position.x);
+            o.F32(t.position.y);
+        }
+    }
+    if (flags & kJoystickNames) {
+        o.Var(joysticks);
+        for (size_t i = 0; i < joysticks; ++i) {
+            const std::string& name = s.joystickNames[i];
+            o.Str(std::string_view(name).substr(0, kMaxName));
+        }
+    }
+    if (flags & kOperations) {
+        o.Var(ops);
+        for (size_t i = 0; i < ops; ++i) {
+            const Operation& op = operations[i];
+            o.U8(static_cast<uint8_t>(op.phase));
+            o.U8(op.kind);
+            o.Str(std::string_view(op.path).substr(0, kMaxName));
+            o.Var(op.ordinal);
+            o.F32(op.number);
+            o.Signed(op.index);
+            o.Str(std::string_view(op.text).substr(0, kMaxText));
+            o.F32(op.point.x);
+            o.F32(op.point.y);
+        }
+    }
+
+    // The state the next frame is compared with: what was written.
+    last_.dt = dt;
+    l.horizontal = s.horizontal;
+    l.vertical = s.vertical;
+    l.mouseX = s.mouseX;
+    l.mouseY = s.mouseY;
+    SetBits(&l, Bits(s));
+    std::memcpy(l.joystickAxes, s.joystickAxes, sizeof l.joystickAxes);
+    if (flags & kTouches) l.touches.assign(shown.begin(), shown.end());
+    if (flags & kJoystickNames)
+        l.joystickNames.assign(s.joystickNames.begin(), s.joystickNames.begin() + joysticks);
+    ++frames_;
+}
+
+std::string Recorder::Encode(Header header) const {
+    header.frames = frames_;
+    std::string file(kMagic, sizeof kMagic);
+    Out<std::string> o(&file);
+    o.U32(kFormatVersion);
+    std::string head;
+    Out<std::string> h(&head);
+    WriteHeader(h, header);
+    o.U32(static_cast<uint32_t>(head.size()));
+    file += head;
+    uLongf packedSize = compressBound(static_cast<uLong>(records_.size()));
+    std::string packed(packedSize, '\0');
+    if (compress2(reinterpret_cast<Bytef*>(packed.data()), &packedSize, records_.data(),
+                  static_cast<uLong>(records_.size()), Z_BEST_SPEED) != Z_OK)
+        return {};
+    packed.resize(packedSize);
+    o.U32(static_cast<uint32_t>(records_.size()));
+    o.U32(static_cast<uint32_t>(packed.size()));
+    file += packed;
+    o.U32(Crc(reinterpret_cast<const uint8_t*>(file.data()), file.size()));
+    return file;
+}
+
+// --- Reader ----------------------------------------------------------------------------------------
+
+bool Reader::ReadHeader(std::string_view bytes, Header* header, std::string* error) {
+    Parts parts;
+    if (!Split(bytes, &parts, error)) return false;
+    *header = std::move(parts.header);
+    return true;
+}
+
+bool Reader::Open(std::string_view bytes, std::string* error) {
+    *this = Reader();
+    Parts parts;
+    if (!Split(bytes, &parts, error)) return false;
+    if (parts.header.build != BuildId()) {
+        *error = "the replay was recorded by another build of the game (" + parts.header.build +
+                 "; this is " + std::string(BuildId()) + ")";
+        return false;
+    }
+    std::vector<uint8_t> records(parts.recordSize);
+    uLongf size = static_cast<uLongf>(parts.recordSize);
+    const int z =
+        uncompress(records.data(), &size, parts.compressed, static_cast<uLong>(parts.compressedSize));
+    if (z != Z_OK || size != parts.recordSize) {
+        *error = "the replay is damaged (its frames do not unpack)";
+        return false;
+    }
+    // Every record must decode, and there must be as many as the header says, with nothing after.
+    In in(records.data(), records.size());
+    Frame frame;
+    uint32_t count = 0;
+    while (!in.AtEnd()) {
+        if (!ParseFrame(in, &frame) || count == UINT32_MAX) {
+            *error = "the replay is damaged (frame " + std::to_string(count + 1) + " does not read)";
+            return false;
+        }
+        ++count;
+    }
+    if (count != parts.header.frames) {
+        *error = "the replay is damaged (it holds " + std::to_string(count) + " frames, not " +
+                 std::to_string(parts.header.frames) + ")";
+        return false;
+    }
+    header_ = std::move(parts.header);
+    records_ = std::move(records);
+    Rewind();
+    return true;
+}
+
+bool Reader::Next(Frame* frame) {
+    if (cursor_ >= records_.size()) return false;
+    In in(records_.data() + cursor_, records_.size() - cursor_);
+    if (!ParseFrame(in, &last_)) {  // checked at Open: cannot fail
+        cursor_ = records_.size();
+        return false;
+    }
+    cursor_ += in.At();
+    ++read_;
+    frame->dt = last_.dt;
+    CopyRecordedInput(last_.input, &frame->input);
+    frame->operations.swap(last_.operations);
+    last_.operations.clear();
+    return true;
+}
+
+void Reader::Rewind() {
+    cursor_ = 0;
+    read_ = 0;
+    last_ = Frame();
+    last_.input.touches.reserve(kMaxTouches);
+}
+
+}  // namespace qd::Replay

@@ -1,0 +1,215 @@
+#include "ui/ReplayOverlay.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <string>
+
+#include "platform/core/World.h"
+#include "platform/replay/ReplayControl.h"
+#include "player/Player3D.h"
+#include "sound/Sounds.h"
+#include "world/Vocabulary.h"
+
+namespace qd {
+namespace {
+
+const Vec4 kBarTitle{0.55f, 0.85f, 1.0f, 1.0f};
+const Vec4 kButtonColor{0.14f, 0.28f, 0.50f, 0.95f};
+const Vec4 kChosenColor{0.16f, 0.42f, 0.34f, 0.95f};
+const Vec4 kOtherColor{0.22f, 0.26f, 0.34f, 0.95f};
+const Vec4 kLeaveColor{0.42f, 0.16f, 0.16f, 0.95f};
+constexpr const char* kSpeedLabels[4] = {"\u00d70.5", "\u00d71", "\u00d72", "\u00d74"};
+
+std::string Clock(double seconds) {
+    const int whole = std::max(0, static_cast<int>(seconds));
+    char text[16];
+    std::snprintf(text, sizeof text, "%d:%02d", whole / 60, whole % 60);
+    return text;
+}
+
+GameObject* FindShip() {
+    for (GameObject* o : World::Get().LiveObjects()) {
+        if (!o->IsPrototype() && o->GetComponent<Player3D>()) return o;
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+// --- creation --------------------------------------------------------------------------------------
+
+void ReplayOverlay::Start() {
+    ShowChoices();
+}
+
+void ReplayOverlay::OnDestroy() {
+    ReplayControl::SetViewHook(nullptr);
+}
+
+// --- per displayed frame -----------------------------------------------------------------------------
+
+void ReplayOverlay::ViewFrame() {
+    const auto now = std::chrono::steady_clock::now();
+    const float realDt = last_ == std::chrono::steady_clock::time_point{}
+                             ? 0.0f
+                             : std::min(0.1f, std::chrono::duration<float>(now - last_).count());
+    last_ = now;
+
+    const ReplayControl::Playback& p = ReplayControl::State();
+    if (UiLabel* l = timeText.Get()) {
+        std::string text = "REPLAY\n";
+        text += p.finished ? "finished" : Clock(p.time) + " / " + Clock(p.duration);
+        if (l->text != text) l->SetText(std::move(text));
+    }
+    if (UiButton* b = pauseButton.Get()) {
+        const char* label = p.finished ? "Ended" : p.paused ? "Play" : "Pause";
+        if (b->label != label) b->label = label;
+    }
+    ShowChoices();
+
+    // The chase camera has moved the camera whenever the battle stepped: that is its own place.
+    World& world = World::Get();
+    GameObject* camera = world.FindWithTag(Tags::MainCamera);
+    if (!camera) return;
+    if (world.FrameCount() != chaseSeenAt_ || !overridden_) {
+        chaseSeenAt_ = world.FrameCount();
+        chasePosition_ = camera->Position();
+        chaseRotation_ = camera->Rotation();
+        overridden_ = false;
+    }
+    if (p.camera == ReplayControl::Camera::Orbit)
+        Orbit(p.paused || p.finished ? realDt * 0.5f : realDt);
+    else
+        RestoreChase();
+}
+
+void ReplayOverlay::Orbit(float realDt) {
+    if (!shipSearched_) {
+        ship_ = FindShip();
+        shipSearched_ = true;
+    }
+    if (GameObject* ship = ship_.Get(); ship && ship->ActiveInHierarchy()) shipPosition_ = ship->Position();
+    angle_ += orbitRate * realDt;
+    GameObject* camera = World::Get().FindWithTag(Tags::MainCamera);
+    const Vec3 at =
+        shipPosition_ + Vec3(std::cos(angle_) * orbitDistance, orbitHeight, std::sin(angle_) * orbitDistance);
+    camera->SetPosition(at);
+    camera->SetRotation(LookRotation(NormalizedOrZero(shipPosition_ - at)));
+    overridden_ = true;
+}
+
+void ReplayOverlay::RestoreChase() {
+    if (!overridden_) return;
+    // Back where the chase camera left it, so a paused replay shows the player's own view at once.
+    if (GameObject* camera = World::Get().FindWithTag(Tags::MainCamera)) {
+        camera->SetPosition(chasePosition_);
+        camera->SetRotation(chaseRotation_);
+    }
+    overridden_ = false;
+}
+
+// --- handlers ----------------------------------------------------------------------------------------
+
+void ReplayOverlay::PauseClick() {
+    ReplayControl::Playback& p = ReplayControl::State();
+    if (!p.finished) p.paused = !p.paused;
+}
+
+void ReplayOverlay::SpeedClick(int speed) {
+    ReplayControl::State().speed = std::clamp(speed, 0, 3);
+    ShowChoices();
+}
+
+void ReplayOverlay::CameraClick() {
+    ReplayControl::Playback& p = ReplayControl::State();
+    if (p.camera == ReplayControl::Camera::Chase) {
+        p.camera = ReplayControl::Camera::Orbit;
+        // Start the orbit behind the ship's present view, so the change reads as a turn.
+        if (GameObject* camera = World::Get().FindWithTag(Tags::MainCamera)) {
+            if (!shipSearched_) {
+                ship_ = FindShip();
+                shipSearched_ = true;
+            }
+            if (GameObject* ship = ship_.Get()) {
+                const Vec3 d = camera->Position() - ship->Position();
+                angle_ = std::atan2(d.z, d.x);
+            }
+        }
+    } else {
+        p.camera = ReplayControl::Camera::Chase;
+    }
+    ShowChoices();
+}
+
+void ReplayOverlay::ShowChoices() {
+    const ReplayControl::Playback& p = ReplayControl::State();
+    for (int i = 0; i < 4; ++i) {
+        if (UiButton* b = speedButtons[i].Get()) b->color = i == p.speed ? kChosenColor : kOtherColor;
+    }
+    const char* camera = p.camera == ReplayControl::Camera::Chase ? "Orbit camera" : "Chase camera";
+    if (UiButton* b = cameraButton.Get(); b && b->label != camera) b->label = camera;
+}
+
+// --- the builder -------------------------------------------------------------------------------------
+
+void BuildReplayOverlay() {
+    World& world = World::Get();
+    GameObject* bar =
+        UiNode(ReplayControl::kOverlayName, nullptr, {0.5f, 0.0f}, {0.5f, 0.0f}, {0, 112}, {1072, 80});
+    bar->AddComponent<UiPanel>();
+    auto& overlay = bar->AddComponent<ReplayOverlay>();
+    Ref<ReplayOverlay> ref(&overlay);
+
+    auto button = [&](const char* name, const char* label, float x, float width, Vec4 color,
+                      std::function<void()> onClick) -> UiButton& {
+        GameObject* o = UiNode(name, bar, {0.0f, 0.5f}, {0.0f, 0.5f}, {x, 0}, {width, 64});
+        auto& b = o->AddComponent<UiButton>();
+        b.label = label;
+        b.fontSize = 26.0f;
+        b.color = color;
+        b.onClick = [onClick = std::move(onClick)] {
+            Sounds::Play(Sounds::Sound::Click, 0.6f);
+            onClick();
+        };
+        return b;
+    };
+    auto call = [ref](void (ReplayOverlay::*handler)()) {
+        return [ref, handler] {
+            if (ReplayOverlay* o = ref.Get()) (o->*handler)();
+        };
+    };
+
+    GameObject* time = UiNode("TimeText", bar, {0.0f, 0.5f}, {0.0f, 0.5f}, {18, 0}, {200, 64});
+    auto& label = time->AddComponent<UiLabel>();
+    label.text = "REPLAY";
+    label.fontSize = 24.0f;
+    label.align = UiLabel::Align::Center;
+    label.color = kBarTitle;
+    overlay.timeText = &label;
+
+    float x = 226.0f;
+    overlay.pauseButton =
+        &button("PauseButton", "Pause", x, 120, kButtonColor, call(&ReplayOverlay::PauseClick));
+    x += 128.0f;
+    for (int i = 0; i < 4; ++i) {
+        overlay.speedButtons[i] = &button("SpeedButton", kSpeedLabels[i], x, 70, kOtherColor, [ref, i] {
+            if (ReplayOverlay* o = ref.Get()) o->SpeedClick(i);
+        });
+        x += 76.0f;
+    }
+    x += 4.0f;
+    overlay.cameraButton =
+        &button("CameraButton", "Orbit camera", x, 178, kButtonColor, call(&ReplayOverlay::CameraClick));
+    x += 186.0f;
+    button("AgainButton", "Again", x, 104, kOtherColor, [] { ReplayControl::RequestRestart(); });
+    x += 112.0f;
+    button("MenuButton", "Menu", x, 96, kLeaveColor, [] { ReplayControl::RequestLeave(); });
+
+    ReplayControl::SetViewHook([ref] {
+        if (ReplayOverlay* o = ref.Get()) o->ViewFrame();
+    });
+    world.FlushLoads();
+}
+
+}  // namespace qd

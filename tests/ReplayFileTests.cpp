@@ -1,0 +1,434 @@
+// The replay file: what is recorded per frame comes back exactly, an idle frame costs a byte, a frame
+// allocates nothing once play is under way, damaged files (cut short, a byte changed, another
+// version or build) are refused with a reason, the fuzzed reader never faults; the settings sandbox a
+// replay plays in; the data folder's last ten replays.
+#include <zlib.h>
+
+#include <cstring>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "CountAllocations.h"
+#include "TestSupport.h"
+#include "platform/replay/ReplayFile.h"
+#include "platform/replay/ReplayLibrary.h"
+#include "platform/storage/Storage.h"
+
+namespace qd::test {
+namespace {
+
+Replay::Header SomeHeader() {
+    Replay::Header h;
+    h.build = std::string(Replay::BuildId());
+    h.scene = "OrbitalPlatform";
+    h.date = 1766620800;
+    h.randomState = 0x1234567890abcdefull;
+    h.startTime = 12.25;
+    h.startSteps = 700;
+    h.startFrames = 702;
+    h.timeScale = 1.0f;
+    h.width = 640;
+    h.height = 360;
+    h.uiScale = 1.5f;
+    h.settings = {
+        {"UnitCap", false, 9, 0.0f}, {"Sensitivity", true, 0, 0.75f}, {"Invulnerability", false, 1, 0}};
+    h.outcome = Replay::Outcome::Victory;
+    h.score = 420;
+    h.duration = 63.5;
+    h.endsLeaving = true;
+    return h;
+}
+
+// A frame of every kind of input: keys and axes, mouse, pad axes and buttons, touches, pads plugged
+// in, and controls operated before and after the step.
+std::vector<Replay::Frame> SomeFrames() {
+    std::vector<Replay::Frame> frames;
+    for (int i = 0; i < 240; ++i) {
+        Replay::Frame f;
+        f.dt = i % 7 == 0 ? 0.021f : 1.0f / 60.0f;
+        Input::State& s = f.input;
+        s.horizontal = static_cast<float>(i / 30 % 3 - 1);
+        s.vertical = i > 100 ? 1.0f : 0.0f;
+        s.mouseX = i % 5 == 0 ? 0.1f * static_cast<float>(i % 13) : 0.0f;
+        s.mouseY = i % 11 == 0 ? -0.3f : 0.0f;
+        s.joystickAxes[3] = i > 50 && i < 80 ? 0.5f : 0.0f;
+        s.joystickButtons[19] = i % 40 < 3;
+        s.joystickButtonsDown[19] = i % 40 == 0;
+        s.fire1 = i % 9 < 4;
+        s.fireBtn = i > 200;
+        s.escapeDown = s.escape = i == 120;
+        s.rightMouseDown = i == 33;
+        s.nextTargetDown = i == 34;
+        s.mousePresent = i < 180;
+        s.focusLost = i == 150;
+        if (i > 60 && i < 90) s.touches.push_back({0, Vec2(100.0f + static_cast<float>(i), 80.0f)});
+        if (i > 70 && i < 75) s.touches.push_back({1, Vec2(600.0f, 40.5f)});
+        if (i >= 10) s.joystickNames = {"Pad One", ""};
+        if (i == 120) {
+            f.operations.push_back({Replay::Operation::Phase::BeforeStep, 0, "HUD/PauseButton", 0, 0.0f, 0,
+                                    "", Vec2(1210.5f, 38.0f)});
+            f.operations.push_back(
+                {Replay::Operation::Phase::AfterStep, 3, "HUD/Field", 2, 0.0f, 0, "Big Comet"});
+        }
+        if (i == 121)
+            f.operations.push_back({Replay::Operation::Phase::AfterStep, 1, "Throttle", 0, 0.625f, -3, ""});
+        frames.push_back(std::move(f));
+    }
+    return frames;
+}
+
+std::string Encode(const std::vector<Replay::Frame>& frames, const Replay::Header& header = SomeHeader()) {
+    Replay::Recorder r;
+    for (const Replay::Frame& f : frames)
+        r.Add(f.dt, f.input, f.operations);
+    return r.Encode(header);
+}
+
+// The checksum made right again after a change, so that the change reaches the parts behind it.
+void Reseal(std::string* file) {
+    if (file->size() < 4) return;
+    const uint32_t crc = static_cast<uint32_t>(
+        crc32(0L, reinterpret_cast<const Bytef*>(file->data()), static_cast<uInt>(file->size() - 4)));
+    for (int i = 0; i < 4; ++i)
+        (*file)[file->size() - 4 + static_cast<size_t>(i)] = static_cast<char>(crc >> (8 * i));
+}
+
+uint32_t Le32(const std::string& f, size_t at) {
+    uint32_t v = 0;
+    for (int i = 0; i < 4; ++i)
+        v |= static_cast<uint32_t>(static_cast<unsigned char>(f[at + static_cast<size_t>(i)])) << (8 * i);
+    return v;
+}
+void PutLe32(std::string* f, uint32_t v) {
+    for (int i = 0; i < 4; ++i)
+        f->push_back(static_cast<char>(v >> (8 * i)));
+}
+
+// The file with its frame records (uncompressed) changed by `change`, packed and sealed again, as
+// the file's layout has them: magic, version, header length, header, record lengths, records, CRC.
+template <class Change>
+std::string WithRecords(const std::string& file, Change change) {
+    const size_t headerAt = 16;
+    const size_t lengthsAt = headerAt + Le32(file, 12);
+    std::string records(Le32(file, lengthsAt), '\0');
+    uLongf size = records.size();
+    if (uncompress(reinterpret_cast<Bytef*>(records.data()), &size,
+                   reinterpret_cast<const Bytef*>(file.data() + lengthsAt + 8),
+                   Le32(file, lengthsAt + 4)) != Z_OK)
+        return file;
+    change(&records);
+    uLongf packedSize = compressBound(records.size());
+    std::string packed(packedSize, '\0');
+    compress(reinterpret_cast<Bytef*>(packed.data()), &packedSize,
+             reinterpret_cast<const Bytef*>(records.data()), records.size());
+    packed.resize(packedSize);
+    std::string out = file.substr(0, lengthsAt);
+    PutLe32(&out, static_cast<uint32_t>(records.size()));
+    PutLe32(&out, static_cast<uint32_t>(packed.size()));
+    out += packed;
+    PutLe32(&out, 0);
+    Reseal(&out);
+    return out;
+}
+
+void ExpectSameInput(const Input::State& a, const Input::State& b, int frame) {
+    SCOPED_TRACE(frame);
+    EXPECT_EQ(a.horizontal, b.horizontal);
+    EXPECT_EQ(a.vertical, b.vertical);
+    EXPECT_EQ(a.mouseX, b.mouseX);
+    EXPECT_EQ(a.mouseY, b.mouseY);
+    EXPECT_EQ(0, std::memcmp(a.joystickAxes, b.joystickAxes, sizeof a.joystickAxes));
+    EXPECT_EQ(0, std::memcmp(a.joystickButtons, b.joystickButtons, sizeof a.joystickButtons));
+    EXPECT_EQ(0, std::memcmp(a.joystickButtonsDown, b.joystickButtonsDown, sizeof a.joystickButtonsDown));
+    EXPECT_EQ(a.fire1, b.fire1);
+    EXPECT_EQ(a.fireBtn, b.fireBtn);
+    EXPECT_EQ(a.escape, b.escape);
+    EXPECT_EQ(a.escapeDown, b.escapeDown);
+    EXPECT_EQ(a.rightMouseDown, b.rightMouseDown);
+    EXPECT_EQ(a.nextTargetDown, b.nextTargetDown);
+    EXPECT_EQ(a.mousePresent, b.mousePresent);
+    EXPECT_EQ(a.focusLost, b.focusLost);
+    ASSERT_EQ(a.touches.size(), b.touches.size());
+    for (size_t i = 0; i < a.touches.size(); ++i) {
+        EXPECT_EQ(a.touches[i].id, b.touches[i].id);
+        EXPECT_EQ(a.touches[i].position, b.touches[i].position);
+    }
+    EXPECT_EQ(a.joystickNames, b.joystickNames);
+}
+
+TEST(ReplayFile, EveryFrameComesBackAsItWasRecorded) {
+    const std::vector<Replay::Frame> frames = SomeFrames();
+    const std::string file = Encode(frames);
+    Replay::Reader reader;
+    std::string error;
+    ASSERT_TRUE(reader.Open(file, &error)) << error;
+    const Replay::Header& h = reader.GetHeader();
+    const Replay::Header want = SomeHeader();
+    EXPECT_EQ(h.build, want.build);
+    EXPECT_EQ(h.scene, want.scene);
+    EXPECT_EQ(h.date, want.date);
+    EXPECT_EQ(h.randomState, want.randomState);
+    EXPECT_EQ(h.startTime, want.startTime);
+    EXPECT_EQ(h.startSteps, want.startSteps);
+    EXPECT_EQ(h.startFrames, want.startFrames);
+    EXPECT_EQ(h.width, 640);
+    EXPECT_EQ(h.uiScale, 1.5f);
+    ASSERT_EQ(h.settings.size(), 3u);
+    EXPECT_EQ(h.settings[1].key, "Sensitivity");
+    EXPECT_TRUE(h.settings[1].isFloat);
+    EXPECT_EQ(h.settings[1].floatValue, 0.75f);
+    EXPECT_EQ(h.settings[2].intValue, 1);
+    EXPECT_EQ(h.outcome, Replay::Outcome::Victory);
+    EXPECT_EQ(h.score, 420);
+    EXPECT_EQ(h.frames, frames.size());
+    EXPECT_EQ(h.duration, 63.5);
+    EXPECT_TRUE(h.endsLeaving);
+
+    Replay::Frame f;
+    for (int pass = 0; pass < 2; ++pass) {  // and again from the start
+        for (size_t i = 0; i < frames.size(); ++i) {
+            ASSERT_TRUE(reader.Next(&f)) << i;
+            EXPECT_EQ(f.dt, frames[i].dt) << i;
+            ExpectSameInput(f.input, frames[i].input, static_cast<int>(i));
+            ASSERT_EQ(f.operations.size(), frames[i].operations.size()) << i;
+            for (size_t k = 0; k < f.operations.size(); ++k) {
+                const Replay::Operation& a = f.operations[k];
+                const Replay::Operation& b = frames[i].operations[k];
+                EXPECT_EQ(a.phase, b.phase);
+                EXPECT_EQ(a.kind, b.kind);
+                EXPECT_EQ(a.path, b.path);
+                EXPECT_EQ(a.ordinal, b.ordinal);
+                EXPECT_EQ(a.point, b.point);
+                EXPECT_EQ(a.number, b.number);
+                EXPECT_EQ(a.index, b.index);
+                EXPECT_EQ(a.text, b.text);
+            }
+        }
+        EXPECT_FALSE(reader.Next(&f));
+        EXPECT_EQ(reader.FramesRead(), frames.size());
+        reader.Rewind();
+    }
+}
+
+TEST(ReplayFile, AnIdleFrameIsOneByteAndAFrameAllocatesNothingOncePlayIsUnderWay) {
+    Replay::Recorder r;
+    Input::State s;
+    s.touches.reserve(4);
+    s.joystickNames = {"Pad"};
+    r.Add(1.0f / 60.0f, s, {});
+    const size_t first = r.RecordBytes();
+    for (int i = 0; i < 600; ++i)
+        r.Add(1.0f / 60.0f, s, {});
+    EXPECT_EQ(r.RecordBytes() - first, 600u);
+
+    // Busy play: the mouse moving, a thumb on the screen, fire held and let go, a varying frame time.
+    const size_t before = allocations;
+    for (int i = 0; i < 20000; ++i) {
+        s.mouseX = 0.1f * static_cast<float>(i % 17);
+        s.fire1 = i % 3 == 0;
+        s.touches.clear();
+        if (i % 50 < 25) s.touches.push_back({0, Vec2(static_cast<float>(i % 300), 50.0f)});
+        r.Add(i % 2 ? 0.016f : 0.017f, s, {});
+    }
+    EXPECT_EQ(allocations, before);
+    EXPECT_EQ(r.Frames(), 20601u);
+}
+
+TEST(ReplayFile, DamagedOrForeignFilesAreRefusedWithAReason) {
+    const std::string good = Encode(SomeFrames());
+    struct Case {
+        const char* what;
+        std::string file;
+        const char* mentions;
+    };
+    std::string cut = good.substr(0, good.size() - 1);
+    std::string flippedHeader = good;
+    flippedHeader[20] ^= 0x10;
+    std::string flippedFrames = good;
+    flippedFrames[good.size() - 30] ^= 0x01;
+    std::string flippedChecksum = good;
+    flippedChecksum[good.size() - 1] ^= 0x80;
+    std::string otherVersion = good;
+    otherVersion[8] = 9;
+    Reseal(&otherVersion);
+    Replay::Header foreign = SomeHeader();
+    foreign.build = "linux-x86_64-gnu12-release-0000000000000000";
+    std::string lengthsWrong = good;
+    lengthsWrong[good.size() - 8] ^= 0x01;  // the compressed length
+    Reseal(&lengthsWrong);
+    const Case cases[] = {
+        {"cut short", cut, "damaged"},
+        {"a byte of the header changed", flippedHeader, "checksum"},
+        {"a byte of the frames changed", flippedFrames, "checksum"},
+        {"the checksum changed", flippedChecksum, "checksum"},
+        {"another format version", otherVersion, "format version 9"},
+        {"another build", Encode(SomeFrames(), foreign), "another build"},
+        {"lengths that do not add up", lengthsWrong, "damaged"},
+        {"not a replay", "# Quadrant settings 1\nint UnitCap=5\n", "not a replay"},
+        {"empty", "", "not a replay"},
+    };
+    for (const Case& c : cases) {
+        Replay::Reader reader;
+        std::string error;
+        EXPECT_FALSE(reader.Open(c.file, &error)) << c.what;
+        EXPECT_NE(error.find(c.mentions), std::string::npos) << c.what << ": " << error;
+        EXPECT_EQ(error.find('\n'), std::string::npos) << c.what;
+        Replay::Frame f;
+        EXPECT_FALSE(reader.Next(&f)) << c.what;  // a refused file holds nothing
+    }
+    // The menu lists another build's replay (its header reads) but cannot play it.
+    Replay::Header h;
+    std::string error;
+    EXPECT_TRUE(Replay::Reader::ReadHeader(Encode(SomeFrames(), foreign), &h, &error)) << error;
+}
+
+TEST(ReplayFile, EveryCutAndEveryChangedByteIsRefused) {
+    std::vector<Replay::Frame> frames = SomeFrames();
+    frames.resize(40);
+    const std::string good = Encode(frames);
+    Replay::Reader reader;
+    std::string error;
+    for (size_t n = 0; n < good.size(); ++n)
+        EXPECT_FALSE(reader.Open(good.substr(0, n), &error)) << "cut at " << n;
+    for (size_t at = 0; at < good.size(); ++at) {
+        std::string bad = good;
+        bad[at] = static_cast<char>(bad[at] ^ (1 << (at % 8)));
+        EXPECT_FALSE(reader.Open(bad, &error)) << "byte " << at;
+    }
+    EXPECT_TRUE(reader.Open(good, &error)) << error;
+}
+
+// Mutated files, many with the checksum made right again so that the damage reaches the header and
+// frame parsers: the reader refuses or reads them, and never faults (the sanitizer build watches).
+TEST(ReplayFile, FuzzedFilesNeverFaultTheReader) {
+    const std::string good = Encode(SomeFrames());
+    std::mt19937 rng(20261225);
+    auto pick = [&](size_t n) { return std::uniform_int_distribution<size_t>(0, n - 1)(rng); };
+    int read = 0;
+    for (int round = 0; round < 4000; ++round) {
+        std::string f = good;
+        switch (round % 5) {
+            case 0:  // a few bytes anywhere
+                for (int k = 0, n = 1 + static_cast<int>(pick(4)); k < n; ++k)
+                    f[pick(f.size())] = static_cast<char>(rng());
+                break;
+            case 1:  // cut anywhere
+                f.resize(pick(f.size()));
+                break;
+            case 2:  // bytes inserted or removed
+                if (rng() % 2)
+                    f.insert(pick(f.size()), std::string(1 + pick(8), static_cast<char>(rng())));
+                else
+                    f.erase(pick(f.size()), 1 + pick(8));
+                break;
+            case 3:  // a length or count set to an extreme
+                for (size_t k = 0; k < 4; ++k)
+                    f[std::min(f.size() - 1, 12 + pick(f.size() - 12))] = static_cast<char>(0xff);
+                break;
+            default:  // the frame records themselves changed, then packed and sealed as a whole file
+                f = WithRecords(good, [&](std::string* r) {
+                    for (int k = 0, n = 1 + static_cast<int>(pick(3)); k < n; ++k)
+                        (*r)[pick(r->size())] = static_cast<char>(rng());
+                    if (rng() % 4 == 0) r->resize(pick(r->size()));
+                });
+                break;
+        }
+        if (round % 5 != 4 && round % 2) Reseal(&f);
+        Replay::Reader reader;
+        std::string error;
+        Replay::Header h;
+        Replay::Reader::ReadHeader(f, &h, &error);
+        if (!reader.Open(f, &error)) {
+            EXPECT_FALSE(error.empty());
+            continue;
+        }
+        ++read;
+        Replay::Frame frame;
+        uint32_t n = 0;
+        while (reader.Next(&frame))
+            ++n;
+        EXPECT_EQ(n, reader.GetHeader().frames);
+    }
+    RecordProperty("readable", read);
+    EXPECT_GT(read, 0);  // some damage still decodes (a changed value): those frames play to the end
+}
+
+// --- the sandbox a replay plays in ---------------------------------------------------------------
+
+TEST(ReplaySandbox, NothingSetDuringAReplayIsStoredAndEverythingComesBack) {
+    Log::SetQuiet(true);
+    TempDir dir;
+    const std::string path = dir.File("settings.txt");
+    Settings::Open(path);
+    Settings::SetInt("HighScore", 300);
+    Settings::SetFloat("Sensitivity", 0.9f);
+    ASSERT_TRUE(Settings::SaveNow());
+    Settings::SetRunInt("UnitCap", 12);
+    const std::string before = ReadFile(path);
+    const int saves = Settings::SaveCount();
+
+    Settings::BeginSandbox();
+    EXPECT_TRUE(Settings::Sandboxed());
+    EXPECT_FALSE(Settings::HasKey("HighScore"));  // the replay's own values only
+    EXPECT_EQ(Settings::GetInt("UnitCap", 5), 5);
+    Settings::SetInt("HighScore", 900);  // a replayed match passing the record
+    Settings::SetInt("HighScoreCheats", 1);
+    Settings::Save();
+    EXPECT_TRUE(Settings::Flush());
+    EXPECT_EQ(Settings::GetInt("HighScore", 0), 900);
+    Settings::EndSandbox();
+
+    EXPECT_FALSE(Settings::Sandboxed());
+    EXPECT_EQ(ReadFile(path), before);
+    EXPECT_EQ(Settings::SaveCount(), saves + 1);
+    EXPECT_EQ(Settings::GetInt("HighScore", 0), 300);
+    EXPECT_EQ(Settings::GetFloat("Sensitivity", 0), 0.9f);
+    EXPECT_EQ(Settings::GetInt("UnitCap", 5), 12);
+    EXPECT_FALSE(Settings::HasKey("HighScoreCheats"));
+    ASSERT_TRUE(Settings::SaveNow());  // and a save afterwards writes none of the replay's values
+    EXPECT_EQ(ReadFile(path).find("900"), std::string::npos);
+    Settings::Clear();
+}
+
+// --- the data folder's replays -------------------------------------------------------------------
+
+TEST(ReplayLibrary, KeepsTheLastTenNewestFirstAndListsADamagedOneWithItsReason) {
+    Log::SetQuiet(true);
+    TempDir dir;
+    DataFolder::SetPath(dir.Path());
+    std::vector<std::string> paths;
+    for (int i = 0; i < 13; ++i) {
+        Replay::Header h = SomeHeader();
+        h.date = 1766620800 + 60 * i;
+        h.score = i;
+        paths.push_back(ReplayLibrary::NewPath(h.date));
+        std::string error;
+        ASSERT_TRUE(ReplayLibrary::Save(paths.back(), Encode(SomeFrames(), h), &error)) << error;
+    }
+    std::vector<ReplayLibrary::Entry> list = ReplayLibrary::List();
+    ASSERT_EQ(list.size(), ReplayLibrary::kReplaysKept);
+    for (size_t i = 0; i < list.size(); ++i) {
+        EXPECT_TRUE(list[i].problem.empty()) << list[i].problem;
+        EXPECT_EQ(list[i].header.score, static_cast<int>(12 - i));  // newest first
+    }
+    EXPECT_FALSE(DataFolder::Exists(paths[2]));
+    EXPECT_TRUE(DataFolder::Exists(paths[3]));
+    // Two battles begun in the same second get two files, in order.
+    const std::string again = ReplayLibrary::NewPath(1766620800 + 60 * 12);
+    EXPECT_NE(again, paths[12]);
+    EXPECT_LT(paths[12], again);
+
+    // A damaged file stays where it is and says why it cannot be played.
+    std::string damaged = ReadFile(paths[12]);
+    damaged[40] ^= 1;
+    WriteFile(paths[12], damaged);
+    list = ReplayLibrary::List();
+    ASSERT_EQ(list.size(), ReplayLibrary::kReplaysKept);
+    EXPECT_NE(list[0].problem.find("checksum"), std::string::npos) << list[0].problem;
+    EXPECT_EQ(ReadFile(paths[12]), damaged);
+    DataFolder::SetPath(".");
+}
+
+}  // namespace
+}  // namespace qd::test

@@ -1,0 +1,492 @@
+// Replays of whole runs: battles recorded by the autopilot, by the keyboard, mouse and fingers of the
+// tests' own input events, and with frame times that vary from frame to frame, played back with
+// --replay: the same summary line and the same event log. Damaged and foreign replays are refused
+// with one line and status 2; a replay never writes the settings or the high score; an offscreen
+// replay takes its picture at the frame asked for; the menu's Replays panel and the end screen's
+// "Watch replay" play a battle back, and its controls pause it, speed it and change its camera.
+#include <SDL.h>
+
+#include <array>
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "OffscreenSupport.h"
+#include "RunGame.h"
+#include "TestSupport.h"
+#include "app/App.h"
+#include "platform/gui/Ui.h"
+#include "platform/render/Screen.h"
+#include "platform/replay/ReplayControl.h"
+#include "platform/replay/ReplayFile.h"
+#include "platform/replay/ReplayLibrary.h"
+#include "world/Match.h"
+#include "world/Vocabulary.h"
+
+namespace qd::test {
+namespace {
+
+// The run's summary line ("quadrant: scene=..."), or "" when it printed none.
+std::string Summary(const std::string& out) {
+    std::istringstream lines(out);
+    std::string line, found;
+    while (std::getline(lines, line)) {
+        if (line.rfind("quadrant: scene=", 0) == 0) found = line;
+    }
+    return found;
+}
+
+size_t Count(const std::string& text, const std::string& what) {
+    size_t n = 0;
+    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1))
+        ++n;
+    return n;
+}
+
+// Plays `replay` headless and expects the recorded run's summary line and event log exactly.
+void ExpectReplayMatches(const TempDir& dir, const std::string& replay, const std::string& recordedSummary,
+                         const std::string& recordedEvents, const std::string& what) {
+    const RunResult r = RunGame("--headless --replay " + replay + " --events " + dir.File("replayed.jsonl") +
+                                " --data-dir " + dir.File("viewer"));
+    EXPECT_EQ(r.status, 0) << what << "\n" << r.out;
+    EXPECT_FALSE(recordedSummary.empty()) << what;
+    EXPECT_EQ(Summary(r.out), recordedSummary) << what;
+    const std::string replayed = ReadFile(dir.File("replayed.jsonl"));
+    EXPECT_GT(Count(recordedEvents, "\n"), 3u) << what;
+    EXPECT_EQ(replayed, recordedEvents) << what;
+}
+
+// --- the autopilot's battles ------------------------------------------------------------------------
+
+TEST(Replay, AutopilotBattlesOfBothScenesReplayExactly) {
+    struct Case {
+        const char* scene;
+        int seed;
+        int frames;
+        const char* extra;
+        bool toTheEnd = false;
+    };
+    // Fixed frame times over several seeds, two fought to their end (a small unit cap ends them
+    // within six minutes), and frame times as the machine gives them, different every frame.
+    const Case cases[] = {
+        {"MainGame", 1, 3000, "--fixed-dt 0.0166667"},
+        {"MainGame", 7, 3000, "--fixed-dt 0.02"},
+        {"MainGame", 2, 19000, "--fixed-dt 0.0166667 --set UnitCap=2", true},
+        {"OrbitalPlatform", 3, 3000, "--fixed-dt 0.0166667"},
+        {"OrbitalPlatform", 9, 3000, "--fixed-dt 0.025 --set Difficulty=3"},
+        {"OrbitalPlatform", 2, 22000, "--fixed-dt 0.0166667 --set UnitCap=2", true},
+        {"MainGame", 4, 30000, ""},
+        {"OrbitalPlatform", 5, 30000, ""},
+    };
+    for (const Case& c : cases) {
+        TempDir dir;
+        const std::string what = std::string(c.scene) + " seed " + std::to_string(c.seed) + " " + c.extra;
+        const RunResult rec = RunGame(std::string("--headless --autopilot --scene ") + c.scene + " --seed " +
+                                      std::to_string(c.seed) + " --frames " + std::to_string(c.frames) + " " +
+                                      c.extra + " --record " + dir.File("battle.qdr") + " --events " +
+                                      dir.File("recorded.jsonl") + " --data-dir " + dir.File("player"));
+        ASSERT_EQ(rec.status, 0) << what << "\n" << rec.out;
+        const std::string events = ReadFile(dir.File("recorded.jsonl"));
+        if (c.toTheEnd) {
+            EXPECT_NE(events.find("\"match_ended\""), std::string::npos) << what;
+        }
+        ExpectReplayMatches(dir, dir.File("battle.qdr"), Summary(rec.out), events, what);
+        // The data folder keeps the same battle.
+        const std::vector<std::string> kept = DataFolder::ListFiles(dir.File("player/replays"));
+        ASSERT_EQ(kept.size(), 1u) << what;
+        EXPECT_EQ(ReadFile(dir.File("player/replays/" + kept[0])), ReadFile(dir.File("battle.qdr"))) << what;
+    }
+}
+
+TEST(Replay, AReplayNeverWritesTheSettingsTheHighScoreOrAnotherReplay) {
+    TempDir dir;
+    // A battle that sets a record of its own.
+    const RunResult rec = RunGame(
+        "--headless --autopilot --scene MainGame --seed 2 --frames 3000 --fixed-dt 0.0166667 --record " +
+        dir.File("battle.qdr") + " --data-dir " + dir.File("player"));
+    ASSERT_EQ(rec.status, 0) << rec.out;
+    // The player's record since then is lower than the replayed one, made on Hard, with a cheat.
+    const std::string settings =
+        "# Quadrant settings 1\nint HighScore=5\nint HighScoreCheats=1\nint HighScoreDifficulty=3\n"
+        "int HighScoreUnitCap=15\nint UnitCap=15\nfloat Sensitivity=1.25\n";
+    WriteFile(dir.File("player/settings.txt"), settings);
+    const std::vector<std::string> before = DataFolder::ListFiles(dir.File("player/replays"));
+    const RunResult r =
+        RunGame("--headless --replay " + dir.File("battle.qdr") + " --data-dir " + dir.File("player"));
+    EXPECT_EQ(r.status, 0) << r.out;
+    EXPECT_EQ(Summary(r.out), Summary(rec.out)) << "the battle's own settings, not the player's present ones";
+    EXPECT_EQ(ReadFile(dir.File("player/settings.txt")), settings);
+    EXPECT_EQ(DataFolder::ListFiles(dir.File("player/replays")), before);
+}
+
+// --- refusals ----------------------------------------------------------------------------------------
+
+TEST(Replay, ADamagedOrForeignReplayIsOneLineWithStatusTwo) {
+    TempDir dir;
+    const RunResult rec = RunGame(
+        "--headless --autopilot --scene MainGame --seed 1 --frames 200 --fixed-dt 0.02 "
+        "--record " +
+        dir.File("good.qdr") + " --data-dir " + dir.File("d"));
+    ASSERT_EQ(rec.status, 0) << rec.out;
+    const std::string good = ReadFile(dir.File("good.qdr"));
+    std::string flipped = good;
+    flipped[flipped.size() / 2] ^= 0x20;
+    std::string version = good;
+    version[8] = 7;
+    Replay::Recorder foreign;
+    foreign.Add(0.02f, Input::State(), {});
+    Replay::Header h;
+    h.build = "android-arm64-clang17-release-0123456789abcdef";
+    h.scene = "MainGame";
+    struct Case {
+        const char* what;
+        std::string file;
+        const char* mentions;
+    };
+    const Case cases[] = {
+        {"cut short", good.substr(0, good.size() / 3), "damaged"},
+        {"a flipped byte", flipped, "damaged"},
+        {"another format version", version, "format version 7"},
+        {"another build", foreign.Encode(h), "another build"},
+        {"not a replay", "hello\n", "not a replay"},
+    };
+    for (const Case& c : cases) {
+        WriteFile(dir.File("bad.qdr"), c.file);
+        const RunResult r =
+            RunGame("--headless --replay " + dir.File("bad.qdr") + " --data-dir " + dir.File("d"));
+        EXPECT_EQ(r.status, 2) << c.what << "\n" << r.out;
+        EXPECT_EQ(Count(r.out, "\n"), 1u) << c.what << "\n" << r.out;
+        EXPECT_EQ(r.out.rfind("quadrant: ", 0), 0u) << r.out;
+        EXPECT_NE(r.out.find(c.mentions), std::string::npos) << c.what << "\n" << r.out;
+        EXPECT_EQ(ReadFile(dir.File("bad.qdr")), c.file) << "the file is left as it was";
+    }
+    const RunResult missing = RunGame("--headless --replay " + dir.File("none.qdr"));
+    EXPECT_EQ(missing.status, 2) << missing.out;
+    EXPECT_EQ(Count(missing.out, "\n"), 1u) << missing.out;
+    for (const std::string args :
+         {"--replay a.qdr --record b.qdr", "--replay a.qdr --autopilot", "--replay ''"}) {
+        const RunResult r = RunGame("--headless " + args);
+        EXPECT_EQ(r.status, 2) << args << "\n" << r.out;
+        EXPECT_NE(r.out.find("usage: quadrant"), std::string::npos) << r.out;
+    }
+}
+
+// --- a rendered replay ---------------------------------------------------------------------------------
+
+TEST(Replay, AnOffscreenReplayTakesItsPictureAtTheFrameAskedFor) {
+    TempDir dir;
+    // Frame times as the machine gives them, so the time at frame 240 is the recording's own.
+    const RunResult rec =
+        RunGame("--headless --autopilot --scene OrbitalPlatform --seed 4 --frames 600 --record " +
+                dir.File("battle.qdr") + " --data-dir " + dir.File("d"));
+    ASSERT_EQ(rec.status, 0) << rec.out;
+    const RunResult headless = RunGame("--headless --replay " + dir.File("battle.qdr") + " --frames 240");
+    const RunResult shot = RunGame("--offscreen --width 640 --height 360 --replay " + dir.File("battle.qdr") +
+                                   " --frames 240 --screenshot " + dir.File("shot.png"));
+    EXPECT_EQ(shot.status, 0) << shot.out;
+    EXPECT_NE(Summary(shot.out).find("frames=240 "), std::string::npos) << shot.out;
+    EXPECT_EQ(Summary(shot.out), Summary(headless.out));
+    const std::string png = ReadFile(dir.File("shot.png"));
+    ASSERT_GT(png.size(), 1000u);
+    EXPECT_EQ(png.substr(1, 3), "PNG");
+}
+
+// --- the tests' own input events, in a window of this process ------------------------------------------
+
+class InProcessRun {
+  public:
+    using Driver = std::function<void(uint64_t frame)>;
+    /// Runs the game in this process with `args`; `driver` pushes SDL events after each frame.
+    /// Returns the summary line.
+    static std::string Run(std::vector<std::string> args, const Driver& driver) {
+        setenv("SDL_VIDEODRIVER", "offscreen", 1);
+        setenv("SDL_AUDIODRIVER", "dummy", 1);
+        args.insert(args.begin(), "quadrant");
+        std::vector<char*> argv;
+        for (std::string& a : args)
+            argv.push_back(a.data());
+        testing::internal::CaptureStdout();
+        int status = 0;
+        if (!StartApp(static_cast<int>(argv.size()), argv.data(), &status)) {
+            ADD_FAILURE() << "the run did not start: " << testing::internal::GetCapturedStdout();
+            return {};
+        }
+        while (AppFrame())
+            driver(AppFrames());
+        FinishApp();
+        return Summary(testing::internal::GetCapturedStdout());
+    }
+};
+
+GameObject* Live(std::string_view name) {
+    for (GameObject* o : World::Get().LiveObjects()) {
+        if (!o->IsPrototype() && o->ActiveInHierarchy() && o->Name() == name) return o;
+    }
+    return nullptr;
+}
+
+// The middle of an object's rect in window pixels from the top left.
+SDL_Point Middle(const GameObject& o) {
+    const UiRect::Box b = o.GetComponent<UiRect>()->ScreenBox();
+    return {static_cast<int>(b.x + b.width * 0.5f),
+            static_cast<int>(static_cast<float>(Screen::Height()) - (b.y + b.height * 0.5f))};
+}
+
+void PushFinger(Uint32 type, SDL_FingerID id, SDL_Point p) {
+    SDL_Event e{};
+    e.type = type;
+    e.tfinger.touchId = 1;
+    e.tfinger.fingerId = id;
+    e.tfinger.x = static_cast<float>(p.x) / static_cast<float>(Screen::Width());
+    e.tfinger.y = static_cast<float>(p.y) / static_cast<float>(Screen::Height());
+    e.tfinger.pressure = 1.0f;
+    SDL_PushEvent(&e);
+}
+
+std::vector<std::string> WindowArgs(const TempDir& dir, const char* scene, int frames) {
+    return {"--offscreen",
+            "--width",
+            "640",
+            "--height",
+            "360",
+            "--scene",
+            scene,
+            "--seed",
+            "11",
+            "--frames",
+            std::to_string(frames),
+            "--record",
+            dir.File("battle.qdr"),
+            "--events",
+            dir.File("recorded.jsonl"),
+            "--data-dir",
+            dir.File("player")};
+}
+
+TEST(ReplayOfInput, KeyboardAndMouseWithPauseAndResumeClicksReplayExactly) {
+    TempDir dir;
+    SDL_Point pressAt{0, 0};
+    const std::string summary = InProcessRun::Run(WindowArgs(dir, "MainGame", 420), [&](uint64_t f) {
+        // Fly ahead and to the right, turn with the mouse, fire with the button and with Ctrl, change
+        // weapons with the right button; pause with Escape and resume by clicking the freed pointer
+        // on the panel's button, twice.
+        if (f == 5) PushKey(true, SDL_SCANCODE_W);
+        if (f == 90) PushKey(false, SDL_SCANCODE_W);
+        if (f == 20) PushKey(true, SDL_SCANCODE_D);
+        if (f == 45) PushKey(false, SDL_SCANCODE_D);
+        if (f >= 30 && f < 120 && f % 3 == 0) PushMouseMove(320, 180, 4 + static_cast<int>(f % 5), -2);
+        if (f == 60) PushMouseButton(true, 320, 180);
+        if (f == 95) PushMouseButton(false, 320, 180);
+        if (f == 110) PushMouseButton(true, 320, 180, SDL_BUTTON_RIGHT);
+        if (f == 111) PushMouseButton(false, 320, 180, SDL_BUTTON_RIGHT);
+        if (f == 130) PushKey(true, SDL_SCANCODE_ESCAPE);
+        if (f == 132) PushKey(false, SDL_SCANCODE_ESCAPE);
+        if (f == 170 || f == 330) {
+            if (GameObject* resume = Live("ResumeButton")) {
+                pressAt = Middle(*resume);
+                PushMouseMove(pressAt.x, pressAt.y);
+            }
+        }
+        if (f == 172 || f == 332) PushMouseButton(true, pressAt.x, pressAt.y);
+        if (f == 174 || f == 334) PushMouseButton(false, pressAt.x, pressAt.y);
+        if (f == 200) PushKey(true, SDL_SCANCODE_LCTRL);
+        if (f == 260) PushKey(false, SDL_SCANCODE_LCTRL);
+        if (f == 290) PushKey(true, SDL_SCANCODE_ESCAPE);
+        if (f == 291) PushKey(false, SDL_SCANCODE_ESCAPE);
+    });
+    const std::string events = ReadFile(dir.File("recorded.jsonl"));
+    EXPECT_EQ(Count(events, "\"type\":\"paused\""), 2u) << events;
+    EXPECT_EQ(Count(events, "\"type\":\"resumed\""), 2u) << events;
+    ExpectReplayMatches(dir, dir.File("battle.qdr"), summary, events, "keyboard and mouse");
+}
+
+TEST(ReplayOfInput, FingersOnTheStickTheThrottleFireAndPauseReplayExactly) {
+    TempDir dir;
+    std::vector<std::string> args = WindowArgs(dir, "OrbitalPlatform", 360);
+    args.push_back("--touch");
+    SDL_Point fire{0, 0}, throttle{0, 0};
+    const std::string summary = InProcessRun::Run(args, [&](uint64_t f) {
+        // The throttle dragged up, the left thumb steering, FIRE held, a tap on pause and resume.
+        if (f == 5) {
+            if (GameObject* t = Live("Throttle")) throttle = Middle(*t);
+            if (GameObject* b = Live("FireBtn")) fire = Middle(*b);
+            PushFinger(SDL_FINGERDOWN, 2, {throttle.x, throttle.y + 40});
+        }
+        if (f > 5 && f < 12)
+            PushFinger(SDL_FINGERMOTION, 2, {throttle.x, throttle.y + 40 - 14 * static_cast<int>(f - 5)});
+        if (f == 12) PushFinger(SDL_FINGERUP, 2, {throttle.x, throttle.y - 44});
+        if (f == 20) PushFinger(SDL_FINGERDOWN, 3, {120, 220});
+        if (f > 20 && f < 80)
+            PushFinger(SDL_FINGERMOTION, 3,
+                       {120 + static_cast<int>(f - 20), 220 - static_cast<int>(f - 20) / 2});
+        if (f == 80) PushFinger(SDL_FINGERUP, 3, {180, 190});
+        if (f == 30) PushFinger(SDL_FINGERDOWN, 4, fire);
+        if (f == 70) PushFinger(SDL_FINGERUP, 4, fire);
+        if (f == 120 || f == 200) {
+            GameObject* b = Live(f == 120 ? "PauseButton" : "ResumeButton");
+            if (b) {
+                PushFinger(SDL_FINGERDOWN, 5, Middle(*b));
+                fire = Middle(*b);
+            }
+        }
+        if (f == 122 || f == 202) PushFinger(SDL_FINGERUP, 5, fire);
+    });
+    const std::string events = ReadFile(dir.File("recorded.jsonl"));
+    EXPECT_EQ(Count(events, "\"type\":\"paused\""), 1u) << events;
+    EXPECT_EQ(Count(events, "\"type\":\"resumed\""), 1u) << events;
+    ExpectReplayMatches(dir, dir.File("battle.qdr"), summary, events, "touch");
+}
+
+// --- watching: the menu's panel, the end screen, the replay's controls ---------------------------------
+
+GameObject* LiveButton(std::string_view label) {
+    for (GameObject* o : World::Get().LiveObjects()) {
+        if (o->IsPrototype() || !o->ActiveInHierarchy()) continue;
+        if (const UiButton* b = o->GetComponent<UiButton>(); b && b->label == label) return o;
+    }
+    return nullptr;
+}
+
+// Clicks with the mouse over three frames: from `at`, pointer moved, pressed, released.
+class Clicker {
+  public:
+    void On(uint64_t at, std::function<GameObject*()> find) { clicks_.push_back({at, std::move(find), {}}); }
+    void Drive(uint64_t f) {
+        for (Click& c : clicks_) {
+            if (f == c.at) {
+                GameObject* o = c.find();
+                if (!o) {
+                    ADD_FAILURE() << "nothing to click at frame " << c.at;
+                    continue;
+                }
+                c.point = Middle(*o);
+                PushMouseMove(c.point.x, c.point.y);
+            }
+            if (f == c.at + 1) PushMouseButton(true, c.point.x, c.point.y);
+            if (f == c.at + 2) PushMouseButton(false, c.point.x, c.point.y);
+        }
+    }
+
+  private:
+    struct Click {
+        uint64_t at;
+        std::function<GameObject*()> find;
+        SDL_Point point;
+    };
+    std::vector<Click> clicks_;
+};
+
+TEST(Watching, TheReplaysPanelListsTheKeptBattlesAndPlaysOne) {
+    TempDir dir;
+    for (const char* scene : {"MainGame", "OrbitalPlatform"}) {
+        const RunResult r =
+            RunGame(std::string("--headless --autopilot --fixed-dt 0.0166667 --frames 900 --seed 3 ") +
+                    "--scene " + scene + " --data-dir " + dir.File("player"));
+        ASSERT_EQ(r.status, 0) << r.out;
+    }
+    // A damaged one beside them, oldest of the three.
+    std::vector<std::string> kept = DataFolder::ListFiles(dir.File("player/replays"));
+    ASSERT_EQ(kept.size(), 2u);
+    const std::string damagedPath = dir.File("player/replays/replay-20000101-000000-01.qdr");
+    std::string damaged = ReadFile(dir.File("player/replays/" + kept[0]));
+    damaged.resize(damaged.size() / 2);
+    WriteFile(damagedPath, damaged);
+    WriteFile(dir.File("player/settings.txt"),
+              ReadFile(dir.File("player/settings.txt")) + "float Volume=0.3\n");
+    const std::string settings = ReadFile(dir.File("player/settings.txt"));
+
+    Clicker clicks;
+    clicks.On(5, [] { return Live("ReplaysButton"); });
+    std::vector<std::string> rows;
+    std::string message;
+    clicks.On(20, [] { return LiveButton("Damaged replay\nreplay-20000101-000000-01.qdr"); });
+    clicks.On(40, [] { return Live("ReplayRow"); });  // the newest: the orbital battle
+    bool sawPlaying = false, sawPaused = false, sawOrbit = false;
+    uint32_t pausedAt = 0;
+    clicks.On(80, [] { return Live("PauseButton"); });
+    clicks.On(100, [] { return Live("PauseButton"); });
+    clicks.On(110, [] { return LiveButton("\u00d74"); });
+    clicks.On(130, [] { return Live("CameraButton"); });
+    clicks.On(170, [] { return Live("MenuButton"); });
+    uint32_t frameAtSpeed = 0;
+    const std::string summary = InProcessRun::Run(
+        {"--offscreen", "--width", "1280", "--height", "720", "--scene", "MainMenu", "--frames", "190",
+         "--data-dir", dir.File("player")},
+        [&](uint64_t f) {
+            clicks.Drive(f);
+            const ReplayControl::Playback& p = ReplayControl::State();
+            if (f == 15) {
+                for (GameObject* o : World::Get().LiveObjects()) {
+                    if (o->ActiveInHierarchy() && o->Name() == "ReplayRow")
+                        rows.push_back(o->GetComponent<UiButton>()->label);
+                }
+            }
+            if (f == 30) message = Live("ReplaysMessage")->GetComponent<UiLabel>()->text;
+            if (f == 60)
+                sawPlaying = p.active && !p.paused && World::Get().ActiveScene() == "OrbitalPlatform";
+            if (f == 85) pausedAt = p.frame;
+            if (f == 95) sawPaused = p.paused && p.frame == pausedAt;
+            if (f == 115) frameAtSpeed = p.frame;
+            if (f == 120) {
+                EXPECT_EQ(p.frame, std::min(frameAtSpeed + 20, p.frames)) << "four frames a frame";
+            }
+            if (f == 150) {
+                sawOrbit = p.camera == ReplayControl::Camera::Orbit;
+                EXPECT_TRUE(Settings::Sandboxed());
+                EXPECT_EQ(StoredFloat(Keys::Volume), 0.3f) << "the viewer's own volume";
+            }
+        });
+    ASSERT_EQ(rows.size(), 3u);
+    EXPECT_EQ(rows[0].rfind("Orbital Platform \u00b7 Unfinished \u00b7 score ", 0), 0u) << rows[0];
+    EXPECT_EQ(rows[1].rfind("Asteroid Field \u00b7 Unfinished \u00b7 score ", 0), 0u) << rows[1];
+    EXPECT_NE(rows[1].find(" \u00b7 0:15"), std::string::npos) << rows[1];
+    EXPECT_EQ(rows[2], "Damaged replay\nreplay-20000101-000000-01.qdr");
+    EXPECT_NE(message.find("This replay cannot be played: the replay is damaged"), std::string::npos)
+        << message;
+    EXPECT_TRUE(sawPlaying);
+    EXPECT_TRUE(sawPaused);
+    EXPECT_TRUE(sawOrbit);
+    EXPECT_NE(summary.find("scene=MainMenu"), std::string::npos) << summary;  // back on the menu
+    EXPECT_EQ(ReadFile(damagedPath), damaged) << "a damaged replay is left as it is";
+    EXPECT_EQ(ReadFile(dir.File("player/settings.txt")), settings);
+    EXPECT_EQ(DataFolder::ListFiles(dir.File("player/replays")).size(), 3u) << "watching records nothing";
+}
+
+TEST(Watching, TheEndScreensWatchReplayPlaysTheBattleJustFoughtAndEndsThere) {
+    TempDir dir;
+    Clicker clicks;
+    clicks.On(70, [] { return Live("WatchReplayButton"); });
+    uint32_t recordedFrames = 0;
+    bool finished = false, overlay = false;
+    const std::string summary =
+        InProcessRun::Run({"--offscreen", "--width", "960", "--height", "540", "--scene", "MainGame",
+                           "--seed", "6", "--frames", "200", "--autopilot", "--data-dir", dir.File("player")},
+                          [&](uint64_t f) {
+                              clicks.Drive(f);
+                              if (f == 60) {
+                                  // The match ends here (as a last enemy falling would end it): the end
+                                  // screen is up.
+                                  if (GameObject* hud = World::Get().FindWithTag(Tags::UserInterface))
+                                      hud->GetComponent<Match>()->EndGame(true);
+                              }
+                              if (f == 75) {
+                                  overlay = Live(ReplayControl::kOverlayName) != nullptr;
+                                  recordedFrames = ReplayControl::State().frames;
+                              }
+                              if (f == 195) finished = ReplayControl::State().finished;
+                          });
+    EXPECT_TRUE(overlay);
+    // Every frame from the battle's first to the click, which the replay plays back to the end.
+    EXPECT_GE(recordedFrames, 71u);
+    EXPECT_LE(recordedFrames, 73u);
+    EXPECT_TRUE(finished);
+    EXPECT_NE(summary.find("scene=MainGame"), std::string::npos) << summary;
+    EXPECT_EQ(DataFolder::ListFiles(dir.File("player/replays")).size(), 1u);
+}
+
+}  // namespace
+}  // namespace qd::test
