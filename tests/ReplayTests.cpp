@@ -339,6 +339,35 @@ TEST(ReplayOfInput, FingersOnTheStickTheThrottleFireAndPauseReplayExactly) {
     EXPECT_EQ(Count(events, "\"type\":\"paused\""), 1u) << events;
     EXPECT_EQ(Count(events, "\"type\":\"resumed\""), 1u) << events;
     ExpectReplayMatches(dir, dir.File("battle.qdr"), summary, events, "touch");
+
+    // Watched as it was played, on a phone, the replay's bar keeps clear of the touch controls it
+    // shows, on a wide screen and on one too narrow for the bar's full width, and stays on screen.
+    const auto overlaps = [](const UiRect::Box& a, const UiRect::Box& b) {
+        return a.x < b.x + b.width && b.x < a.x + a.width && a.y < b.y + b.height && b.y < a.y + a.height;
+    };
+    for (const char* size : {"2340x1080", "1280x720", "960x720"}) {
+        const std::string w(size, std::string_view(size).find('x'));
+        const std::string h(std::string_view(size).substr(w.size() + 1));
+        bool looked = false;
+        InProcessRun::Run({"--offscreen", "--touch", "--width", w, "--height", h, "--replay",
+                           dir.File("battle.qdr"), "--frames", "40", "--data-dir", dir.File("phone")},
+                          [&](uint64_t f) {
+                              if (f != 30) return;
+                              GameObject* bar = Live(ReplayControl::kOverlayName);
+                              ASSERT_NE(bar, nullptr) << size;
+                              const UiRect::Box box = bar->GetComponent<UiRect>()->ScreenBox();
+                              EXPECT_GE(box.x, 0.0f) << size;
+                              EXPECT_LE(box.x + box.width, static_cast<float>(Screen::Width())) << size;
+                              for (const char* control : {"FireBtn", "WeaponSwitchButton", "Throttle"}) {
+                                  GameObject* c = Live(control);
+                                  ASSERT_NE(c, nullptr) << size << " " << control;
+                                  EXPECT_FALSE(overlaps(box, c->GetComponent<UiRect>()->ScreenBox()))
+                                      << size << ": the bar over " << control;
+                              }
+                              looked = true;
+                          });
+        EXPECT_TRUE(looked) << size;
+    }
 }
 
 // --- watching: the menu's panel, the end screen, the replay's controls ---------------------------------

@@ -5,7 +5,10 @@
 #include <cstdio>
 #include <string>
 
+#include "controls/TouchLayout.h"
 #include "platform/core/World.h"
+#include "platform/input/Input.h"
+#include "platform/render/Screen.h"
 #include "platform/replay/ReplayControl.h"
 #include "player/Player3D.h"
 #include "sound/Sounds.h"
@@ -155,18 +158,26 @@ void ReplayOverlay::ShowChoices() {
 
 void BuildReplayOverlay() {
     World& world = World::Get();
-    GameObject* bar =
-        UiNode(ReplayControl::kOverlayName, nullptr, {0.5f, 0.0f}, {0.5f, 0.0f}, {0, 112}, {1072, 80});
+    // The bar sits at the foot of the screen, centred in the room the touch controls leave on a
+    // phone (they show what the player saw), and shrinks as a whole where that room is narrower.
+    constexpr float kBarWidth = 1072.0f, kMargin = 12.0f;
+    const float screenWidth = static_cast<float>(Screen::Width()) / std::max(Screen::UiScale(), 0.01f);
+    const float reach = Input::MousePresent() ? 0.0f : TouchControlsReach();
+    const float room = std::max(screenWidth - reach - 2.0f * kMargin, 1.0f);
+    const float k = std::min(1.0f, room / kBarWidth);
+    const float centre = reach > 0.0f ? kMargin + room * 0.5f - screenWidth * 0.5f : 0.0f;
+    GameObject* bar = UiNode(ReplayControl::kOverlayName, nullptr, {0.5f, 0.0f}, {0.5f, 0.0f},
+                             {centre, 112 * k}, {kBarWidth * k, 80 * k});
     bar->AddComponent<UiPanel>();
     auto& overlay = bar->AddComponent<ReplayOverlay>();
     Ref<ReplayOverlay> ref(&overlay);
 
     auto button = [&](const char* name, const char* label, float x, float width, Vec4 color,
                       std::function<void()> onClick) -> UiButton& {
-        GameObject* o = UiNode(name, bar, {0.0f, 0.5f}, {0.0f, 0.5f}, {x, 0}, {width, 64});
+        GameObject* o = UiNode(name, bar, {0.0f, 0.5f}, {0.0f, 0.5f}, {x * k, 0}, {width * k, 64 * k});
         auto& b = o->AddComponent<UiButton>();
         b.label = label;
-        b.fontSize = 26.0f;
+        b.fontSize = 26.0f * k;
         b.color = color;
         b.onClick = [onClick = std::move(onClick)] {
             Sounds::Play(Sounds::Sound::Click, 0.6f);
@@ -180,10 +191,10 @@ void BuildReplayOverlay() {
         };
     };
 
-    GameObject* time = UiNode("TimeText", bar, {0.0f, 0.5f}, {0.0f, 0.5f}, {18, 0}, {200, 64});
+    GameObject* time = UiNode("TimeText", bar, {0.0f, 0.5f}, {0.0f, 0.5f}, {18 * k, 0}, {200 * k, 64 * k});
     auto& label = time->AddComponent<UiLabel>();
     label.text = "REPLAY";
-    label.fontSize = 24.0f;
+    label.fontSize = 24.0f * k;
     label.align = UiLabel::Align::Center;
     label.color = kBarTitle;
     overlay.timeText = &label;
