@@ -331,6 +331,40 @@ TEST_F(WorldCore, ComponentsMayDestroyAndCloneDuringUpdate) {
     EXPECT_EQ(world().ObjectCount(), 1u);
 }
 
+// Component kinds for the look-up: a family with a base others derive from, and leaves that nothing
+// derives from (found by their exact type).
+class Hull : public Component {};
+class ArmouredHull final : public Hull {};
+class Beacon final : public Component {};
+class Antenna final : public Component {};
+
+TEST_F(WorldCore, ComponentLookUpFindsExactAndDerivedKinds) {
+    GameObject* ship = world().Create("ship");
+    GameObject* mast = world().Create("mast", ship);
+    Recorder& recorder = ship->AddComponent<Recorder>();
+    ArmouredHull& hull = ship->AddComponent<ArmouredHull>();
+    Beacon& first = ship->AddComponent<Beacon>();
+    ship->AddComponent<Beacon>();
+    Antenna& antenna = mast->AddComponent<Antenna>();
+    struct Case {
+        const char* asked;
+        const Component* found;
+        const Component* expected;
+    };
+    const Case cases[] = {
+        {"a base, through a derived kind", ship->GetComponent<Hull>(), &hull},
+        {"the derived kind itself", ship->GetComponent<ArmouredHull>(), &hull},
+        {"a leaf kind: the first of two", ship->GetComponent<Beacon>(), &first},
+        {"a leaf kind the object lacks", ship->GetComponent<Antenna>(), nullptr},
+        {"a leaf kind on a child", ship->GetComponentInChildren<Antenna>(), &antenna},
+        {"a kind that is no leaf", ship->GetComponent<Recorder>(), &recorder},
+        {"any component", ship->GetComponent<Component>(), &recorder},
+        {"a base the child lacks", mast->GetComponent<Hull>(), nullptr},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(c.found, c.expected) << c.asked;
+}
+
 TEST_F(WorldCore, TransformHierarchyGivesWorldPositionRotationAndAxes) {
     GameObject* ship = world().Create("ship");
     GameObject* gun = world().Create("gun", ship);

@@ -80,14 +80,16 @@ struct Part {
     ObjectRef ownerRef;
     std::vector<Child> children;  // compound children (empty for a single plain shape)
     float boundingRadius = 0.0f;
-    uint32_t serial = 0;  // creation order; pair keys and every sort use it
+    btScalar sphereRadius = 0.0f;  // a plain sphere's radius (its margin), for the bounds
+    uint32_t serial = 0;           // creation order; pair keys and every sort use it
     int layer = 0;
     int stamp = 0;
     bool trigger = false;
     bool dynamic = false;  // belongs to a body that moves by velocity
     bool syncChildren = false;
     bool inWorld = false;
-    bool sweep = false;  // swept this step
+    bool sweep = false;   // swept this step
+    bool sphere = false;  // a plain sphere: its bounds need no call into its shape
 };
 
 Part* PartOf(const btCollisionObject* o) {
@@ -364,6 +366,8 @@ void SetupPart(Part& part, btCollisionShape* shape) {
     btVector3 center;
     shape->getBoundingSphere(center, part.boundingRadius);
     part.boundingRadius += center.length();
+    part.sphere = shape->getShapeType() == SPHERE_SHAPE_PROXYTYPE;
+    part.sphereRadius = part.sphere ? shape->getMargin() : 0.0f;
     part.object->setUserPointer(&part);
     part.object->setActivationState(DISABLE_DEACTIVATION);
 }
@@ -620,8 +624,38 @@ void SetPose(Part& p, const btTransform& t) {
     p.object->setInterpolationWorldTransform(t);
 }
 
+/// Gives the broadphase the part's bounds at its pose, widened by the contact threshold and, for a
+/// moving body, stretched to its step's end. Most parts are plain spheres (fighters and shots): their
+/// bounds come straight from the pose, with the very arithmetic of Bullet's own update, without its
+/// calls into the shape; every other part goes through Bullet.
 void RefreshBounds(Part& p) {
-    if (p.inWorld) S().world->updateSingleAabb(p.object.get());
+    if (!p.inWorld) return;
+    State& s = S();
+    btCollisionObject& o = *p.object;
+    if (!p.sphere) {
+        s.world->updateSingleAabb(&o);
+        return;
+    }
+    const btVector3 extent(p.sphereRadius, p.sphereRadius, p.sphereRadius);
+    const btVector3 threshold(gContactBreakingThreshold, gContactBreakingThreshold,
+                              gContactBreakingThreshold);
+    btVector3 lo = o.getWorldTransform().getOrigin() - extent;
+    btVector3 hi = o.getWorldTransform().getOrigin() + extent;
+    lo -= threshold;
+    hi += threshold;
+    if (o.getInternalType() == btCollisionObject::CO_RIGID_BODY && !o.isStaticOrKinematicObject()) {
+        btVector3 endLo = o.getInterpolationWorldTransform().getOrigin() - extent;
+        btVector3 endHi = o.getInterpolationWorldTransform().getOrigin() + extent;
+        endLo -= threshold;
+        endHi += threshold;
+        lo.setMin(endLo);
+        hi.setMax(endHi);
+    }
+    if (!o.isStaticObject() && !((hi - lo).length2() < btScalar(1e12))) {
+        s.world->updateSingleAabb(&o);  // a runaway body: Bullet takes it out of the simulation
+        return;
+    }
+    s.broadphase->setAabb(o.getBroadphaseHandle(), lo, hi, s.dispatcher.get());
 }
 
 /// Moves compound children that sit on descendants moved by code; true when any moved.

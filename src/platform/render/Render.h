@@ -61,7 +61,7 @@ using MaterialPtr = std::shared_ptr<Material>;
 MaterialPtr MakeMaterial(Vec4 baseColor, Vec3 emission = Vec3(0.0f), bool unlit = false,
                          bool additive = false);
 
-class MeshRenderer : public Component {
+class MeshRenderer final : public Component {
   public:
     MeshPtr mesh;
     MaterialPtr material;
