@@ -174,8 +174,12 @@ class World {
     /// The components that have their own per-frame (or GUI) step, in the order of their objects'
     /// creation and then their order on the object, so that a frame walks those and not every mesh
     /// child of every ship.
+    struct StepEntry {
+        Component* component;  // nullptr where one was removed
+        uint32_t slot;         // its object's handle slot, for the object's row
+    };
     struct StepList {
-        std::vector<Component*> entries;                        // nullptr where one was removed
+        std::vector<StepEntry> entries;
         std::vector<std::pair<ObjectRef, Component*>> joining;  // attached since the last walk
         bool holes = false;
         size_t firstHole = SIZE_MAX;  // the earliest removed entry since the last compaction
@@ -183,7 +187,7 @@ class World {
     void JoinStepList(Component* component, bool gui);
     void SyncStepList(StepList& list, bool gui);
     void CompactStepList(StepList& list, bool gui);
-    static void PrefetchAhead(const std::vector<Component*>& list, size_t i);
+    static void PrefetchAhead(const std::vector<StepEntry>& list, size_t i);
     /// Runs one step (Update or OnGui) of every listed component whose object is active, in order.
     template <void (Component::*Hook)()>
     void WalkStepList(StepList& list, bool gui);

@@ -109,8 +109,9 @@ uint64_t PairKey(uint32_t a, uint32_t b) {
 struct RigidBody::Impl : pool::Pooled {
     RigidBody* component = nullptr;  // null once the component is gone (the next flush frees it)
     GameObject* owner = nullptr;
-    Part main;     // the solid hull, or the trigger volume when every collider is a trigger
-    Part trigger;  // the trigger volume of a body that also has a solid hull
+    uint32_t ownerSlot = 0;  // the owner's handle slot: the step's walks read its row, not the object
+    Part main;               // the solid hull, or the trigger volume when every collider is a trigger
+    Part trigger;            // the trigger volume of a body that also has a solid hull
     std::vector<std::unique_ptr<btCollisionShape>> shapes;
     std::vector<Collider::Impl*> colliders;
     Vec3 velocity{0.0f};           // authoritative while there is no Bullet body
@@ -442,6 +443,7 @@ void BuildBody(RigidBody::Impl& b) {
     DetachColliders(b);
     RigidBody& rbc = *b.component;
     b.owner = &rbc.Object();
+    b.ownerSlot = b.owner->Slot();
     b.kinematic = rbc.kinematic;
     b.continuous = rbc.continuous;
     b.lastPosition = b.owner->Position();
@@ -676,14 +678,15 @@ bool SyncChildren(RigidBody::Impl& b, Part& p) {
 
 void PushTransforms(float dt) {
     State& s = S();
+    const ObjectRows& rows = ObjectRows::Live();
     for (RigidBody::Impl* b : s.bodies) {
-        GameObject& o = *b->owner;
-        if (o.IsDestroying()) {
+        const uint32_t row = rows.RowOfSlot(b->ownerSlot);
+        if (rows.Destroying(row)) {
             if (b->main.object || b->trigger.object) DestroyParts(*b);
             continue;
         }
-        const Vec3 pos = o.Position();
-        const Quat rot = o.Rotation();
+        const Vec3 pos = rows.Position(row);
+        const Quat rot = rows.Rotation(row);
         if (b->kinematic) b->kinematicVelocity = (pos - b->lastPosition) / dt;
         // Both parts sync, whether or not the first one moved.
         const bool mainChildrenMoved = b->main.syncChildren && SyncChildren(*b, b->main);
@@ -773,9 +776,11 @@ void SolveContacts(float dt) {
 
 /// Writes a body's end of step back to its object.
 void WriteBackBody(RigidBody::Impl* b) {
+    ObjectRows& rows = ObjectRows::Live();
+    const uint32_t row = rows.RowOfSlot(b->ownerSlot);
     const Vec3 p = FromBt(b->to);
-    b->owner->SetPosition(p);
-    b->lastPosition = b->owner->Parent() ? b->owner->Position() : p;
+    rows.SetPosition(row, p);
+    b->lastPosition = rows.Parent(row) != ObjectRows::kNone ? rows.Position(row) : p;
     if (b->lastPosition != p && b->Body()) {
         // A child body: the parent's transform rounds the position; keep Bullet on the object's.
         btTransform t = b->main.object->getWorldTransform();
@@ -790,8 +795,9 @@ void WriteBackBody(RigidBody::Impl* b) {
 void Integrate(float dt) {
     State& s = S();
     s.swept.clear();
+    const ObjectRows& rows = ObjectRows::Live();
     for (RigidBody::Impl* b : s.bodies) {
-        if (b->kinematic || b->owner->IsDestroying()) continue;
+        if (b->kinematic || rows.Destroying(rows.RowOfSlot(b->ownerSlot))) continue;
         if (btRigidBody* rb = b->Body()) {
             btTransform t = rb->getWorldTransform();
             b->from = t.getOrigin();
@@ -1213,6 +1219,7 @@ void RigidBody::OnEnable() {
     if (impl->enabled) return;
     impl->component = this;
     impl->owner = &Object();
+    impl->ownerSlot = Object().Slot();
     impl->enabled = true;
     impl->main.serial = s.nextSerial++;
     impl->trigger.serial = s.nextSerial++;
