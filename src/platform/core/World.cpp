@@ -4,6 +4,7 @@
 #include <map>
 
 #include "platform/physics/Physics.h"
+#include "platform/render/RenderLists.h"
 
 namespace qd {
 
@@ -540,6 +541,7 @@ void World::Step(float realDt) {
     FlushLoads();
     RunStarts();
     RunUpdates();
+    RenderLists::AgeEffects(deltaTime_);
     RunScheduled();
     FlushDestroyed();
     if (holdPendingScene_) {

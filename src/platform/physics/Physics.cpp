@@ -676,10 +676,31 @@ bool SyncChildren(RigidBody::Impl& b, Part& p) {
     return changed;
 }
 
+/// The step's walks over the bodies wait on memory, not on work: a few places ahead, asks for the
+/// body's own record, then for the row of its object and its Bullet body, which the walks read next.
+void PrefetchBodies(const std::vector<RigidBody::Impl*>& bodies, size_t i) {
+    if (i + 16 < bodies.size()) {
+        const auto* far = reinterpret_cast<const char*>(bodies[i + 16]);
+        for (size_t at = 0; at < sizeof(RigidBody::Impl); at += 64)
+            __builtin_prefetch(far + at);
+    }
+    if (i + 8 < bodies.size()) {
+        const RigidBody::Impl* near = bodies[i + 8];
+        ObjectRows::Live().PrefetchRow(near->ownerSlot);
+        if (const btRigidBody* rb = near->Body()) {
+            __builtin_prefetch(&rb->getWorldTransform());
+            __builtin_prefetch(&rb->getInterpolationWorldTransform());
+            __builtin_prefetch(&rb->getLinearVelocity());
+        }
+    }
+}
+
 void PushTransforms(float dt) {
     State& s = S();
     const ObjectRows& rows = ObjectRows::Live();
-    for (RigidBody::Impl* b : s.bodies) {
+    for (size_t i = 0; i < s.bodies.size(); ++i) {
+        PrefetchBodies(s.bodies, i);
+        RigidBody::Impl* b = s.bodies[i];
         const uint32_t row = rows.RowOfSlot(b->ownerSlot);
         if (rows.Destroying(row)) {
             if (b->main.object || b->trigger.object) DestroyParts(*b);
@@ -796,7 +817,9 @@ void Integrate(float dt) {
     State& s = S();
     s.swept.clear();
     const ObjectRows& rows = ObjectRows::Live();
-    for (RigidBody::Impl* b : s.bodies) {
+    for (size_t i = 0; i < s.bodies.size(); ++i) {
+        PrefetchBodies(s.bodies, i);
+        RigidBody::Impl* b = s.bodies[i];
         if (b->kinematic || rows.Destroying(rows.RowOfSlot(b->ownerSlot))) continue;
         if (btRigidBody* rb = b->Body()) {
             btTransform t = rb->getWorldTransform();
