@@ -139,23 +139,42 @@ Trail::~Trail() {
 
 // --- the frame's ageing ----------------------------------------------------------------------------
 
+namespace {
+
+const void* PointsOf(const ParticleEmitter& e) {
+    return e.particles.data();
+}
+const void* PointsOf(const Trail& t) {
+    return t.points.data();
+}
+
+/// Ages every effect of the list on the frame's workers. The list is in no useful order after a long
+/// battle, so each chunk asks for its effects, their objects, points and rows a few places ahead.
+template <class Effect>
+void AgeAll(const std::vector<Effect*>& list, float dt) {
+    constexpr size_t kChunk = 256;
+    Jobs::For(list.size(), kChunk, [&](size_t begin, size_t end) {
+        for (size_t i = begin; i < end; ++i) {
+            if (i + 12 < end) __builtin_prefetch(list[i + 12]);
+            if (i + 8 < end) {
+                list[i + 8]->Object().PrefetchRecord();
+                __builtin_prefetch(PointsOf(*list[i + 8]));
+            }
+            if (i + 4 < end) list[i + 4]->Object().PrefetchRow();
+            Effect* e = list[i];
+            if (!e->Object().IsDestroying()) e->Age(dt);
+        }
+    });
+}
+
+}  // namespace
+
 void RenderLists::AgeEffects(float dt) {
     if (dt <= 0.0f) return;
     // Each emitter and trail writes only its own points, so they age on the frame's workers in any
     // order with the same outcome. Ones whose objects go at the end of this frame are left alone.
-    constexpr size_t kChunk = 256;
-    std::vector<ParticleEmitter*>& emitters = Emitters();
-    Jobs::For(emitters.size(), kChunk, [&](size_t begin, size_t end) {
-        for (size_t i = begin; i < end; ++i) {
-            if (!emitters[i]->Object().IsDestroying()) emitters[i]->Age(dt);
-        }
-    });
-    std::vector<Trail*>& trails = Trails();
-    Jobs::For(trails.size(), kChunk, [&](size_t begin, size_t end) {
-        for (size_t i = begin; i < end; ++i) {
-            if (!trails[i]->Object().IsDestroying()) trails[i]->Age(dt);
-        }
-    });
+    AgeAll(Emitters(), dt);
+    AgeAll(Trails(), dt);
 }
 
 }  // namespace qd
