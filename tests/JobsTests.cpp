@@ -1,5 +1,6 @@
 // The frame's worker pool: every item of a loop runs exactly once, by its own loop's body, whatever
 // the number of threads; and the effects it ages come out the same with one thread or several.
+#include <algorithm>
 #include <atomic>
 #include <vector>
 
@@ -32,7 +33,7 @@ TEST_F(JobPool, EveryItemRunsOnceByItsOwnLoop) {
     };
     for (const Case& c : cases) {
         Jobs::SetThreads(c.threads);
-        ASSERT_EQ(Jobs::Threads(), c.threads);
+        ASSERT_EQ(Jobs::Threads(), std::min(c.threads, Jobs::MaxThreads()));
         // Loops back to back, each marking its items with its own number: an item run twice, missed,
         // or run by the previous loop's body shows.
         std::vector<std::atomic<int>> runs(c.count);

@@ -1,5 +1,6 @@
 #include "app/App.h"
 
+#include <algorithm>
 #include <charconv>
 #include <chrono>
 #include <cmath>
@@ -255,12 +256,9 @@ bool StartApp(int argc, char** argv, int* status) {
                      ? options.seed
                      : static_cast<uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count()));
 
-#ifdef __EMSCRIPTEN__
-    Jobs::SetThreads(1);  // the browser build has no threads
-#else
+    // The browser build has no threads: Jobs keeps that to one.
     const int cores = static_cast<int>(std::thread::hardware_concurrency());
     Jobs::SetThreads(options.threads > 0 ? options.threads : std::clamp(cores, 1, 4));
-#endif
     Screen::SetSize(options.width, options.height);
     Screen::SetSizeFromCommandLine(options.sizeGiven);
     if (!options.headless) {

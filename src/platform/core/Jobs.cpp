@@ -80,9 +80,17 @@ Pool& ThePool() {
 
 }  // namespace
 
+int MaxThreads() {
+#if defined(__EMSCRIPTEN__) && !defined(__EMSCRIPTEN_PTHREADS__)
+    return 1;
+#else
+    return 64;
+#endif
+}
+
 void SetThreads(int count) {
     Pool& p = ThePool();
-    const size_t wanted = static_cast<size_t>(std::max(count, 1) - 1);
+    const size_t wanted = static_cast<size_t>(std::clamp(count, 1, MaxThreads()) - 1);
     if (wanted == p.workers.size()) return;
     p.Stop();
     for (size_t i = 0; i < wanted; ++i)

@@ -13,6 +13,8 @@ namespace qd::Jobs {
 /// (the default), more start that many − 1 workers, which wait between loops. Not during a loop.
 void SetThreads(int count);
 int Threads();
+/// The most threads SetThreads grants: 1 in a browser build without threads.
+int MaxThreads();
 
 /// Runs body(begin, end) over [0, count) in chunks of `chunk` items on the caller and the workers;
 /// returns when every chunk has run. The body must not start another loop, and must touch nothing
