@@ -162,7 +162,7 @@ void AgeAll(const std::vector<Effect*>& list, float dt) {
             }
             if (i + 4 < end) list[i + 4]->Object().PrefetchRow();
             Effect* e = list[i];
-            if (!e->Object().IsDestroying()) e->Age(dt);
+            if (e->Started() && !e->Object().IsDestroying()) e->Age(dt);
         }
     });
 }
@@ -172,7 +172,8 @@ void AgeAll(const std::vector<Effect*>& list, float dt) {
 void RenderLists::AgeEffects(float dt) {
     if (dt <= 0.0f) return;
     // Each emitter and trail writes only its own points, so they age on the frame's workers in any
-    // order with the same outcome. Ones whose objects go at the end of this frame are left alone.
+    // order with the same outcome. As in the frame's walk, ones not started yet and ones whose
+    // objects go at the end of this frame are left alone.
     AgeAll(Emitters(), dt);
     AgeAll(Trails(), dt);
 }
