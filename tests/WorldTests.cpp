@@ -72,6 +72,39 @@ TEST_F(WorldCore, DestroyingAParentRemovesItsChildren) {
     EXPECT_EQ(world().ObjectCount(), 0u);
 }
 
+/// Makes two objects when its own is removed (wreckage left behind): the blocks freed last are
+/// handed out again first, so the second takes the memory of the first object removed before.
+class LeavesWreck : public Component {
+  public:
+    ObjectRef* wreck = nullptr;
+    void OnDestroy() override {
+        World::Get().Create("wreck");
+        *wreck = World::Get().Create("wreck");
+    }
+};
+
+TEST_F(WorldCore, AQueuedChildRemovedWithItsParentIsNotRemovedAgain) {
+    // The child is made under a parent already asked to go, then asked itself: the queue holds it
+    // after its parent, whose removal takes it along. An object made by a later removal's handler,
+    // perhaps in the child's memory, must stay.
+    GameObject* parent = world().Create("parent");
+    GameObject* other = world().Create("other");
+    ObjectRef wreck;
+    other->AddComponent<LeavesWreck>().wreck = &wreck;
+    world().Destroy(parent);
+    world().Destroy(other);
+    GameObject* child = world().Create("child", parent);
+    const ObjectRef childRef = child;
+    world().Destroy(child);
+    Frames(1);
+    EXPECT_FALSE(childRef);
+    ASSERT_TRUE(wreck);
+    EXPECT_FALSE(wreck->IsDestroying());
+    Frames(1);
+    EXPECT_TRUE(wreck);
+    EXPECT_EQ(world().ObjectCount(), 2u);
+}
+
 TEST_F(WorldCore, TagIndexFollowsRetagDeactivationAndDestruction) {
     GameObject* a = world().Create("a");
     GameObject* b = world().Create("b");

@@ -127,7 +127,7 @@ void World::Destroy(GameObject* object, float delay) {
         for (GameObject* c : o->children_)
             destroyStack_.push_back(c);
     }
-    destroyQueue_.push_back(object);
+    destroyQueue_.emplace_back(object);
 }
 
 void World::RemoveObject(GameObject* object) {
@@ -182,9 +182,10 @@ void World::FlushDestroyed() {
     FlushLoads();
     while (!destroyQueue_.empty()) {
         destroyBatch_.swap(destroyQueue_);
-        // An object whose ancestor went first is already gone; RemoveObject tells.
-        for (GameObject* o : destroyBatch_)
-            RemoveObject(o);
+        // An object whose ancestor went first is already gone, and its handle says so.
+        for (const ObjectRef& ref : destroyBatch_) {
+            if (GameObject* o = ref.Get()) RemoveObject(o);
+        }
         destroyBatch_.clear();
     }
     if (liveDirty_) {

@@ -197,8 +197,10 @@ class World {
     std::vector<GameObject*> live_;  // creation order; compacted at the end of a frame
     std::vector<Component*> pendingLoad_;
     std::vector<std::pair<ObjectRef, Component*>> pendingStart_;
-    std::vector<GameObject*> destroyQueue_;
-    std::vector<GameObject*> destroyBatch_;  // scratch storage, kept between frames
+    // By handle: an object queued may be gone by its turn (removed with an ancestor queued before
+    // it), and its memory given to an object made by a removal handler.
+    std::vector<ObjectRef> destroyQueue_;
+    std::vector<ObjectRef> destroyBatch_;  // scratch storage, kept between frames
     std::vector<GameObject*> destroyStack_;
     std::vector<std::pair<ObjectRef, Component*>> startBatch_, startWaiting_;
     StepList updateList_;
