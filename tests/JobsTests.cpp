@@ -56,16 +56,20 @@ TEST_F(JobPool, EveryItemRunsOnceByItsOwnLoop) {
 }
 
 TEST_F(JobPool, ChangingTheThreadCountBetweenLoopsKeepsEveryItem) {
+    // Workers started for a new count must not take up a loop that ran before they started.
     std::vector<int> seen(500, 0);
-    for (int threads : {4, 1, 3, 3, 2, 6, 1}) {
+    int loops = 0;
+    for (int threads : {4, 1, 3, 3, 2, 6, 1, 4}) {
         Jobs::SetThreads(threads);
-        Jobs::For(seen.size(), 16, [&](size_t begin, size_t end) {
-            for (size_t i = begin; i < end; ++i)
-                ++seen[i];
-        });
+        for (int k = 0; k < 3; ++k, ++loops) {
+            Jobs::For(seen.size(), 16, [&](size_t begin, size_t end) {
+                for (size_t i = begin; i < end; ++i)
+                    ++seen[i];
+            });
+        }
     }
     for (int n : seen)
-        EXPECT_EQ(n, 7);
+        EXPECT_EQ(n, loops);
 }
 
 /// Trails and emitters on objects that fly and turn, some made and some destroyed as it goes; returns

@@ -39,8 +39,9 @@ struct Pool {
         }
     }
 
-    void Work() {
-        uint64_t seen = 0;
+    /// A worker's life: `seen` is the number of the last loop posted before it started, which is
+    /// not its to run.
+    void Work(uint64_t seen) {
         for (;;) {
             Loop loop;
             {
@@ -93,8 +94,9 @@ void SetThreads(int count) {
     const size_t wanted = static_cast<size_t>(std::clamp(count, 1, MaxThreads()) - 1);
     if (wanted == p.workers.size()) return;
     p.Stop();
+    const uint64_t last = p.number;  // no worker runs now: Stop joined them
     for (size_t i = 0; i < wanted; ++i)
-        p.workers.emplace_back([&p] { p.Work(); });
+        p.workers.emplace_back([&p, last] { p.Work(last); });
 }
 
 int Threads() {
