@@ -17,7 +17,8 @@
 //
 // `bench_battle --soak=SECONDS [--rss-every=SECONDS] [--rss-margin=MB] [--fps=N]` instead runs the stress
 // battle for that much game time, prints the resident set as it goes and fails when it grows (see
-// tools/soak.sh).
+// tools/soak.sh). `--threads=N` ages the effects on N threads (1, the default, runs them on the
+// main thread); the counter `threads` says how many ran.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -27,6 +28,7 @@
 #include <string>
 
 #include "BattleBench.h"
+#include "platform/core/Jobs.h"
 #include "platform/render/Renderer.h"
 #include "platform/storage/Events.h"
 
@@ -46,6 +48,7 @@ void ReportBattle(benchmark::State& state) {
     state.counters["shots"] = static_cast<double>(c.shots);
     state.counters["ended"] = World::Get().TimeScale() == 0.0f ? 1.0 : 0.0;
     state.counters["rss_MB"] = ResidentMB();
+    state.counters["threads"] = Jobs::Threads();
 }
 
 /// Brings the stress battle back to 2,000 units: it wears itself down as it fights.
@@ -369,6 +372,16 @@ int main(int argc, char** argv) {
         if (std::strncmp(argv[i], "--events=", 9) == 0) events = argv[i] + 9;
         if (std::strncmp(argv[i], "--fps=", 6) == 0) fps = std::atof(argv[i] + 6);
     }
+    // Taken out before the benchmark library reads the rest.
+    int kept = 1;
+    for (int i = 1; i < argc; ++i) {
+        if (std::strncmp(argv[i], "--threads=", 10) == 0) {
+            Jobs::SetThreads(std::atoi(argv[i] + 10));
+        } else {
+            argv[kept++] = argv[i];
+        }
+    }
+    argc = kept;
     if (soak > 0.0) {
         if (!(fps >= 10.0 && fps <= 240.0)) {
             std::fprintf(stderr, "soak: --fps must be between 10 and 240\n");

@@ -24,7 +24,7 @@ TEST_F(CommandLine, ParsesEveryOption) {
     std::string error;
     ASSERT_TRUE(ParseCommandLine(
         {"--headless", "--scene", "MainGame", "--frames", "30", "--fixed-dt", "0.02", "--seed", "9",
-         "--data-dir", "/tmp/x", "--set", "UnitCap=50", "--set", "Difficulty=3"},
+         "--data-dir", "/tmp/x", "--set", "UnitCap=50", "--set", "Difficulty=3", "--threads", "2"},
         &o, &error))
         << error;
     EXPECT_TRUE(o.headless);
@@ -33,6 +33,7 @@ TEST_F(CommandLine, ParsesEveryOption) {
     EXPECT_DOUBLE_EQ(*o.fixedDt, 0.02);
     EXPECT_EQ(o.seed, 9u);
     EXPECT_EQ(o.dataDir, "/tmp/x");
+    EXPECT_EQ(o.threads, 2);
     ASSERT_EQ(o.sets.size(), 2u);
     EXPECT_EQ(o.sets[1], (std::pair<std::string, std::string>{"Difficulty", "3"}));
     AppOptions defaults;
@@ -60,6 +61,8 @@ TEST_F(CommandLine, WrongOptionsAreNamedInOneLine) {
         {{"--data-dir", ""}, "--data-dir"},
         {{"--screenshot", ""}, "--screenshot"},
         {{"--width", "32769"}, "32769"},
+        {{"--threads", "0"}, "--threads"},
+        {{"--threads", "many"}, "many"},
         // A value's control characters are shown escaped, never sent to the terminal.
         {{"--frames", "1\n2"}, "'1\\n2'"},
         {{"--seed", "\x1b[2J"}, "'\\x1b[2J'"},

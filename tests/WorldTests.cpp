@@ -72,6 +72,39 @@ TEST_F(WorldCore, DestroyingAParentRemovesItsChildren) {
     EXPECT_EQ(world().ObjectCount(), 0u);
 }
 
+/// Makes two objects when its own is removed (wreckage left behind): the blocks freed last are
+/// handed out again first, so the second takes the memory of the first object removed before.
+class LeavesWreck : public Component {
+  public:
+    ObjectRef* wreck = nullptr;
+    void OnDestroy() override {
+        World::Get().Create("wreck");
+        *wreck = World::Get().Create("wreck");
+    }
+};
+
+TEST_F(WorldCore, AQueuedChildRemovedWithItsParentIsNotRemovedAgain) {
+    // The child is made under a parent already asked to go, then asked itself: the queue holds it
+    // after its parent, whose removal takes it along. An object made by a later removal's handler,
+    // perhaps in the child's memory, must stay.
+    GameObject* parent = world().Create("parent");
+    GameObject* other = world().Create("other");
+    ObjectRef wreck;
+    other->AddComponent<LeavesWreck>().wreck = &wreck;
+    world().Destroy(parent);
+    world().Destroy(other);
+    GameObject* child = world().Create("child", parent);
+    const ObjectRef childRef = child;
+    world().Destroy(child);
+    Frames(1);
+    EXPECT_FALSE(childRef);
+    ASSERT_TRUE(wreck);
+    EXPECT_FALSE(wreck->IsDestroying());
+    Frames(1);
+    EXPECT_TRUE(wreck);
+    EXPECT_EQ(world().ObjectCount(), 2u);
+}
+
 TEST_F(WorldCore, TagIndexFollowsRetagDeactivationAndDestruction) {
     GameObject* a = world().Create("a");
     GameObject* b = world().Create("b");
@@ -329,6 +362,40 @@ TEST_F(WorldCore, ComponentsMayDestroyAndCloneDuringUpdate) {
     world().Instantiate(*t, Vec3(0.0f), kIdentity);
     Frames(30);
     EXPECT_EQ(world().ObjectCount(), 1u);
+}
+
+// Component kinds for the look-up: a family with a base others derive from, and leaves that nothing
+// derives from (found by their exact type).
+class Hull : public Component {};
+class ArmouredHull final : public Hull {};
+class Beacon final : public Component {};
+class Antenna final : public Component {};
+
+TEST_F(WorldCore, ComponentLookUpFindsExactAndDerivedKinds) {
+    GameObject* ship = world().Create("ship");
+    GameObject* mast = world().Create("mast", ship);
+    Recorder& recorder = ship->AddComponent<Recorder>();
+    ArmouredHull& hull = ship->AddComponent<ArmouredHull>();
+    Beacon& first = ship->AddComponent<Beacon>();
+    ship->AddComponent<Beacon>();
+    Antenna& antenna = mast->AddComponent<Antenna>();
+    struct Case {
+        const char* asked;
+        const Component* found;
+        const Component* expected;
+    };
+    const Case cases[] = {
+        {"a base, through a derived kind", ship->GetComponent<Hull>(), &hull},
+        {"the derived kind itself", ship->GetComponent<ArmouredHull>(), &hull},
+        {"a leaf kind: the first of two", ship->GetComponent<Beacon>(), &first},
+        {"a leaf kind the object lacks", ship->GetComponent<Antenna>(), nullptr},
+        {"a leaf kind on a child", ship->GetComponentInChildren<Antenna>(), &antenna},
+        {"a kind that is no leaf", ship->GetComponent<Recorder>(), &recorder},
+        {"any component", ship->GetComponent<Component>(), &recorder},
+        {"a base the child lacks", mast->GetComponent<Hull>(), nullptr},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(c.found, c.expected) << c.asked;
 }
 
 TEST_F(WorldCore, TransformHierarchyGivesWorldPositionRotationAndAxes) {

@@ -38,7 +38,7 @@ class LimitedWeaponPoint : public Component {
     TemplateRef actualWeaponPrefab = nullptr;  // the shot that the launch clones
 };
 
-class AIUnit : public Component, public Combatant {
+class AIUnit final : public Component, public Combatant {
   public:
     // --- tuning, set on the template or the scene object ---------------------------------------------
     std::string unitName;                    // shown in the player's target read-out

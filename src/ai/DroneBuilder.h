@@ -17,7 +17,7 @@
 
 namespace qd {
 
-class DroneBuilder : public Component {
+class DroneBuilder final : public Component {
   public:
     // --- tuning, set on the scene object -------------------------------------------------------------
     int maxHealth = 5;                           // health at creation and after each capture

@@ -16,7 +16,7 @@
 
 namespace qd {
 
-class HardPoint : public Component {
+class HardPoint final : public Component {
   public:
     // --- tuning, set on the carrier's template -------------------------------------------------------
     std::string hardPointName;             // shown in the player's target read-out

@@ -1,5 +1,6 @@
 #include "app/App.h"
 
+#include <algorithm>
 #include <charconv>
 #include <chrono>
 #include <cmath>
@@ -7,10 +8,12 @@
 #include <cstdlib>
 #include <memory>
 #include <string_view>
+#include <thread>
 
 #include "app/Autopilot.h"
 #include "app/PageStatus.h"
 #include "app/Replays.h"
+#include "platform/core/Jobs.h"
 #include "platform/core/Log.h"
 #include "platform/core/Numbers.h"
 #include "platform/core/Random.h"
@@ -54,7 +57,7 @@ std::string UsageText() {
     return "usage: quadrant [--headless | --offscreen] [--scene NAME] [--frames N] [--fixed-dt SECONDS]\n"
            "                [--seed N] [--data-dir DIR] [--width W --height H] [--screenshot FILE.png]\n"
            "                [--touch] [--autopilot] [--set KEY=VALUE]... [--events FILE] [--frame-time]\n"
-           "                [--record FILE | --replay FILE]\n";
+           "                [--record FILE | --replay FILE] [--threads N]\n";
 }
 
 bool ParseCommandLine(const std::vector<std::string>& args, AppOptions* o, std::string* error) {
@@ -133,6 +136,14 @@ bool ParseCommandLine(const std::vector<std::string>& args, AppOptions* o, std::
             }
             (a == "--width" ? o->width : o->height) = n;
             o->sizeGiven = true;
+        } else if (a == "--threads") {
+            int n = 0;
+            if (!value(&v)) return false;
+            if (!ParseNumber(v, &n) || n < 1 || n > 64) {
+                *error = "option --threads needs a whole number from 1 to 64, not '" + Log::Escaped(v) + "'";
+                return false;
+            }
+            o->threads = n;
         } else if (a == "--set") {
             if (!value(&v)) return false;
             const size_t eq = v.find('=');
@@ -260,6 +271,9 @@ bool StartApp(int argc, char** argv, int* status) {
                      ? options.seed
                      : static_cast<uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count()));
 
+    // The browser build has no threads: Jobs keeps that to one.
+    const int cores = static_cast<int>(std::thread::hardware_concurrency());
+    Jobs::SetThreads(options.threads > 0 ? options.threads : std::clamp(cores, 1, 4));
     Screen::SetSize(options.width, options.height);
     Screen::SetSizeFromCommandLine(options.sizeGiven);
     if (!options.headless) {

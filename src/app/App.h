@@ -30,6 +30,7 @@ struct AppOptions {
     int width = 1280;
     int height = 720;
     bool sizeGiven = false;
+    int threads = 0;  // threads for the effects' ageing; 0: up to 4, as the machine has cores
     std::vector<std::pair<std::string, std::string>> sets;  // --set KEY=VALUE, in order
 };
 

@@ -36,7 +36,7 @@ enum class AimedAt {
 /// destroy anything.
 using AimReader = AimedAt (*)(GameObject& target, GameObject& ship, std::string& readout);
 
-class Player3D : public Component, public PlayerShipMark {
+class Player3D final : public Component, public PlayerShipMark {
   public:
     float maxHealth = 1000.0f;
     std::vector<ObjectRef> weapons;  // weapon objects, each with a Weapon; only the selected is active

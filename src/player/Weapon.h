@@ -16,7 +16,7 @@ namespace qd {
 
 class ConfiguredJoystick;
 
-class Weapon : public Component {
+class Weapon final : public Component {
   public:
     std::string weaponName = "Unknown";  // shown on the HUD, matched by ammunition pickups
     ObjectRef player;                    // the ship (with Player3D): the parent of every shot fired

@@ -7,7 +7,7 @@
 
 namespace qd {
 
-class Mine : public Component {
+class Mine final : public Component {
   public:
     TemplateRef explosion = nullptr;  // cloned when the mine goes off
     int team = 0;                     // team number of the mine's owner

@@ -14,7 +14,7 @@ namespace qd {
 
 class RigidBody;
 
-class Shot : public Component {
+class Shot final : public Component {
   public:
     // --- tuning, set on the template (team, parent and isPlayerShot by the launcher) -----------------
     float destroyTime = 10.0f;            // life time from creation

@@ -3,6 +3,8 @@
 #pragma once
 
 #include <cstdint>
+#include <type_traits>
+#include <typeinfo>
 
 #include "platform/core/Object.h"
 
@@ -58,5 +60,20 @@ class Component : public pool::Pooled {
     uint16_t index_ = 0;                                // place among its object's components
     uint32_t stepIndex_[2] = {UINT32_MAX, UINT32_MAX};  // place in the World's update and GUI lists
 };
+
+template <class T>
+T* GameObject::GetComponent() const {
+    for (const auto& c : components_) {
+        Component& component = *c;
+        if constexpr (std::is_final_v<T>) {
+            // Nothing derives from T: its exact type says it all, without the cost of a cast that
+            // fails on every other component (the radar asks this of every unit every frame).
+            if (typeid(component) == typeid(T)) return static_cast<T*>(&component);
+        } else if (auto* t = dynamic_cast<T*>(&component)) {
+            return t;
+        }
+    }
+    return nullptr;
+}
 
 }  // namespace qd

@@ -33,61 +33,27 @@ void GameObject::SetTag(std::string_view tag) {
 
 void GameObject::SetActive(bool active) {
     activeSelf_ = active;
-    World::Get().SetActiveRecursive(this, parent_ ? parent_->activeInHierarchy_ : true);
+    World::Get().SetActiveRecursive(this, parent_ ? parent_->ActiveInHierarchy() : true);
 }
 
 void GameObject::RefreshActiveInHierarchy() {
-    World::Get().SetActiveRecursive(this, parent_ ? parent_->activeInHierarchy_ : true);
-}
-
-Vec3 GameObject::Position() const {
-    if (!parent_) return localPosition_;
-    return parent_->TransformPoint(localPosition_);
-}
-
-Vec3 GameObject::TransformPoint(Vec3 local) const {
-    // Scale, then rotate, then move, up the chain of parents: what WorldMatrix() does to a point,
-    // at a fraction of the cost for the trails and emitters that ask every frame.
-    const GameObject* o = this;
-    Vec3 p = local;
-    while (o) {
-        p = o->localPosition_ + o->localRotation_ * (o->localScale_ * p);
-        o = o->parent_;
-    }
-    return p;
-}
-
-void GameObject::SetPosition(Vec3 p) {
-    if (!parent_) {
-        localPosition_ = p;
-        return;
-    }
-    localPosition_ = parent_->InverseTransformPoint(p);
-}
-
-Vec3 GameObject::InverseTransformPoint(Vec3 world) const {
-    // Undo the chain from the root down, each level's move, turn and scale in reverse: the inverse
-    // of the world matrix, for the bodies written back every step, without inverting a matrix.
-    const Vec3 inParent = parent_ ? parent_->InverseTransformPoint(world) : world;
-    return (glm::conjugate(localRotation_) * (inParent - localPosition_)) / localScale_;
-}
-
-Quat GameObject::Rotation() const {
-    if (!parent_) return localRotation_;
-    return parent_->Rotation() * localRotation_;
+    World::Get().SetActiveRecursive(this, parent_ ? parent_->ActiveInHierarchy() : true);
 }
 
 void GameObject::SetRotation(Quat q) {
+    Quat& local = Rows().LocalRotation(row_);
     if (!parent_) {
-        localRotation_ = glm::normalize(q);
+        local = glm::normalize(q);
         return;
     }
-    localRotation_ = glm::normalize(glm::inverse(parent_->Rotation()) * q);
+    local = glm::normalize(glm::inverse(parent_->Rotation()) * q);
 }
 
 Mat4 GameObject::WorldMatrix() const {
-    Mat4 local = glm::translate(Mat4(1.0f), localPosition_) * glm::mat4_cast(localRotation_);
-    local = glm::scale(local, localScale_);
+    ObjectRows& rows = Rows();
+    Mat4 local =
+        glm::translate(Mat4(1.0f), rows.LocalPosition(row_)) * glm::mat4_cast(rows.LocalRotation(row_));
+    local = glm::scale(local, rows.LocalScale(row_));
     return parent_ ? parent_->WorldMatrix() * local : local;
 }
 
@@ -98,6 +64,7 @@ void GameObject::SetParent(GameObject* parent) {
         siblings.erase(std::remove(siblings.begin(), siblings.end(), this), siblings.end());
     }
     parent_ = parent;
+    Rows().SetParent(row_, parent_ ? parent_->row_ : ObjectRows::kNone);
     if (parent_) parent_->children_.push_back(this);
     if (parent_ && parent_->prototype_) prototype_ = true;
     RefreshActiveInHierarchy();

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform/core/Math.h"
+#include "platform/core/ObjectRows.h"
 #include "platform/core/Pool.h"
 
 namespace qd {
@@ -60,7 +61,8 @@ class Ref {
     T* component_ = nullptr;
 };
 
-// Objects live in a block pool, packed together for the frame's walks.
+// Objects live in a block pool; what the frame's walks read of them (transform, flags) lives in
+// their row of ObjectRows.
 class GameObject : public pool::Pooled {
   public:
     GameObject(const GameObject&) = delete;
@@ -77,22 +79,22 @@ class GameObject : public pool::Pooled {
 
     bool ActiveSelf() const { return activeSelf_; }
     /// Active itself and every ancestor active: only such objects run, collide, render and are found.
-    bool ActiveInHierarchy() const { return activeInHierarchy_; }
+    bool ActiveInHierarchy() const { return Rows().Active(row_); }
     void SetActive(bool active);
     /// Asked to be destroyed; removed at the end of the frame.
-    bool IsDestroying() const { return destroying_; }
+    bool IsDestroying() const { return Rows().Destroying(row_); }
     /// A template's prototype: never runs and is never found.
     bool IsPrototype() const { return prototype_; }
 
     // Transform. Local values are relative to the parent; world values are derived on demand.
-    Vec3 LocalPosition() const { return localPosition_; }
-    void SetLocalPosition(Vec3 p) { localPosition_ = p; }
-    Quat LocalRotation() const { return localRotation_; }
-    void SetLocalRotation(Quat q) { localRotation_ = q; }
-    void SetLocalScale(Vec3 s) { localScale_ = s; }
-    Vec3 Position() const;
-    void SetPosition(Vec3 p);
-    Quat Rotation() const;
+    Vec3 LocalPosition() const { return Rows().LocalPosition(row_); }
+    void SetLocalPosition(Vec3 p) { Rows().LocalPosition(row_) = p; }
+    Quat LocalRotation() const { return Rows().LocalRotation(row_); }
+    void SetLocalRotation(Quat q) { Rows().LocalRotation(row_) = q; }
+    void SetLocalScale(Vec3 s) { Rows().LocalScale(row_) = s; }
+    Vec3 Position() const { return Rows().Position(row_); }
+    void SetPosition(Vec3 p) { Rows().SetPosition(row_, p); }
+    Quat Rotation() const { return Rows().Rotation(row_); }
     void SetRotation(Quat q);
     Vec3 Forward() const { return Rotation() * kForward; }
     Vec3 Right() const { return Rotation() * kRight; }
@@ -100,12 +102,13 @@ class GameObject : public pool::Pooled {
     /// Local-to-world matrix including scale.
     Mat4 WorldMatrix() const;
     /// A point in this object's own frame (scale included) in world space, without building matrices.
-    Vec3 TransformPoint(Vec3 local) const;
+    Vec3 TransformPoint(Vec3 local) const { return Rows().TransformPoint(row_, local); }
     /// The reverse: a world point in this object's own frame.
-    Vec3 InverseTransformPoint(Vec3 world) const;
+    Vec3 InverseTransformPoint(Vec3 world) const { return Rows().InverseTransformPoint(row_, world); }
     /// Turns the object about its own axes by Euler angles in degrees.
     void Rotate(Vec3 eulerDegrees) {
-        localRotation_ = glm::normalize(localRotation_ * EulerDegrees(eulerDegrees));
+        Quat& q = Rows().LocalRotation(row_);
+        q = glm::normalize(q * EulerDegrees(eulerDegrees));
     }
 
     GameObject* Parent() const { return parent_; }
@@ -130,14 +133,9 @@ class GameObject : public pool::Pooled {
         Attach(std::move(owned), updates, drawsGui);
         return ref;
     }
-    /// The first component of type T (or derived from it), or nullptr.
+    /// The first component of type T (or derived from it), or nullptr. (Defined in Component.h.)
     template <class T>
-    T* GetComponent() const {
-        for (const auto& c : components_) {
-            if (auto* t = dynamic_cast<T*>(c.get())) return t;
-        }
-        return nullptr;
-    }
+    T* GetComponent() const;
     /// The first component of type T on this object or its descendants, depth first.
     template <class T>
     T* GetComponentInChildren() const {
@@ -152,24 +150,31 @@ class GameObject : public pool::Pooled {
     ObjectRef Ref() const { return ObjectRef(this); }
     /// Place in creation order among the live objects (changes as earlier ones are removed).
     uint32_t LiveIndex() const { return liveIndex_; }
+    /// The object's row in ObjectRows::Live() (changes as other objects are removed).
+    uint32_t Row() const { return row_; }
+    /// The object's handle slot: fixed for its life, and ObjectRows::Live().RowOfSlot() finds its row
+    /// without a visit to the object.
+    uint32_t Slot() const { return slot_; }
+    /// Ask for what the transform and flags read, ahead of a walk's visit: first the object's own
+    /// record (which names its row), then, once that has arrived, the row.
+    void PrefetchRecord() const { __builtin_prefetch(&row_); }
+    void PrefetchRow() const { Rows().PrefetchAt(row_); }
 
   private:
     friend class World;
     friend class ObjectRef;
+    friend class ObjectRows;
     GameObject() = default;
+    static ObjectRows& Rows() { return ObjectRows::Live(); }
     void Attach(std::unique_ptr<Component> component, bool updates, bool drawsGui);
     void RefreshActiveInHierarchy();
 
     std::string name_;
     std::string tag_;
     bool activeSelf_ = true;
-    bool activeInHierarchy_ = true;
-    bool destroying_ = false;
     bool prototype_ = false;
     bool removed_ = false;
-    Vec3 localPosition_{0.0f};
-    Quat localRotation_{1.0f, 0.0f, 0.0f, 0.0f};
-    Vec3 localScale_{1.0f};
+    uint32_t row_ = ObjectRows::kNone;
     GameObject* parent_ = nullptr;
     std::vector<GameObject*> children_;
     std::vector<std::unique_ptr<Component>> components_;

@@ -4,6 +4,7 @@
 #include <map>
 
 #include "platform/physics/Physics.h"
+#include "platform/render/RenderLists.h"
 
 namespace qd {
 
@@ -51,6 +52,7 @@ GameObject* World::Create(std::string name, GameObject* parent) {
     slots_[index].object = obj;
     obj->slot_ = index;
     obj->generation_ = slots_[index].generation;
+    obj->row_ = ObjectRows::Live().Add(obj, index);
     if (buildingPrototype_ > 0) {
         obj->prototype_ = true;
     } else {
@@ -100,7 +102,7 @@ void World::FlushLoads() {
     }
     for (size_t i = 0; i < pendingLoad_.size(); ++i) {
         Component* c = pendingLoad_[i];
-        if (!c->enabledCalled_ && c->object_->activeInHierarchy_ && !c->object_->removed_) {
+        if (!c->enabledCalled_ && c->object_->ActiveInHierarchy() && !c->object_->removed_) {
             c->enabledCalled_ = true;
             c->OnEnable();
         }
@@ -114,18 +116,18 @@ void World::Destroy(GameObject* object, float delay) {
         schedule_.push({time_ + delay, scheduleSeq_++, ObjectRef(object), nullptr, nullptr, 0.0});
         return;
     }
-    if (object->destroying_) return;
+    if (object->IsDestroying()) return;
     // Marks the whole subtree; the scratch stack keeps its storage from call to call.
     destroyStack_.clear();
     destroyStack_.push_back(object);
     while (!destroyStack_.empty()) {
         GameObject* o = destroyStack_.back();
         destroyStack_.pop_back();
-        o->destroying_ = true;
+        ObjectRows::Live().SetFlag(o->row_, ObjectRows::kDestroying, true);
         for (GameObject* c : o->children_)
             destroyStack_.push_back(c);
     }
-    destroyQueue_.push_back(object);
+    destroyQueue_.emplace_back(object);
 }
 
 void World::RemoveObject(GameObject* object) {
@@ -162,24 +164,28 @@ void World::RemoveObject(GameObject* object) {
             for (int k = 0; k < 2; ++k) {
                 StepList& list = k == 0 ? updateList_ : guiList_;
                 const uint32_t at = c->stepIndex_[k];
-                if (at < list.entries.size() && list.entries[at] == c.get()) {
-                    list.entries[at] = nullptr;
+                if (at < list.entries.size() && list.entries[at].component == c.get()) {
+                    list.entries[at].component = nullptr;
                     list.holes = true;
                     list.firstHole = std::min(list.firstHole, static_cast<size_t>(at));
                 }
             }
         }
     }
+    // The row goes last: the components' destructors may still read the transform.
+    const uint32_t row = object->row_;
     delete object;
+    ObjectRows::Live().Remove(row);
 }
 
 void World::FlushDestroyed() {
     FlushLoads();
     while (!destroyQueue_.empty()) {
         destroyBatch_.swap(destroyQueue_);
-        // An object whose ancestor went first is already gone; RemoveObject tells.
-        for (GameObject* o : destroyBatch_)
-            RemoveObject(o);
+        // An object whose ancestor went first is already gone, and its handle says so.
+        for (const ObjectRef& ref : destroyBatch_) {
+            if (GameObject* o = ref.Get()) RemoveObject(o);
+        }
         destroyBatch_.clear();
     }
     if (liveDirty_) {
@@ -221,25 +227,29 @@ void World::SyncStepList(StepList& list, bool gui) {
     for (const auto& [ref, c] : list.joining) {
         if (!ref.Get() || c->stepIndex_[k] != UINT32_MAX) continue;  // gone already, or listed
         c->stepIndex_[k] = 0;
-        list.entries.push_back(c);
+        list.entries.push_back({c, c->object_->slot_});
     }
     list.joining.clear();
+    const auto before = [](const StepEntry& a, const StepEntry& b) {
+        return StepsBefore(a.component, b.component);
+    };
     const auto mid = list.entries.begin() + static_cast<std::ptrdiff_t>(old);
-    std::sort(mid, list.entries.end(), StepsBefore);
+    std::sort(mid, list.entries.end(), before);
     // New objects come last in creation order; only a component added to an older object (or a
     // list with holes) needs the whole list put in order again.
-    if (old > 0 && mid != list.entries.end() && (list.holes || StepsBefore(*mid, *(mid - 1)))) {
-        list.entries.erase(std::remove(list.entries.begin(), list.entries.end(), nullptr),
+    if (old > 0 && mid != list.entries.end() && (list.holes || before(*mid, *(mid - 1)))) {
+        list.entries.erase(std::remove_if(list.entries.begin(), list.entries.end(),
+                                          [](const StepEntry& e) { return !e.component; }),
                            list.entries.end());
         list.holes = false;
         list.firstHole = SIZE_MAX;
-        std::sort(list.entries.begin(), list.entries.end(), StepsBefore);
+        std::sort(list.entries.begin(), list.entries.end(), before);
         for (size_t i = 0; i < list.entries.size(); ++i)
-            list.entries[i]->stepIndex_[k] = static_cast<uint32_t>(i);
+            list.entries[i].component->stepIndex_[k] = static_cast<uint32_t>(i);
         return;
     }
     for (size_t i = old; i < list.entries.size(); ++i)
-        list.entries[i]->stepIndex_[k] = static_cast<uint32_t>(i);
+        list.entries[i].component->stepIndex_[k] = static_cast<uint32_t>(i);
 }
 
 void World::CompactStepList(StepList& list, bool gui) {
@@ -247,22 +257,27 @@ void World::CompactStepList(StepList& list, bool gui) {
     const int k = gui ? 1 : 0;
     size_t out = std::min(list.firstHole, list.entries.size());
     for (size_t i = out; i < list.entries.size(); ++i) {
-        Component* c = list.entries[i];
-        if (!c) continue;
-        c->stepIndex_[k] = static_cast<uint32_t>(out);
-        list.entries[out++] = c;
+        const StepEntry e = list.entries[i];
+        if (!e.component) continue;
+        e.component->stepIndex_[k] = static_cast<uint32_t>(out);
+        list.entries[out++] = e;
     }
     list.entries.resize(out);
     list.holes = false;
     list.firstHole = SIZE_MAX;
 }
 
-void World::PrefetchAhead(const std::vector<Component*>& list, size_t i) {
+void World::PrefetchAhead(const std::vector<StepEntry>& list, size_t i) {
     // In a big battle the walk waits on memory, not on work: ask for the components a few places
-    // ahead, and for the objects of the nearer ones, while this one runs.
-    if (i + 16 < list.size()) __builtin_prefetch(list[i + 16]);
+    // ahead, and for the objects and rows of the nearer ones (their steps read both), while this one
+    // runs.
+    if (i + 16 < list.size()) __builtin_prefetch(list[i + 16].component);
     if (i + 8 < list.size()) {
-        if (const Component* c = list[i + 8]) __builtin_prefetch(&c->object_->activeInHierarchy_);
+        const StepEntry& e = list[i + 8];
+        if (e.component) {
+            __builtin_prefetch(&e.component->object_->row_);
+            ObjectRows::Live().PrefetchRow(e.slot);
+        }
     }
 }
 
@@ -278,7 +293,7 @@ int World::BucketFor(std::string_view tag, bool create) {
 }
 
 void World::IndexTag(GameObject* o) {
-    if (o->tagBucket_ >= 0 || o->tag_.empty() || o->prototype_ || o->removed_ || !o->activeInHierarchy_)
+    if (o->tagBucket_ >= 0 || o->tag_.empty() || o->prototype_ || o->removed_ || !o->ActiveInHierarchy())
         return;
     const int b = BucketFor(o->tag_, true);
     auto& list = buckets_[b].objects;
@@ -313,8 +328,8 @@ std::span<GameObject* const> World::FindAllWithTag(std::string_view tag) const {
 
 void World::SetActiveRecursive(GameObject* o, bool parentActive) {
     const bool now = parentActive && o->activeSelf_;
-    if (now != o->activeInHierarchy_) {
-        o->activeInHierarchy_ = now;
+    if (now != o->ActiveInHierarchy()) {
+        ObjectRows::Live().SetFlag(o->row_, ObjectRows::kActive, now);
         if (now) {
             IndexTag(o);
         } else {
@@ -350,13 +365,13 @@ void World::RunScheduled() {
         Scheduled s = schedule_.top();
         schedule_.pop();
         GameObject* obj = s.object.Get();
-        if (!obj || obj->destroying_) continue;
+        if (!obj || obj->IsDestroying()) continue;
         if (!s.component) {
             Destroy(obj);
             continue;
         }
         (s.component->*s.method)();
-        if (s.period > 0.0 && s.object.Get() && !obj->destroying_) {
+        if (s.period > 0.0 && s.object.Get() && !obj->IsDestroying()) {
             s.due += s.period;
             schedule_.push(s);
         }
@@ -421,6 +436,7 @@ void World::ClearScene() {
         ++s.generation;
         freeSlots_.push_back(i);
     }
+    ObjectRows::Live().Clear();
     live_.clear();
     pendingLoad_.clear();
     pendingStart_.clear();
@@ -463,8 +479,8 @@ void World::RunStarts() {
         batch.swap(pendingStart_);
         for (auto& [ref, comp] : batch) {
             GameObject* obj = ref.Get();
-            if (!obj || obj->destroying_ || comp->started_) continue;
-            if (!obj->activeInHierarchy_) {
+            if (!obj || obj->IsDestroying() || comp->started_) continue;
+            if (!obj->ActiveInHierarchy()) {
                 waiting.emplace_back(ref, comp);
                 continue;
             }
@@ -487,20 +503,23 @@ template <void (Component::*Hook)()>
 void World::WalkStepList(StepList& stepList, bool gui) {
     // Objects that join during the walk (clones) have not started, so they would not run yet.
     SyncStepList(stepList, gui);
-    const std::vector<Component*>& list = stepList.entries;  // a scene change may empty it
-    const GameObject* current = nullptr;
+    const std::vector<StepEntry>& list = stepList.entries;  // a scene change may empty it
+    const ObjectRows& rows = ObjectRows::Live();
+    uint32_t current = UINT32_MAX;  // the slot of the object whose components are running
     bool skip = false;
     for (size_t i = 0; i < list.size(); ++i) {
         PrefetchAhead(list, i);
-        Component* comp = list[i];
-        if (!comp) continue;
-        GameObject* obj = comp->object_;
-        if (obj != current) {
-            current = obj;
-            skip = !obj->activeInHierarchy_ || obj->destroying_;
-        } else if (!obj->activeInHierarchy_) {
+        const StepEntry& e = list[i];
+        if (!e.component) continue;
+        // Objects keep their rows until the end of the frame, so the slot's row is the object's.
+        const uint32_t row = rows.RowOfSlot(e.slot);
+        if (e.slot != current) {
+            current = e.slot;
+            skip = !rows.Running(row);
+        } else if (!rows.Active(row)) {
             skip = true;  // an earlier component deactivated it: the rest wait
         }
+        Component* comp = e.component;
         if (!skip && comp->started_) (comp->*Hook)();
     }
 }
@@ -524,6 +543,7 @@ void World::Step(float realDt) {
     FlushLoads();
     RunStarts();
     RunUpdates();
+    RenderLists::AgeEffects(deltaTime_);
     RunScheduled();
     FlushDestroyed();
     if (holdPendingScene_) {

@@ -185,8 +185,12 @@ class World {
     /// The components that have their own per-frame (or GUI) step, in the order of their objects'
     /// creation and then their order on the object, so that a frame walks those and not every mesh
     /// child of every ship.
+    struct StepEntry {
+        Component* component;  // nullptr where one was removed
+        uint32_t slot;         // its object's handle slot, for the object's row
+    };
     struct StepList {
-        std::vector<Component*> entries;                        // nullptr where one was removed
+        std::vector<StepEntry> entries;
         std::vector<std::pair<ObjectRef, Component*>> joining;  // attached since the last walk
         bool holes = false;
         size_t firstHole = SIZE_MAX;  // the earliest removed entry since the last compaction
@@ -194,7 +198,7 @@ class World {
     void JoinStepList(Component* component, bool gui);
     void SyncStepList(StepList& list, bool gui);
     void CompactStepList(StepList& list, bool gui);
-    static void PrefetchAhead(const std::vector<Component*>& list, size_t i);
+    static void PrefetchAhead(const std::vector<StepEntry>& list, size_t i);
     /// Runs one step (Update or OnGui) of every listed component whose object is active, in order.
     template <void (Component::*Hook)()>
     void WalkStepList(StepList& list, bool gui);
@@ -204,8 +208,10 @@ class World {
     std::vector<GameObject*> live_;  // creation order; compacted at the end of a frame
     std::vector<Component*> pendingLoad_;
     std::vector<std::pair<ObjectRef, Component*>> pendingStart_;
-    std::vector<GameObject*> destroyQueue_;
-    std::vector<GameObject*> destroyBatch_;  // scratch storage, kept between frames
+    // By handle: an object queued may be gone by its turn (removed with an ancestor queued before
+    // it), and its memory given to an object made by a removal handler.
+    std::vector<ObjectRef> destroyQueue_;
+    std::vector<ObjectRef> destroyBatch_;  // scratch storage, kept between frames
     std::vector<GameObject*> destroyStack_;
     std::vector<std::pair<ObjectRef, Component*>> startBatch_, startWaiting_;
     StepList updateList_;

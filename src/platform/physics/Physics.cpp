@@ -80,14 +80,16 @@ struct Part {
     ObjectRef ownerRef;
     std::vector<Child> children;  // compound children (empty for a single plain shape)
     float boundingRadius = 0.0f;
-    uint32_t serial = 0;  // creation order; pair keys and every sort use it
+    btScalar sphereRadius = 0.0f;  // a plain sphere's radius (its margin), for the bounds
+    uint32_t serial = 0;           // creation order; pair keys and every sort use it
     int layer = 0;
     int stamp = 0;
     bool trigger = false;
     bool dynamic = false;  // belongs to a body that moves by velocity
     bool syncChildren = false;
     bool inWorld = false;
-    bool sweep = false;  // swept this step
+    bool sweep = false;   // swept this step
+    bool sphere = false;  // a plain sphere: its bounds need no call into its shape
 };
 
 Part* PartOf(const btCollisionObject* o) {
@@ -107,8 +109,9 @@ uint64_t PairKey(uint32_t a, uint32_t b) {
 struct RigidBody::Impl : pool::Pooled {
     RigidBody* component = nullptr;  // null once the component is gone (the next flush frees it)
     GameObject* owner = nullptr;
-    Part main;     // the solid hull, or the trigger volume when every collider is a trigger
-    Part trigger;  // the trigger volume of a body that also has a solid hull
+    uint32_t ownerSlot = 0;  // the owner's handle slot: the step's walks read its row, not the object
+    Part main;               // the solid hull, or the trigger volume when every collider is a trigger
+    Part trigger;            // the trigger volume of a body that also has a solid hull
     std::vector<std::unique_ptr<btCollisionShape>> shapes;
     std::vector<Collider::Impl*> colliders;
     Vec3 velocity{0.0f};           // authoritative while there is no Bullet body
@@ -364,6 +367,8 @@ void SetupPart(Part& part, btCollisionShape* shape) {
     btVector3 center;
     shape->getBoundingSphere(center, part.boundingRadius);
     part.boundingRadius += center.length();
+    part.sphere = shape->getShapeType() == SPHERE_SHAPE_PROXYTYPE;
+    part.sphereRadius = part.sphere ? shape->getMargin() : 0.0f;
     part.object->setUserPointer(&part);
     part.object->setActivationState(DISABLE_DEACTIVATION);
 }
@@ -438,6 +443,7 @@ void BuildBody(RigidBody::Impl& b) {
     DetachColliders(b);
     RigidBody& rbc = *b.component;
     b.owner = &rbc.Object();
+    b.ownerSlot = b.owner->Slot();
     b.kinematic = rbc.kinematic;
     b.continuous = rbc.continuous;
     b.lastPosition = b.owner->Position();
@@ -620,8 +626,38 @@ void SetPose(Part& p, const btTransform& t) {
     p.object->setInterpolationWorldTransform(t);
 }
 
+/// Gives the broadphase the part's bounds at its pose, widened by the contact threshold and, for a
+/// moving body, stretched to its step's end. Most parts are plain spheres (fighters and shots): their
+/// bounds come straight from the pose, with the very arithmetic of Bullet's own update, without its
+/// calls into the shape; every other part goes through Bullet.
 void RefreshBounds(Part& p) {
-    if (p.inWorld) S().world->updateSingleAabb(p.object.get());
+    if (!p.inWorld) return;
+    State& s = S();
+    btCollisionObject& o = *p.object;
+    if (!p.sphere) {
+        s.world->updateSingleAabb(&o);
+        return;
+    }
+    const btVector3 extent(p.sphereRadius, p.sphereRadius, p.sphereRadius);
+    const btVector3 threshold(gContactBreakingThreshold, gContactBreakingThreshold,
+                              gContactBreakingThreshold);
+    btVector3 lo = o.getWorldTransform().getOrigin() - extent;
+    btVector3 hi = o.getWorldTransform().getOrigin() + extent;
+    lo -= threshold;
+    hi += threshold;
+    if (o.getInternalType() == btCollisionObject::CO_RIGID_BODY && !o.isStaticOrKinematicObject()) {
+        btVector3 endLo = o.getInterpolationWorldTransform().getOrigin() - extent;
+        btVector3 endHi = o.getInterpolationWorldTransform().getOrigin() + extent;
+        endLo -= threshold;
+        endHi += threshold;
+        lo.setMin(endLo);
+        hi.setMax(endHi);
+    }
+    if (!o.isStaticObject() && !((hi - lo).length2() < btScalar(1e12))) {
+        s.world->updateSingleAabb(&o);  // a runaway body: Bullet takes it out of the simulation
+        return;
+    }
+    s.broadphase->setAabb(o.getBroadphaseHandle(), lo, hi, s.dispatcher.get());
 }
 
 /// Moves compound children that sit on descendants moved by code; true when any moved.
@@ -640,16 +676,38 @@ bool SyncChildren(RigidBody::Impl& b, Part& p) {
     return changed;
 }
 
+/// The step's walks over the bodies wait on memory, not on work: a few places ahead, asks for the
+/// body's own record, then for the row of its object and its Bullet body, which the walks read next.
+void PrefetchBodies(const std::vector<RigidBody::Impl*>& bodies, size_t i) {
+    if (i + 16 < bodies.size()) {
+        const auto* far = reinterpret_cast<const char*>(bodies[i + 16]);
+        for (size_t at = 0; at < sizeof(RigidBody::Impl); at += 64)
+            __builtin_prefetch(far + at);
+    }
+    if (i + 8 < bodies.size()) {
+        const RigidBody::Impl* near = bodies[i + 8];
+        ObjectRows::Live().PrefetchRow(near->ownerSlot);
+        if (const btRigidBody* rb = near->Body()) {
+            __builtin_prefetch(&rb->getWorldTransform());
+            __builtin_prefetch(&rb->getInterpolationWorldTransform());
+            __builtin_prefetch(&rb->getLinearVelocity());
+        }
+    }
+}
+
 void PushTransforms(float dt) {
     State& s = S();
-    for (RigidBody::Impl* b : s.bodies) {
-        GameObject& o = *b->owner;
-        if (o.IsDestroying()) {
+    const ObjectRows& rows = ObjectRows::Live();
+    for (size_t i = 0; i < s.bodies.size(); ++i) {
+        PrefetchBodies(s.bodies, i);
+        RigidBody::Impl* b = s.bodies[i];
+        const uint32_t row = rows.RowOfSlot(b->ownerSlot);
+        if (rows.Destroying(row)) {
             if (b->main.object || b->trigger.object) DestroyParts(*b);
             continue;
         }
-        const Vec3 pos = o.Position();
-        const Quat rot = o.Rotation();
+        const Vec3 pos = rows.Position(row);
+        const Quat rot = rows.Rotation(row);
         if (b->kinematic) b->kinematicVelocity = (pos - b->lastPosition) / dt;
         // Both parts sync, whether or not the first one moved.
         const bool mainChildrenMoved = b->main.syncChildren && SyncChildren(*b, b->main);
@@ -739,9 +797,11 @@ void SolveContacts(float dt) {
 
 /// Writes a body's end of step back to its object.
 void WriteBackBody(RigidBody::Impl* b) {
+    ObjectRows& rows = ObjectRows::Live();
+    const uint32_t row = rows.RowOfSlot(b->ownerSlot);
     const Vec3 p = FromBt(b->to);
-    b->owner->SetPosition(p);
-    b->lastPosition = b->owner->Parent() ? b->owner->Position() : p;
+    rows.SetPosition(row, p);
+    b->lastPosition = rows.Parent(row) != ObjectRows::kNone ? rows.Position(row) : p;
     if (b->lastPosition != p && b->Body()) {
         // A child body: the parent's transform rounds the position; keep Bullet on the object's.
         btTransform t = b->main.object->getWorldTransform();
@@ -756,8 +816,11 @@ void WriteBackBody(RigidBody::Impl* b) {
 void Integrate(float dt) {
     State& s = S();
     s.swept.clear();
-    for (RigidBody::Impl* b : s.bodies) {
-        if (b->kinematic || b->owner->IsDestroying()) continue;
+    const ObjectRows& rows = ObjectRows::Live();
+    for (size_t i = 0; i < s.bodies.size(); ++i) {
+        PrefetchBodies(s.bodies, i);
+        RigidBody::Impl* b = s.bodies[i];
+        if (b->kinematic || rows.Destroying(rows.RowOfSlot(b->ownerSlot))) continue;
         if (btRigidBody* rb = b->Body()) {
             btTransform t = rb->getWorldTransform();
             b->from = t.getOrigin();
@@ -1179,6 +1242,7 @@ void RigidBody::OnEnable() {
     if (impl->enabled) return;
     impl->component = this;
     impl->owner = &Object();
+    impl->ownerSlot = Object().Slot();
     impl->enabled = true;
     impl->main.serial = s.nextSerial++;
     impl->trigger.serial = s.nextSerial++;

@@ -26,7 +26,7 @@
 
 namespace qd {
 
-class RigidBody : public Component {
+class RigidBody final : public Component {
   public:
     // Tuning, read when the body enters the world (object activation).
     float mass = 1.0f;

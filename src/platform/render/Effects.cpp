@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/core/Jobs.h"
 #include "platform/core/World.h"
 #include "platform/render/RenderLists.h"
 
@@ -62,9 +63,7 @@ ParticleBurst::~ParticleBurst() {
 
 // --- emitter ---------------------------------------------------------------------------------------
 
-void ParticleEmitter::Update() {
-    const float dt = World::Get().DeltaTime();
-    if (dt <= 0.0f) return;
+void ParticleEmitter::Age(float dt) {
     // Age and drop the faded ones (oldest first, so they sit at the front).
     size_t keep = 0;
     for (auto& p : particles) {
@@ -83,7 +82,7 @@ void ParticleEmitter::Update() {
     if (n > 0 && particles.capacity() < static_cast<size_t>(rate * life) + 8) {
         particles.reserve(static_cast<size_t>(rate * life * 1.5f) + 16);
     }
-    auto& rng = RenderLists::Visual();
+    RenderLists::VisualRandom rng(spread);
     for (int i = 0; i < n; ++i) {
         // Spread the new ones along the path moved this frame so a fast ship leaves an even stream.
         const float f = (static_cast<float>(i) + 1.0f) / static_cast<float>(n);
@@ -95,11 +94,13 @@ void ParticleEmitter::Update() {
         particles.push_back(p);
     }
     lastPosition = here;
+    spread = rng.State();
 }
 
 void ParticleEmitter::OnEnable() {
     particles.clear();
     carry = 0.0f;
+    spread = (static_cast<uint64_t>(RenderLists::Visual().Next()) << 32) | RenderLists::Visual().Next();
     lastPosition = Object().Position();
     RenderLists::Add(RenderLists::Emitters(), this);
 }
@@ -113,9 +114,7 @@ ParticleEmitter::~ParticleEmitter() {
 
 // --- trail -----------------------------------------------------------------------------------------
 
-void Trail::Update() {
-    const float dt = World::Get().DeltaTime();
-    if (dt <= 0.0f) return;
+void Trail::Age(float dt) {
     size_t keep = 0;
     for (auto& p : points) {
         p.age += dt;
@@ -136,6 +135,47 @@ void Trail::OnDisable() {
 }
 Trail::~Trail() {
     RenderLists::Remove(RenderLists::Trails(), this);
+}
+
+// --- the frame's ageing ----------------------------------------------------------------------------
+
+namespace {
+
+const void* PointsOf(const ParticleEmitter& e) {
+    return e.particles.data();
+}
+const void* PointsOf(const Trail& t) {
+    return t.points.data();
+}
+
+/// Ages every effect of the list on the frame's workers. The list is in no useful order after a long
+/// battle, so each chunk asks for its effects, their objects, points and rows a few places ahead.
+template <class Effect>
+void AgeAll(const std::vector<Effect*>& list, float dt) {
+    constexpr size_t kChunk = 256;
+    Jobs::For(list.size(), kChunk, [&](size_t begin, size_t end) {
+        for (size_t i = begin; i < end; ++i) {
+            if (i + 12 < end) __builtin_prefetch(list[i + 12]);
+            if (i + 8 < end) {
+                list[i + 8]->Object().PrefetchRecord();
+                __builtin_prefetch(PointsOf(*list[i + 8]));
+            }
+            if (i + 4 < end) list[i + 4]->Object().PrefetchRow();
+            Effect* e = list[i];
+            if (e->Started() && !e->Object().IsDestroying()) e->Age(dt);
+        }
+    });
+}
+
+}  // namespace
+
+void RenderLists::AgeEffects(float dt) {
+    if (dt <= 0.0f) return;
+    // Each emitter and trail writes only its own points, so they age on the frame's workers in any
+    // order with the same outcome. As in the frame's walk, ones not started yet and ones whose
+    // objects go at the end of this frame are left alone.
+    AgeAll(Emitters(), dt);
+    AgeAll(Trails(), dt);
 }
 
 }  // namespace qd

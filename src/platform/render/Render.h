@@ -61,7 +61,7 @@ using MaterialPtr = std::shared_ptr<Material>;
 MaterialPtr MakeMaterial(Vec4 baseColor, Vec3 emission = Vec3(0.0f), bool unlit = false,
                          bool additive = false);
 
-class MeshRenderer : public Component {
+class MeshRenderer final : public Component {
   public:
     MeshPtr mesh;
     MaterialPtr material;
@@ -153,8 +153,10 @@ class ParticleEmitter : public Component {
     Vec4 colorStart{0.4f, 0.7f, 1.0f, 0.9f};
     Vec4 colorEnd{0.1f, 0.2f, 1.0f, 0.0f};
 
-    /// Spawns along the path the object moved this frame and ages the particles by game time.
-    void Update() override;
+    /// Spawns along the path the object moved this frame and ages the particles by `dt`. Runs once a
+    /// frame after every Update, on any of the frame's worker threads: it must touch nothing but its
+    /// own particles and generator, and only read its object.
+    void Age(float dt);
     /// Lists the emitter for drawing and starts a fresh stream at the object's position.
     void OnEnable() override;
     /// Takes the emitter off the drawing list and drops its particles.
@@ -164,6 +166,7 @@ class ParticleEmitter : public Component {
     std::vector<ParticleBurst::Particle> particles;  // world space, oldest first
     float carry = 0.0f;
     Vec3 lastPosition{0.0f};
+    uint64_t spread = 0;  // the emitter's own generator of spread (drawn from the effects' one when enabled)
     int renderIndex = -1;
 };
 
@@ -175,8 +178,10 @@ class Trail : public Component {
     Vec4 colorStart{1.0f, 1.0f, 1.0f, 0.9f};
     Vec4 colorEnd{1.0f, 1.0f, 1.0f, 0.0f};
 
-    /// Ages the points by game time, drops those older than `time`, and adds the object's position.
-    void Update() override;
+    /// Ages the points by `dt`, drops those older than `time`, and adds the object's position. Runs
+    /// once a frame after every Update, on any of the frame's worker threads: it must touch nothing
+    /// but its own points, and only read its object.
+    void Age(float dt);
     /// Lists the trail for drawing and starts it afresh at the object's position.
     void OnEnable() override;
     /// Takes the trail off the drawing list and forgets its points.

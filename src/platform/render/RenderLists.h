@@ -52,12 +52,18 @@ class VisualRandom {
     float Range(float lo, float hi) { return lo + (hi - lo) * Unit(); }
     /// Uniform direction on the unit sphere.
     Vec3 Direction();
+    /// The generator's state, to carry on from where it stopped.
+    uint64_t State() const { return state_; }
 
   private:
     uint64_t state_;
 };
 
-/// The one generator every effect draws from.
+/// The one generator every effect draws from (an emitter draws its own generator's seed from it).
 VisualRandom& Visual();
+
+/// Ages every listed emitter and trail by `dt`, on the frame's worker threads (Jobs). Runs once a
+/// frame after every component's Update, on the main thread.
+void AgeEffects(float dt);
 
 }  // namespace qd::RenderLists
