@@ -56,6 +56,13 @@ std::vector<Replay::Setting> SettingsNow() {
     return out;
 }
 
+void Apply(const Replay::Setting& s) {
+    if (s.isFloat)
+        Settings::SetFloat(s.key, s.floatValue);
+    else
+        Settings::SetInt(s.key, s.intValue);
+}
+
 Match* FindMatch() {
     GameObject* hud = World::Get().FindWithTag(Tags::UserInterface);
     return hud ? hud->GetComponent<Match>() : nullptr;
@@ -256,18 +263,10 @@ struct ReplayDirector::Impl {
                 {std::string(k.key), k.isFloat, Settings::GetInt(k.key, 0), Settings::GetFloat(k.key, 0.0f)});
         }
         Settings::BeginSandbox();
-        for (const Replay::Setting& s : device) {
-            if (s.isFloat)
-                Settings::SetFloat(s.key, s.floatValue);
-            else
-                Settings::SetInt(s.key, s.intValue);
-        }
-        for (const Replay::Setting& s : h.settings) {
-            if (s.isFloat)
-                Settings::SetFloat(s.key, s.floatValue);
-            else
-                Settings::SetInt(s.key, s.intValue);
-        }
+        for (const Replay::Setting& s : device)
+            Apply(s);
+        for (const Replay::Setting& s : h.settings)
+            Apply(s);
         if (headless) {
             Screen::SetSize(h.width, h.height);
             Screen::SetUiScale(h.uiScale);
