@@ -335,9 +335,9 @@ int RunSoak(double seconds, double every, double marginMB, const char* eventsPat
             const double n = static_cast<double>(std::max<uint64_t>(frames - lastFrames, 1));
             std::printf(
                 "soak: game_time=%.0f wall=%.0f battles=%d objects=%zu units=%zu shots=%zu rss_MB=%.1f "
-                "frame_ms=%.2f physics_ms=%.2f\n",
-                played, wall, battles, c.objects, c.units, c.shots, rss, (wall - lastWall) * 1000.0 / n,
-                physics * 1000.0 / n);
+                "pairs=%d frame_ms=%.2f physics_ms=%.2f\n",
+                played, wall, battles, c.objects, c.units, c.shots, rss, Physics::PairCount(),
+                (wall - lastWall) * 1000.0 / n, physics * 1000.0 / n);
             lastWall = wall;
             lastFrames = frames;
             physics = 0.0;

@@ -88,7 +88,6 @@ struct Part {
     bool dynamic = false;  // belongs to a body that moves by velocity
     bool syncChildren = false;
     bool inWorld = false;
-    bool sweep = false;   // swept this step
     bool sphere = false;  // a plain sphere: its bounds need no call into its shape
 };
 
@@ -114,13 +113,12 @@ struct RigidBody::Impl : pool::Pooled {
     Part trigger;            // the trigger volume of a body that also has a solid hull
     std::vector<std::unique_ptr<btCollisionShape>> shapes;
     std::vector<Collider::Impl*> colliders;
-    Vec3 velocity{0.0f};           // authoritative while there is no Bullet body
-    Vec3 kinematicVelocity{0.0f};  // measured from the object's motion
-    Vec3 lastPosition{0.0f};       // the transform last pushed or written back
+    Vec3 velocity{0.0f};  // authoritative while there is no Bullet body
+    // Kept here while the body is out of the world; its motion row holds them while it is in.
+    Vec3 kinematicVelocity{0.0f};
+    Vec3 lastPosition{0.0f};
     Quat lastRotation{1.0f, 0.0f, 0.0f, 0.0f};
-    btVector3 from{0, 0, 0};  // this step's start and end, for the sweep
-    btVector3 to{0, 0, 0};
-    int listIndex = -1;
+    int listIndex = -1;  // in the body list and the motion rows while enabled
     bool enabled = false;
     bool queued = false;
     bool kinematic = false;
@@ -143,6 +141,34 @@ struct Collider::Impl : pool::Pooled {
 };
 
 namespace {
+
+/// What the step's walks read and write of one body, in a row of a dense array in body order, so that
+/// the walks stream through it instead of visiting the body's record and its Bullet objects, which
+/// after a long battle lie scattered across the pools. The row holds the body's pose and velocity;
+/// Bullet's copies are brought up to date (`Mirror`) only where Bullet reads them: the pairs its
+/// narrowphase and solver see, the targets of sweeps, the bodies a ray cast meets, and the parts
+/// whose bounds Bullet computes itself.
+struct Motion {
+    RigidBody::Impl* body = nullptr;     // null for a body that left the list this step
+    btRigidBody* parts[2] = {};          // the hull (or lone trigger volume) and the trigger volume
+    btBroadphaseProxy* proxies[2] = {};  // each part's, while it is in the world
+    btTransform pose = btTransform::getIdentity();  // both parts'
+    btVector3 end{0, 0, 0};                         // the pose's origin where the step is predicted to end
+    btVector3 velocity{0, 0, 0};  // the hull's (the kinematic velocity for a kinematic body)
+    btVector3 from{0, 0, 0};      // this step's start and end, for the sweep
+    btVector3 to{0, 0, 0};
+    Vec3 lastPosition{0.0f};  // the transform last pushed or written back
+    Quat lastRotation{1.0f, 0.0f, 0.0f, 0.0f};
+    Vec3 kinematicVelocity{0.0f};   // measured from the object's motion
+    uint64_t sweptStep = 0;         // the step in which the body was last swept
+    uint32_t ownerSlot = 0;         // the owner's handle slot: the walks read its row, not the object
+    uint32_t serials[2] = {};       // the parts'
+    btScalar sphereRadius[2] = {};  // a plain sphere part's radius; 0 for any other shape
+    btScalar sweepReach = 0;        // a step longer than this is swept
+    bool kinematic = false;
+    bool continuous = false;
+    bool syncChildren = false;  // either part has children on descendants moved by code
+};
 
 // --- state -----------------------------------------------------------------------------------------
 
@@ -175,6 +201,7 @@ struct State {
     btContactSolverInfo solverInfo;
 
     std::vector<RigidBody::Impl*> bodies;  // enable order; null holes compacted each step
+    std::vector<Motion> motion;            // one row per entry of `bodies`
     std::vector<Collider::Impl*> statics;  // likewise
     bool bodyHoles = false;
     bool staticHoles = false;
@@ -193,7 +220,7 @@ struct State {
     std::vector<Entry> dispatching;
     std::vector<btPersistentManifold*> manifolds;
     std::vector<btCollisionObject*> solveBodies;
-    std::vector<RigidBody::Impl*> swept;  // this step's fast bodies, in body order
+    std::vector<uint32_t> swept;  // this step's fast bodies by index, in body order
     struct Candidate {
         uint64_t key;  // mover serial, then other serial
         const Part* mover;
@@ -220,6 +247,28 @@ struct State {
 State& S() {
     static State* state = new State();  // never destroyed: components may outlive static teardown
     return *state;
+}
+
+Motion& MotionOf(const RigidBody::Impl& b) {
+    return S().motion[static_cast<size_t>(b.listIndex)];
+}
+
+/// Brings Bullet's copies of the body's pose, predicted end and velocity up to the motion row's.
+void Mirror(const Motion& m) {
+    btTransform end = m.pose;
+    end.setOrigin(m.end);
+    for (btRigidBody* part : m.parts) {
+        if (!part) continue;
+        part->setWorldTransform(m.pose);
+        part->setInterpolationWorldTransform(end);
+    }
+    if (m.parts[0]) m.parts[0]->setLinearVelocity(m.velocity);
+}
+
+/// Mirrors the body that a part in Bullet's hands belongs to (scenery is always up to date).
+void MirrorOwner(const btCollisionObject* o) {
+    const Part* p = PartOf(o);
+    if (p && p->body && p->body->listIndex >= 0) Mirror(MotionOf(*p->body));
 }
 
 btCollisionWorld& TheBulletWorld() {
@@ -282,16 +331,25 @@ bool PairAllowed(const Part& a, const Part& b) {
     return true;
 }
 
+/// The part's place in its body's motion row (0 hull, 1 trigger volume); -1 for scenery or a body
+/// out of the list.
+int PartIndex(const Part& p) {
+    if (!p.body || p.body->listIndex < 0) return -1;
+    return &p == &p.body->main ? 0 : 1;
+}
+
 void AddToWorld(Part& p) {
     if (p.inWorld || !p.object) return;
     TheBulletWorld().addCollisionObject(p.object.get(), Group(p.layer), Mask(p.layer));
     p.inWorld = true;
+    if (const int k = PartIndex(p); k >= 0) MotionOf(*p.body).proxies[k] = p.object->getBroadphaseHandle();
 }
 
 void RemoveFromWorld(Part& p) {
     if (!p.inWorld) return;
     S().world->removeCollisionObject(p.object.get());
     p.inWorld = false;
+    if (const int k = PartIndex(p); k >= 0) MotionOf(*p.body).proxies[k] = nullptr;
 }
 
 // --- parts and shapes ------------------------------------------------------------------------------
@@ -388,15 +446,18 @@ void MarkDirty(Collider::Impl* c) {
 }
 
 void DestroyParts(RigidBody::Impl& b) {
-    if (btRigidBody* rb = b.Body()) {
-        if (!b.kinematic) b.velocity = FromBt(rb->getLinearVelocity());
-    }
+    Motion* m = b.listIndex >= 0 ? &MotionOf(b) : nullptr;
+    if (b.Body() && m && !b.kinematic) b.velocity = FromBt(m->velocity);
     for (Part* p : {&b.main, &b.trigger}) {
         RemoveFromWorld(*p);
         p->object.reset();
         p->children.clear();
     }
     b.shapes.clear();
+    if (m) {
+        m->parts[0] = m->parts[1] = nullptr;
+        m->syncChildren = false;
+    }
 }
 
 void DestroyStatic(Collider::Impl& c) {
@@ -446,9 +507,15 @@ void BuildBody(RigidBody::Impl& b) {
     b.ownerSlot = b.owner->Slot();
     b.kinematic = rbc.kinematic;
     b.continuous = rbc.continuous;
-    b.lastPosition = b.owner->Position();
-    b.lastRotation = b.owner->Rotation();
-    b.kinematicVelocity = Vec3(0.0f);
+    Motion& m = MotionOf(b);
+    m.ownerSlot = b.ownerSlot;
+    m.kinematic = b.kinematic;
+    m.continuous = b.continuous;
+    m.lastPosition = b.owner->Position();
+    m.lastRotation = b.owner->Rotation();
+    m.kinematicVelocity = Vec3(0.0f);
+    m.serials[0] = b.main.serial;
+    m.serials[1] = b.trigger.serial;
     if (b.owner->IsDestroying()) return;
 
     GatherColliders(b);
@@ -467,7 +534,7 @@ void BuildBody(RigidBody::Impl& b) {
     const bool allTriggers = s.solids.empty();
     const std::vector<Collider*>& mainList = allTriggers ? s.triggers : s.solids;
     btCollisionShape* mainShape = mainList.empty() ? nullptr : BuildPartShape(b, mainList, b.main);
-    const btTransform pose(ToBt(b.lastRotation), ToBt(b.lastPosition));
+    const btTransform pose(ToBt(m.lastRotation), ToBt(m.lastPosition));
     if (mainShape) {
         const float mass = b.kinematic ? 0.0f : std::max(rbc.mass, 1e-3f);
         btRigidBody::btRigidBodyConstructionInfo info(mass, nullptr, mainShape, btVector3(0, 0, 0));
@@ -515,6 +582,17 @@ void BuildBody(RigidBody::Impl& b) {
             AddToWorld(b.trigger);
         }
     }
+    m.parts[0] = b.Body();
+    m.parts[1] = static_cast<btRigidBody*>(b.trigger.object.get());
+    m.pose = pose;
+    m.end = pose.getOrigin();
+    m.velocity = m.parts[0] ? m.parts[0]->getLinearVelocity() : btVector3(0, 0, 0);
+    m.syncChildren = b.main.syncChildren || b.trigger.syncChildren;
+    for (int k = 0; k < 2; ++k) {
+        const Part& p = k == 0 ? b.main : b.trigger;
+        m.sphereRadius[k] = p.object && p.sphere ? p.sphereRadius : 0.0f;
+    }
+    m.sweepReach = 0.5f * std::max(b.main.boundingRadius, b.trigger.boundingRadius);
 }
 
 void BuildStatic(Collider::Impl& c) {
@@ -598,12 +676,15 @@ void Compact() {
     State& s = S();
     if (s.bodyHoles) {
         size_t out = 0;
-        for (RigidBody::Impl* b : s.bodies) {
+        for (size_t i = 0; i < s.bodies.size(); ++i) {
+            RigidBody::Impl* b = s.bodies[i];
             if (!b) continue;
             b->listIndex = static_cast<int>(out);
+            if (out != i) s.motion[out] = s.motion[i];
             s.bodies[out++] = b;
         }
         s.bodies.resize(out);
+        s.motion.resize(out);
         s.bodyHoles = false;
     }
     if (s.staticHoles) {
@@ -645,19 +726,42 @@ void RefreshBounds(Part& p) {
     btVector3 hi = o.getWorldTransform().getOrigin() + extent;
     lo -= threshold;
     hi += threshold;
-    if (o.getInternalType() == btCollisionObject::CO_RIGID_BODY && !o.isStaticOrKinematicObject()) {
-        btVector3 endLo = o.getInterpolationWorldTransform().getOrigin() - extent;
-        btVector3 endHi = o.getInterpolationWorldTransform().getOrigin() + extent;
+    s.broadphase->setAabb(o.getBroadphaseHandle(), lo, hi, s.dispatcher.get());
+}
+
+/// The same for part `k` of a body, from its motion row: from the pose to the predicted end for a
+/// body that moves by velocity.
+void RefreshBounds(Motion& m, int k) {
+    btBroadphaseProxy* proxy = m.proxies[k];
+    if (!proxy) return;
+    State& s = S();
+    const btScalar r = m.sphereRadius[k];
+    if (r == 0.0f) {
+        Mirror(m);
+        s.world->updateSingleAabb(m.parts[k]);
+        return;
+    }
+    const btVector3 extent(r, r, r);
+    const btVector3 threshold(gContactBreakingThreshold, gContactBreakingThreshold,
+                              gContactBreakingThreshold);
+    btVector3 lo = m.pose.getOrigin() - extent;
+    btVector3 hi = m.pose.getOrigin() + extent;
+    lo -= threshold;
+    hi += threshold;
+    if (!m.kinematic) {
+        btVector3 endLo = m.end - extent;
+        btVector3 endHi = m.end + extent;
         endLo -= threshold;
         endHi += threshold;
         lo.setMin(endLo);
         hi.setMax(endHi);
+        if (!((hi - lo).length2() < btScalar(1e12))) {
+            Mirror(m);
+            s.world->updateSingleAabb(m.parts[k]);  // a runaway body: Bullet takes it out of the simulation
+            return;
+        }
     }
-    if (!o.isStaticObject() && !((hi - lo).length2() < btScalar(1e12))) {
-        s.world->updateSingleAabb(&o);  // a runaway body: Bullet takes it out of the simulation
-        return;
-    }
-    s.broadphase->setAabb(o.getBroadphaseHandle(), lo, hi, s.dispatcher.get());
+    s.broadphase->setAabb(proxy, lo, hi, s.dispatcher.get());
 }
 
 /// Moves compound children that sit on descendants moved by code; true when any moved.
@@ -676,59 +780,46 @@ bool SyncChildren(RigidBody::Impl& b, Part& p) {
     return changed;
 }
 
-/// The step's walks over the bodies wait on memory, not on work: a few places ahead, asks for the
-/// body's own record, then for the row of its object and its Bullet body, which the walks read next.
-void PrefetchBodies(const std::vector<RigidBody::Impl*>& bodies, size_t i) {
-    if (i + 16 < bodies.size()) {
-        const auto* far = reinterpret_cast<const char*>(bodies[i + 16]);
-        for (size_t at = 0; at < sizeof(RigidBody::Impl); at += 64)
-            __builtin_prefetch(far + at);
-    }
-    if (i + 8 < bodies.size()) {
-        const RigidBody::Impl* near = bodies[i + 8];
-        ObjectRows::Live().PrefetchRow(near->ownerSlot);
-        if (const btRigidBody* rb = near->Body()) {
-            __builtin_prefetch(&rb->getWorldTransform());
-            __builtin_prefetch(&rb->getInterpolationWorldTransform());
-            __builtin_prefetch(&rb->getLinearVelocity());
-        }
-    }
+/// The motion rows stream in order; the rows of the bodies' objects do not: a few places ahead, asks
+/// for the object's row, which the walk reads next.
+void PrefetchRows(const std::vector<Motion>& motion, size_t i) {
+    if (i + 8 < motion.size()) ObjectRows::Live().PrefetchRow(motion[i + 8].ownerSlot);
 }
 
 void PushTransforms(float dt) {
     State& s = S();
     const ObjectRows& rows = ObjectRows::Live();
-    for (size_t i = 0; i < s.bodies.size(); ++i) {
-        PrefetchBodies(s.bodies, i);
-        RigidBody::Impl* b = s.bodies[i];
-        const uint32_t row = rows.RowOfSlot(b->ownerSlot);
+    for (size_t i = 0; i < s.motion.size(); ++i) {
+        PrefetchRows(s.motion, i);
+        Motion& m = s.motion[i];
+        const uint32_t row = rows.RowOfSlot(m.ownerSlot);
         if (rows.Destroying(row)) {
-            if (b->main.object || b->trigger.object) DestroyParts(*b);
+            if (m.parts[0] || m.parts[1]) DestroyParts(*m.body);
             continue;
         }
         const Vec3 pos = rows.Position(row);
         const Quat rot = rows.Rotation(row);
-        if (b->kinematic) b->kinematicVelocity = (pos - b->lastPosition) / dt;
-        // Both parts sync, whether or not the first one moved.
-        const bool mainChildrenMoved = b->main.syncChildren && SyncChildren(*b, b->main);
-        const bool triggerChildrenMoved = b->trigger.syncChildren && SyncChildren(*b, b->trigger);
-        const bool childrenMoved = mainChildrenMoved || triggerChildrenMoved;
-        const bool moved = pos != b->lastPosition || rot != b->lastRotation;
-        b->lastPosition = pos;
-        b->lastRotation = rot;
-        btRigidBody* rb = b->Body();
-        if (rb && b->kinematic) rb->setLinearVelocity(ToBt(b->kinematicVelocity));
-        const bool moving = rb && !b->kinematic && !rb->getLinearVelocity().fuzzyZero();
-        if (!moved && !childrenMoved && !moving) continue;
-        const btTransform t(ToBt(rot), ToBt(pos));
-        btTransform end = t;
-        if (moving) end.setOrigin(t.getOrigin() + rb->getLinearVelocity() * dt);
-        for (Part* p : {&b->main, &b->trigger}) {
-            if (!p->object) continue;
-            p->object->setWorldTransform(t);
-            p->object->setInterpolationWorldTransform(end);
-            RefreshBounds(*p);
+        if (m.kinematic) m.kinematicVelocity = (pos - m.lastPosition) / dt;
+        bool childrenMoved = false;
+        if (m.syncChildren) {
+            // Both parts sync, whether or not the first one moved.
+            RigidBody::Impl& b = *m.body;
+            const bool mainChildrenMoved = b.main.syncChildren && SyncChildren(b, b.main);
+            const bool triggerChildrenMoved = b.trigger.syncChildren && SyncChildren(b, b.trigger);
+            childrenMoved = mainChildrenMoved || triggerChildrenMoved;
         }
+        const bool moved = pos != m.lastPosition || rot != m.lastRotation;
+        m.lastPosition = pos;
+        m.lastRotation = rot;
+        const bool hasBody = m.parts[0] != nullptr;
+        if (hasBody && m.kinematic) m.velocity = ToBt(m.kinematicVelocity);
+        const bool moving = hasBody && !m.kinematic && !m.velocity.fuzzyZero();
+        if (!moved && !childrenMoved && !moving) continue;
+        if (!hasBody) continue;
+        m.pose = btTransform(ToBt(rot), ToBt(pos));
+        m.end = moving ? m.pose.getOrigin() + m.velocity * dt : m.pose.getOrigin();
+        RefreshBounds(m, 0);
+        RefreshBounds(m, 1);
     }
     for (Collider::Impl* c : s.statics) {
         GameObject& o = c->component->Object();
@@ -795,19 +886,29 @@ void SolveContacts(float dt) {
                          s.dispatcher.get());
 }
 
+/// Takes back what the solver changed: the pose (pushed out of contact) and velocity of the solved
+/// bodies' hulls.
+void ReadBackSolved() {
+    State& s = S();
+    for (btCollisionObject* o : s.solveBodies) {
+        Motion& m = MotionOf(*PartOf(o)->body);
+        m.pose = o->getWorldTransform();
+        m.velocity = static_cast<btRigidBody*>(o)->getLinearVelocity();
+    }
+}
+
 /// Writes a body's end of step back to its object.
-void WriteBackBody(RigidBody::Impl* b) {
+void WriteBackBody(Motion& m) {
     ObjectRows& rows = ObjectRows::Live();
-    const uint32_t row = rows.RowOfSlot(b->ownerSlot);
-    const Vec3 p = FromBt(b->to);
+    const uint32_t row = rows.RowOfSlot(m.ownerSlot);
+    const Vec3 p = FromBt(m.to);
     rows.SetPosition(row, p);
-    b->lastPosition = rows.Parent(row) != ObjectRows::kNone ? rows.Position(row) : p;
-    if (b->lastPosition != p && b->Body()) {
+    m.lastPosition = rows.Parent(row) != ObjectRows::kNone ? rows.Position(row) : p;
+    if (m.lastPosition != p && m.parts[0]) {
         // A child body: the parent's transform rounds the position; keep Bullet on the object's.
-        btTransform t = b->main.object->getWorldTransform();
-        t.setOrigin(ToBt(b->lastPosition));
-        for (Part* part : {&b->main, &b->trigger})
-            SetPose(*part, t);
+        m.pose.setOrigin(ToBt(m.lastPosition));
+        m.end = m.pose.getOrigin();
+        Mirror(m);
     }
 }
 
@@ -817,38 +918,44 @@ void Integrate(float dt) {
     State& s = S();
     s.swept.clear();
     const ObjectRows& rows = ObjectRows::Live();
-    for (size_t i = 0; i < s.bodies.size(); ++i) {
-        PrefetchBodies(s.bodies, i);
-        RigidBody::Impl* b = s.bodies[i];
-        if (b->kinematic || rows.Destroying(rows.RowOfSlot(b->ownerSlot))) continue;
-        if (btRigidBody* rb = b->Body()) {
-            btTransform t = rb->getWorldTransform();
-            b->from = t.getOrigin();
-            b->to = b->from + rb->getLinearVelocity() * dt;
-            t.setOrigin(b->to);
+    for (size_t i = 0; i < s.motion.size(); ++i) {
+        PrefetchRows(s.motion, i);
+        Motion& m = s.motion[i];
+        if (m.kinematic || rows.Destroying(rows.RowOfSlot(m.ownerSlot))) continue;
+        if (m.parts[0]) {
+            m.from = m.pose.getOrigin();
+            m.to = m.from + m.velocity * dt;
             // The bounds set at the step's start already cover this end (bodies whose speed the
             // solver changed are refreshed below).
-            for (Part* p : {&b->main, &b->trigger})
-                SetPose(*p, t);
-            const bool sweep =
-                b->continuous && (b->to - b->from).length() >
-                                     0.5f * std::max(b->main.boundingRadius, b->trigger.boundingRadius);
-            b->main.sweep = sweep;
-            b->trigger.sweep = sweep;
-            if (sweep && b->main.inWorld) {
-                s.swept.push_back(b);
-                continue;
+            m.pose.setOrigin(m.to);
+            m.end = m.to;
+            if (m.continuous && (m.to - m.from).length() > m.sweepReach) {
+                m.sweptStep = s.steps;
+                if (m.proxies[0]) {
+                    s.swept.push_back(static_cast<uint32_t>(i));
+                    continue;
+                }
             }
         } else {
-            b->from = ToBt(b->lastPosition);
-            b->to = b->from + ToBt(b->velocity) * dt;
+            m.from = ToBt(m.lastPosition);
+            m.to = m.from + ToBt(m.body->velocity) * dt;
         }
-        WriteBackBody(b);
+        WriteBackBody(m);
     }
     for (btCollisionObject* o : s.solveBodies) {
-        Part* p = PartOf(o);
-        RefreshBounds(*p);
-        if (p->body->trigger.object) RefreshBounds(p->body->trigger);
+        Motion& m = MotionOf(*PartOf(o)->body);
+        RefreshBounds(m, 0);
+        RefreshBounds(m, 1);
+    }
+}
+
+/// Brings Bullet up to date for every body in a broadphase pair: the narrowphase, the solver and the
+/// sweeps read those, and no others.
+void MirrorPairs() {
+    btBroadphasePairArray& pairs = S().world->getPairCache()->getOverlappingPairArray();
+    for (int i = 0; i < pairs.size(); ++i) {
+        MirrorOwner(static_cast<const btCollisionObject*>(pairs[i].m_pProxy0->m_clientObject));
+        MirrorOwner(static_cast<const btCollisionObject*>(pairs[i].m_pProxy1->m_clientObject));
     }
 }
 
@@ -962,6 +1069,19 @@ float SweepPart(const Part& part, const btVector3& from, const btVector3& to, co
     return stop;
 }
 
+bool Swept(const Part& p) {
+    return p.body && p.body->listIndex >= 0 && MotionOf(*p.body).sweptStep == S().steps;
+}
+
+/// Whether the part with this serial met anything at the step's start (it has sweep candidates).
+bool HasCandidates(uint32_t serial) {
+    const State& s = S();
+    const uint64_t first = static_cast<uint64_t>(serial) << 32;
+    auto it = std::lower_bound(s.candidates.begin(), s.candidates.end(), first,
+                               [](const State::Candidate& c, uint64_t k) { return c.key < k; });
+    return it != s.candidates.end() && (it->key >> 32) == serial;
+}
+
 /// The pairs of this step that involve a swept part, ordered by mover and then other (creation
 /// order, whatever order the broadphase found them in).
 void GatherCandidates() {
@@ -972,8 +1092,8 @@ void GatherCandidates() {
         const Part* a = PartOf(pairs[i].m_pProxy0);
         const Part* b = PartOf(pairs[i].m_pProxy1);
         if (!a || !b) continue;
-        if (a->sweep) s.candidates.push_back({(static_cast<uint64_t>(a->serial) << 32) | b->serial, a, b});
-        if (b->sweep) s.candidates.push_back({(static_cast<uint64_t>(b->serial) << 32) | a->serial, b, a});
+        if (Swept(*a)) s.candidates.push_back({(static_cast<uint64_t>(a->serial) << 32) | b->serial, a, b});
+        if (Swept(*b)) s.candidates.push_back({(static_cast<uint64_t>(b->serial) << 32) | a->serial, b, a});
     }
     std::sort(s.candidates.begin(), s.candidates.end(),
               [](const State::Candidate& x, const State::Candidate& y) { return x.key < y.key; });
@@ -985,22 +1105,24 @@ void SweepContinuous() {
     State& s = S();
     if (s.swept.empty()) return;
     GatherCandidates();
-    for (RigidBody::Impl* b : s.swept) {
-        if (!s.candidates.empty()) {
-            const btVector3 path = b->to - b->from;
-            const btQuaternion rot = ToBt(b->lastRotation);
-            float stop = SweepPart(b->main, b->from, b->to, rot);
-            if (b->trigger.inWorld) SweepPart(b->trigger, b->from, b->from + path * stop, rot);
+    for (uint32_t index : s.swept) {
+        Motion& m = s.motion[index];
+        // Most fast bodies (shots in open space) meet nothing: their record is not even visited.
+        if (HasCandidates(m.serials[0]) || (m.proxies[1] && HasCandidates(m.serials[1]))) {
+            RigidBody::Impl& b = *m.body;
+            const btVector3 path = m.to - m.from;
+            const btQuaternion rot = ToBt(m.lastRotation);
+            float stop = SweepPart(b.main, m.from, m.to, rot);
+            if (m.proxies[1]) SweepPart(b.trigger, m.from, m.from + path * stop, rot);
             if (stop < 1.0f) {
                 const btScalar length = path.length();
-                b->to = b->from + path * stop + path / length * std::min(kStopDepth, length * (1.0f - stop));
-                btTransform t = b->main.object->getWorldTransform();
-                t.setOrigin(b->to);
-                for (Part* p : {&b->main, &b->trigger})
-                    SetPose(*p, t);
+                m.to = m.from + path * stop + path / length * std::min(kStopDepth, length * (1.0f - stop));
+                m.pose.setOrigin(m.to);
+                m.end = m.to;
+                Mirror(m);
             }
         }
-        WriteBackBody(b);
+        WriteBackBody(m);
     }
 }
 
@@ -1127,10 +1249,13 @@ void FixedStep(float dt) {
     Compact();
     PushTransforms(dt);
     s.world->computeOverlappingPairs();
+    MirrorPairs();
     s.dispatcher->dispatchAllCollisionPairs(s.world->getPairCache(), s.world->getDispatchInfo(),
                                             s.dispatcher.get());
     SolveContacts(dt);
+    ReadBackSolved();
     Integrate(dt);
+    MirrorPairs();  // at the step's end, for the contacts' checks and as the sweeps' targets
     s.entries.clear();
     CollectContacts();
     SweepContinuous();
@@ -1201,6 +1326,8 @@ struct RayCallback : btCollisionWorld::ClosestRayResultCallback {
         if (!(static_cast<uint32_t>(proxy->m_collisionFilterGroup) & layers)) return false;
         const Part* p = PartOf(proxy);
         if (!p || !p->inWorld || !Live(p->owner)) return false;
+        // Bullet tests the ray against the part's pose next.
+        MirrorOwner(p->object.get());
         return !OwnerContainsOrigin(*p);
     }
 };
@@ -1211,8 +1338,8 @@ struct RayCallback : btCollisionWorld::ClosestRayResultCallback {
 
 Vec3 RigidBody::Velocity() const {
     if (!impl) return pendingVelocity_;
-    if (impl->kinematic && impl->enabled) return impl->kinematicVelocity;
-    if (btRigidBody* rb = impl->Body()) return FromBt(rb->getLinearVelocity());
+    if (impl->kinematic && impl->enabled) return MotionOf(*impl).kinematicVelocity;
+    if (impl->Body()) return FromBt(MotionOf(*impl).velocity);
     return impl->velocity;
 }
 
@@ -1220,7 +1347,7 @@ void RigidBody::SetVelocity(Vec3 velocity) {
     pendingVelocity_ = velocity;
     if (!impl) return;
     impl->velocity = velocity;
-    if (btRigidBody* rb = impl->Body(); rb && !impl->kinematic) rb->setLinearVelocity(ToBt(velocity));
+    if (impl->Body() && !impl->kinematic) MotionOf(*impl).velocity = ToBt(velocity);
 }
 
 RigidBody::~RigidBody() {
@@ -1248,6 +1375,13 @@ void RigidBody::OnEnable() {
     impl->trigger.serial = s.nextSerial++;
     impl->listIndex = static_cast<int>(s.bodies.size());
     s.bodies.push_back(impl);
+    Motion& m = s.motion.emplace_back();
+    m.body = impl;
+    m.ownerSlot = impl->ownerSlot;
+    m.kinematic = impl->kinematic;
+    m.lastPosition = impl->lastPosition;
+    m.lastRotation = impl->lastRotation;
+    m.kinematicVelocity = impl->kinematicVelocity;
     MarkDirty(impl);
 }
 
@@ -1263,6 +1397,11 @@ void RigidBody::OnDisable() {
     DetachColliders(*impl);
     impl->enabled = false;
     if (impl->listIndex >= 0) {
+        Motion& m = MotionOf(*impl);
+        impl->lastPosition = m.lastPosition;
+        impl->lastRotation = m.lastRotation;
+        impl->kinematicVelocity = m.kinematicVelocity;
+        m = Motion();
         s.bodies[impl->listIndex] = nullptr;
         s.bodyHoles = true;
         impl->listIndex = -1;
@@ -1428,11 +1567,12 @@ void RefilterAll() {
     if (!s.world) return;
     auto refilter = [&](Part& p) {
         if (!p.inWorld) return;
-        s.world->removeCollisionObject(p.object.get());
-        s.world->addCollisionObject(p.object.get(), Group(p.layer), Mask(p.layer));
+        RemoveFromWorld(p);
+        AddToWorld(p);
     };
     for (RigidBody::Impl* b : s.bodies) {
         if (!b) continue;
+        Mirror(MotionOf(*b));  // Bullet takes the bounds from the pose it holds
         refilter(b->main);
         refilter(b->trigger);
     }
