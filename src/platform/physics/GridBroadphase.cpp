@@ -17,6 +17,7 @@ constexpr int kCoordBits = 20;
 constexpr int kCoordLimit = 1 << (kCoordBits - 1);  // cells run from -limit to limit - 1 on each axis
 constexpr uint64_t kEmpty = ~0ull;                  // no key has its top bit set
 constexpr int kHuge = GridBroadphase::kLevels;      // the level of bounds too wide for any grid
+constexpr uint8_t kFree = 0xFF;                     // the level of an id no proxy holds
 
 bool Overlap(const btVector3& minA, const btVector3& maxA, const btVector3& minB, const btVector3& maxB) {
     return minA.x() <= maxB.x() && minB.x() <= maxA.x() && minA.y() <= maxB.y() && minB.y() <= maxA.y() &&
@@ -35,12 +36,13 @@ uint64_t Mix(uint64_t k) {
 // --- proxies and the grid ------------------------------------------------------------------------
 
 struct GridBroadphase::Proxy : btBroadphaseProxy {
-    int level = 0;
-    size_t liveIndex = 0;
-    uint32_t pendingEpoch = 0;
+    uint32_t id = 0;
     uint32_t queryStamp = 0;
-    bool dead = true;
 };
+
+uint32_t GridBroadphase::IdOf(const btBroadphaseProxy* proxy) {
+    return static_cast<const Proxy*>(proxy)->id;
+}
 
 GridBroadphase::GridBroadphase(btScalar cellSize) : cache_(std::make_unique<btHashedOverlappingPairCache>()) {
     btScalar size = cellSize > 0.0f ? cellSize : 1.0f;
@@ -129,90 +131,87 @@ bool GridBroadphase::ForCellsIn(int level, const btVector3& aabbMin, const btVec
 
 // --- placing proxies -----------------------------------------------------------------------------
 
-void GridBroadphase::SetLevel(Proxy* p, int level) {
-    if (p->level == level) return;
-    if (p->level == kHuge) {
-        huge_.erase(std::find(huge_.begin(), huge_.end(), p));
-    } else {
-        --levelCount_[p->level];
+void GridBroadphase::SetLevel(uint32_t id, int level) {
+    const int was = levels_[id];
+    if (was == level) return;
+    if (was == kHuge) {
+        huge_.erase(std::find(huge_.begin(), huge_.end(), id));
+    } else if (was != kFree) {
+        --levelCount_[was];
     }
-    p->level = level;
-    levels_[p->liveIndex] = static_cast<uint8_t>(level);
+    levels_[id] = static_cast<uint8_t>(level);
     if (level == kHuge) {
-        huge_.push_back(p);
-    } else {
+        huge_.push_back(id);
+    } else if (level != kFree) {
         ++levelCount_[level];
     }
 }
 
-void GridBroadphase::MarkPending(Proxy* p) {
-    if (p->pendingEpoch == epoch_) return;
-    p->pendingEpoch = epoch_;
-    pending_.push_back(p);
+void GridBroadphase::MarkPending(uint32_t id) {
+    if (pendingEpoch_[id] == epoch_) return;
+    pendingEpoch_[id] = epoch_;
+    pending_.push_back(id);
 }
 
-void GridBroadphase::Place(Proxy* p, const btVector3& aabbMin, const btVector3& aabbMax) {
-    p->m_aabbMin = aabbMin;
-    p->m_aabbMax = aabbMax;
-    boxes_[p->liveIndex] = {aabbMin, aabbMax};
-    SetLevel(p, LevelOf(aabbMin, aabbMax));
-    MarkPending(p);
+void GridBroadphase::Place(uint32_t id, const btVector3& aabbMin, const btVector3& aabbMax) {
+    boxes_[id] = {aabbMin, aabbMax};
+    SetLevel(id, LevelOf(aabbMin, aabbMax));
+    MarkPending(id);
 }
 
 btBroadphaseProxy* GridBroadphase::createProxy(const btVector3& aabbMin, const btVector3& aabbMax, int,
                                                void* userPtr, int collisionFilterGroup,
                                                int collisionFilterMask, btDispatcher*) {
-    Proxy* p;
+    uint32_t id;
     if (!free_.empty()) {
-        p = free_.back();
+        id = free_.back();
         free_.pop_back();
     } else {
-        p = &storage_.emplace_back();
+        id = static_cast<uint32_t>(storage_.size());
+        storage_.emplace_back().id = id;
+        boxes_.emplace_back();
+        levels_.push_back(kFree);
+        pendingEpoch_.push_back(0);
     }
+    Proxy* p = &storage_[id];
     p->m_clientObject = userPtr;
     p->m_collisionFilterGroup = collisionFilterGroup;
     p->m_collisionFilterMask = collisionFilterMask;
     p->m_uniqueId = nextId_++;
-    p->dead = false;
-    p->pendingEpoch = 0;
-    p->liveIndex = live_.size();
-    live_.push_back(p);
-    boxes_.push_back({aabbMin, aabbMax});
-    levels_.push_back(0);
-    p->level = 0;
-    ++levelCount_[0];
-    Place(p, aabbMin, aabbMax);
+    p->m_aabbMin = aabbMin;
+    p->m_aabbMax = aabbMax;
+    pendingEpoch_[id] = 0;
+    ++liveCount_;
+    Place(id, aabbMin, aabbMax);
     return p;
 }
 
 void GridBroadphase::destroyProxy(btBroadphaseProxy* proxy, btDispatcher* dispatcher) {
     auto* p = static_cast<Proxy*>(proxy);
     cache_->removeOverlappingPairsContainingProxy(p, dispatcher);
-    SetLevel(p, 0);  // out of the huge list if it was there, then out of the count of level 0
-    --levelCount_[0];
-    const size_t at = p->liveIndex;
-    Proxy* last = live_.back();
-    live_[at] = last;
-    boxes_[at] = boxes_.back();
-    levels_[at] = levels_.back();
-    last->liveIndex = at;
-    MarkPending(last);  // its cells still list it under its old index
-    live_.pop_back();
-    boxes_.pop_back();
-    levels_.pop_back();
-    p->dead = true;
+    // The cells may still list the id until they are next built; queries skip a free one, and a new
+    // proxy given the id is pending (and so seen) until then.
+    SetLevel(p->id, kFree);
+    --liveCount_;
     p->m_clientObject = nullptr;
-    free_.push_back(p);
+    free_.push_back(p->id);
 }
 
 void GridBroadphase::setAabb(btBroadphaseProxy* proxy, const btVector3& aabbMin, const btVector3& aabbMax,
                              btDispatcher*) {
-    Place(static_cast<Proxy*>(proxy), aabbMin, aabbMax);
+    proxy->m_aabbMin = aabbMin;
+    proxy->m_aabbMax = aabbMax;
+    Place(static_cast<Proxy*>(proxy)->id, aabbMin, aabbMax);
+}
+
+void GridBroadphase::SetBounds(uint32_t id, const btVector3& aabbMin, const btVector3& aabbMax) {
+    Place(id, aabbMin, aabbMax);
 }
 
 void GridBroadphase::getAabb(btBroadphaseProxy* proxy, btVector3& aabbMin, btVector3& aabbMax) const {
-    aabbMin = proxy->m_aabbMin;
-    aabbMax = proxy->m_aabbMax;
+    const Box& b = boxes_[static_cast<Proxy*>(proxy)->id];
+    aabbMin = b.min;
+    aabbMax = b.max;
 }
 
 // --- pairs ---------------------------------------------------------------------------------------
@@ -229,10 +228,10 @@ void GridBroadphase::Rebuild() {
         tableCells_.assign(1024, 0);
         tableMask_ = 1023;
     }
-    const auto n = static_cast<uint32_t>(live_.size());
+    const auto n = static_cast<uint32_t>(levels_.size());
     for (uint32_t i = 0; i < n; ++i) {
         const int level = levels_[i];
-        if (level == kHuge) continue;
+        if (level >= kHuge) continue;  // huge or free
         // Bounds no wider than the level's cells touch at most eight of them (27 allows for rounding).
         ForCellsIn(level, boxes_[i].min, boxes_[i].max, 27, [&](uint64_t key) {
             // The table is kept at most half full; grow it and refile when a crowd needs more.
@@ -267,7 +266,7 @@ void GridBroadphase::Rebuild() {
 }
 
 void GridBroadphase::Report(uint32_t a, uint32_t b) {
-    if (btBroadphasePair* pair = cache_->addOverlappingPair(live_[a], live_[b]))
+    if (btBroadphasePair* pair = cache_->addOverlappingPair(&storage_[a], &storage_[b]))
         pair->m_internalTmpValue = stamp_;
 }
 
@@ -291,37 +290,47 @@ void GridBroadphase::FindPairs() {
             }
         }
     }
-    // A body meets the larger bodies of the coarser levels by looking into their cells.
-    int coarse[kLevels];
-    int coarseCount = 0;
-    for (int l = 0; l < kLevels; ++l) {
-        if (levelCount_[l] > 0) coarse[coarseCount++] = l;
+    // The few larger bodies of the coarser levels meet the smaller ones by looking into the cells of
+    // each finer level that their bounds touch, or, where that would be more cells than the level
+    // has bodies, by testing every body of it.
+    int finest = kLevels;
+    for (int l = 0; l < kLevels && finest == kLevels; ++l) {
+        if (levelCount_[l] > 0) finest = l;
     }
-    const auto n = static_cast<uint32_t>(live_.size());
+    const auto n = static_cast<uint32_t>(levels_.size());
+    coarse_.clear();
     for (uint32_t i = 0; i < n; ++i) {
         const int level = levels_[i];
-        if (level == kHuge) continue;
-        const Box& a = boxes_[i];
-        for (int k = 0; k < coarseCount; ++k) {
-            const int l = coarse[k];
-            if (l <= level) continue;
-            ForCellsIn(l, a.min, a.max, 27, [&](uint64_t key) {
+        if (level > finest && level < kHuge) coarse_.push_back(i);
+    }
+    for (uint32_t big : coarse_) {
+        const Box& a = boxes_[big];
+        const int top = levels_[big];
+        for (int l = finest; l < top; ++l) {
+            if (levelCount_[l] == 0) continue;
+            const bool looked = ForCellsIn(l, a.min, a.max, levelCount_[l], [&](uint64_t key) {
                 const Cell* c = FindCell(key);
                 if (!c) return;
                 for (uint32_t j = 0; j < c->residents; ++j) {
                     const uint32_t other = members_[c->begin + j];
                     const Box& b = boxes_[other];
-                    if (Overlap(a.min, a.max, b.min, b.max) && owns(l, key, a, b)) Report(other, i);
+                    if (Overlap(a.min, a.max, b.min, b.max) && owns(l, key, b, a)) Report(other, big);
                 }
             });
+            if (looked) continue;
+            for (uint32_t other = 0; other < n; ++other) {
+                if (levels_[other] != l) continue;
+                const Box& b = boxes_[other];
+                if (Overlap(a.min, a.max, b.min, b.max)) Report(other, big);
+            }
         }
     }
-    for (Proxy* h : huge_) {
-        const Box& a = boxes_[h->liveIndex];
+    for (uint32_t h : huge_) {
+        const Box& a = boxes_[h];
         for (uint32_t i = 0; i < n; ++i) {
-            if (i == h->liveIndex || (levels_[i] == kHuge && i < h->liveIndex)) continue;
-            if (Overlap(a.min, a.max, boxes_[i].min, boxes_[i].max))
-                Report(static_cast<uint32_t>(h->liveIndex), i);
+            const int level = levels_[i];
+            if (i == h || level == kFree || (level == kHuge && i < h)) continue;
+            if (Overlap(a.min, a.max, boxes_[i].min, boxes_[i].max)) Report(h, i);
         }
     }
 }
@@ -350,10 +359,16 @@ void GridBroadphase::calculateOverlappingPairs(btDispatcher* dispatcher) {
 /// moved since the cells were built.
 template <class Visit>
 void GridBroadphase::VisitUnfiled(Visit&& visit) {
-    for (Proxy* p : huge_)
-        visit(p);
-    for (Proxy* p : pending_)
-        visit(p);
+    for (uint32_t id : huge_)
+        visit(id);
+    for (uint32_t id : pending_)
+        visit(id);
+}
+
+template <class Visit>
+void GridBroadphase::VisitAll(Visit&& visit) {
+    for (uint32_t id = 0; id < levels_.size(); ++id)
+        visit(id);
 }
 
 /// Calls `visit` for the residents of the level's cells that the box touches; false (and no call)
@@ -364,12 +379,10 @@ bool GridBroadphase::VisitResidents(int level, const btVector3& aabbMin, const b
     return ForCellsIn(level, aabbMin, aabbMax, limit, [&](uint64_t key) {
         const Cell* c = FindCell(key);
         if (!c) return;
-        for (uint32_t i = 0; i < c->residents; ++i) {
-            // A body removed since the cells were built may have left its index to another, which
-            // is then in the pending list as well.
-            const uint32_t index = members_[c->begin + i];
-            if (index < live_.size()) visit(live_[index]);
-        }
+        // A body gone since the cells were built may have left its id to a new one, which is then in
+        // the pending list as well.
+        for (uint32_t i = 0; i < c->residents; ++i)
+            visit(members_[c->begin + i]);
     });
 }
 
@@ -377,10 +390,11 @@ void GridBroadphase::rayTest(const btVector3& rayFrom, const btVector3& rayTo,
                              btBroadphaseRayCallback& rayCallback, const btVector3& aabbMin,
                              const btVector3& aabbMax) {
     if (++query_ == 0) query_ = 1;
-    const auto visit = [&](Proxy* p) {
-        if (p->dead || p->queryStamp == query_) return;
+    const auto visit = [&](uint32_t id) {
+        Proxy* p = &storage_[id];
+        if (levels_[id] == kFree || p->queryStamp == query_) return;
         p->queryStamp = query_;
-        const btVector3 bounds[2] = {p->m_aabbMin - aabbMax, p->m_aabbMax - aabbMin};
+        const btVector3 bounds[2] = {boxes_[id].min - aabbMax, boxes_[id].max - aabbMin};
         btScalar enter = 0.0f;
         if (btRayAabb2(rayFrom, rayCallback.m_rayDirectionInverse, rayCallback.m_signs, bounds, enter, 0.0f,
                        rayCallback.m_lambda_max))
@@ -394,7 +408,7 @@ void GridBroadphase::rayTest(const btVector3& rayFrom, const btVector3& rayTo,
         // The ray walks the level in pieces no longer than a cell, each touching at most eight cells.
         // A ray longer than its share of the grid (or a fat sweep) is cheaper against every body.
         const btScalar cells = std::ceil(length * inverse_[l]);
-        bool walked = cells * 8.0f <= static_cast<btScalar>(live_.size());
+        bool walked = cells * 8.0f <= static_cast<btScalar>(liveCount_);
         const int pieces = walked ? std::max(1, static_cast<int>(cells)) : 0;
         for (int k = 0; k < pieces && walked; ++k) {
             const btVector3 a = rayFrom + path * (static_cast<btScalar>(k) / pieces);
@@ -405,8 +419,7 @@ void GridBroadphase::rayTest(const btVector3& rayFrom, const btVector3& rayTo,
             walked = VisitResidents(l, low + aabbMin, high + aabbMax, 64, visit);
         }
         if (!walked) {
-            for (Proxy* p : live_)
-                visit(p);
+            VisitAll(visit);
             return;
         }
     }
@@ -415,18 +428,18 @@ void GridBroadphase::rayTest(const btVector3& rayFrom, const btVector3& rayTo,
 void GridBroadphase::aabbTest(const btVector3& aabbMin, const btVector3& aabbMax,
                               btBroadphaseAabbCallback& callback) {
     if (++query_ == 0) query_ = 1;
-    const auto visit = [&](Proxy* p) {
-        if (p->dead || p->queryStamp == query_) return;
+    const auto visit = [&](uint32_t id) {
+        Proxy* p = &storage_[id];
+        if (levels_[id] == kFree || p->queryStamp == query_) return;
         p->queryStamp = query_;
-        if (Overlap(aabbMin, aabbMax, p->m_aabbMin, p->m_aabbMax)) callback.process(p);
+        if (Overlap(aabbMin, aabbMax, boxes_[id].min, boxes_[id].max)) callback.process(p);
     };
     VisitUnfiled(visit);
     for (int l = 0; l < kLevels; ++l) {
         if (levelCount_[l] == 0) continue;
         // A box wider than its share of the grid is cheaper to test against every body.
-        if (!VisitResidents(l, aabbMin, aabbMax, live_.size(), visit)) {
-            for (Proxy* p : live_)
-                visit(p);
+        if (!VisitResidents(l, aabbMin, aabbMax, liveCount_, visit)) {
+            VisitAll(visit);
             return;
         }
     }
@@ -445,13 +458,16 @@ const btOverlappingPairCache* GridBroadphase::getOverlappingPairCache() const {
 void GridBroadphase::getBroadphaseAabb(btVector3& aabbMin, btVector3& aabbMax) const {
     aabbMin.setValue(0, 0, 0);
     aabbMax.setValue(0, 0, 0);
-    for (size_t i = 0; i < live_.size(); ++i) {
-        if (i == 0) {
-            aabbMin = live_[i]->m_aabbMin;
-            aabbMax = live_[i]->m_aabbMax;
+    bool first = true;
+    for (uint32_t id = 0; id < levels_.size(); ++id) {
+        if (levels_[id] == kFree) continue;
+        if (first) {
+            aabbMin = boxes_[id].min;
+            aabbMax = boxes_[id].max;
+            first = false;
         } else {
-            aabbMin.setMin(live_[i]->m_aabbMin);
-            aabbMax.setMax(live_[i]->m_aabbMax);
+            aabbMin.setMin(boxes_[id].min);
+            aabbMax.setMax(boxes_[id].max);
         }
     }
 }

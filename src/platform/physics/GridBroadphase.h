@@ -42,6 +42,12 @@ class GridBroadphase final : public btBroadphaseInterface {
     void getBroadphaseAabb(btVector3& aabbMin, btVector3& aabbMax) const override;
     void printStats() override {}
 
+    /// The broadphase's own number for a proxy, fixed while the proxy lives (and then given to a new
+    /// one). A caller that keeps it can set bounds without touching the proxy.
+    static uint32_t IdOf(const btBroadphaseProxy* proxy);
+    /// setAabb by that number.
+    void SetBounds(uint32_t id, const btVector3& aabbMin, const btVector3& aabbMax);
+
     static constexpr int kLevels = 8;
 
   private:
@@ -54,7 +60,7 @@ class GridBroadphase final : public btBroadphaseInterface {
         uint32_t fill;       // scatter cursor while building
     };
     struct Raw {
-        uint32_t body;  // index in live_
+        uint32_t body;  // proxy id
         uint32_t cell;
     };
     struct Box {
@@ -72,29 +78,35 @@ class GridBroadphase final : public btBroadphaseInterface {
     template <class Visit>
     void VisitUnfiled(Visit&& visit);
     template <class Visit>
+    void VisitAll(Visit&& visit);
+    template <class Visit>
     bool VisitResidents(int level, const btVector3& aabbMin, const btVector3& aabbMax, size_t limit,
                         Visit&& visit);
-    void MarkPending(Proxy* p);
+    void MarkPending(uint32_t id);
     void Rebuild();
     void FindPairs();
     void Report(uint32_t a, uint32_t b);
-    void Place(Proxy* p, const btVector3& aabbMin, const btVector3& aabbMax);
+    void Place(uint32_t id, const btVector3& aabbMin, const btVector3& aabbMax);
     void RemoveStale(btDispatcher* dispatcher);
-    void SetLevel(Proxy* p, int level);
+    void SetLevel(uint32_t id, int level);
 
     std::unique_ptr<btOverlappingPairCache> cache_;
     btScalar cellSize_[kLevels];
     btScalar inverse_[kLevels];
-    std::deque<Proxy> storage_;  // stable addresses; freed proxies are reused
-    std::vector<Proxy*> free_;
-    std::vector<Proxy*> live_;     // every proxy in the world
-    std::vector<Box> boxes_;       // their bounds, side by side for the per-step walk
-    std::vector<uint8_t> levels_;  // their levels, likewise
-    std::vector<Proxy*> huge_;     // bounds wider than the coarsest cells
-    std::vector<Proxy*> pending_;  // created or moved since the grids were last built
+    // Proxies by id: stable addresses, and ids of gone proxies are given to new ones. What the
+    // per-step walks read lies in the arrays by id beside them, never in the proxies.
+    std::deque<Proxy> storage_;
+    std::vector<uint32_t> free_;
+    std::vector<Box> boxes_;              // bounds by id
+    std::vector<uint8_t> levels_;         // levels by id (kFree for an id not in use)
+    std::vector<uint32_t> pendingEpoch_;  // by id: the epoch in which it was last listed pending
+    std::vector<uint32_t> huge_;          // ids of bounds wider than the coarsest cells
+    std::vector<uint32_t> pending_;       // ids created or moved since the grids were last built
+    std::vector<uint32_t> coarse_;        // scratch: bodies above the finest level in use
     uint32_t levelCount_[kLevels] = {};
+    uint32_t liveCount_ = 0;
     std::vector<Raw> raw_;
-    std::vector<uint32_t> members_;  // indices in live_, cell by cell
+    std::vector<uint32_t> members_;  // ids, cell by cell
     std::vector<Cell> cells_;
     std::vector<uint64_t> tableKeys_;
     std::vector<uint32_t> tableCells_;

@@ -149,9 +149,10 @@ namespace {
 /// narrowphase and solver see, the targets of sweeps, the bodies a ray cast meets, and the parts
 /// whose bounds Bullet computes itself.
 struct Motion {
-    RigidBody::Impl* body = nullptr;     // null for a body that left the list this step
-    btRigidBody* parts[2] = {};          // the hull (or lone trigger volume) and the trigger volume
-    btBroadphaseProxy* proxies[2] = {};  // each part's, while it is in the world
+    RigidBody::Impl* body = nullptr;  // null for a body that left the list this step
+    btRigidBody* parts[2] = {};       // the hull (or lone trigger volume) and the trigger volume
+    static constexpr uint32_t kOut = UINT32_MAX;
+    uint32_t grid[2] = {kOut, kOut};                // each part's broadphase id while it is in the world
     btTransform pose = btTransform::getIdentity();  // both parts'
     btVector3 end{0, 0, 0};                         // the pose's origin where the step is predicted to end
     btVector3 velocity{0, 0, 0};  // the hull's (the kinematic velocity for a kinematic body)
@@ -203,7 +204,7 @@ struct State {
     std::vector<RigidBody::Impl*> bodies;  // enable order; null holes compacted each step
     std::vector<Motion> motion;            // one row per entry of `bodies`
     std::vector<Collider::Impl*> statics;  // likewise
-    bool bodyHoles = false;
+    size_t bodyHoles = 0;                  // null entries in `bodies` (and empty motion rows)
     bool staticHoles = false;
     std::vector<RigidBody::Impl*> dirtyBodies;
     std::vector<Collider::Impl*> dirtyColliders;
@@ -342,14 +343,15 @@ void AddToWorld(Part& p) {
     if (p.inWorld || !p.object) return;
     TheBulletWorld().addCollisionObject(p.object.get(), Group(p.layer), Mask(p.layer));
     p.inWorld = true;
-    if (const int k = PartIndex(p); k >= 0) MotionOf(*p.body).proxies[k] = p.object->getBroadphaseHandle();
+    if (const int k = PartIndex(p); k >= 0)
+        MotionOf(*p.body).grid[k] = GridBroadphase::IdOf(p.object->getBroadphaseHandle());
 }
 
 void RemoveFromWorld(Part& p) {
     if (!p.inWorld) return;
     S().world->removeCollisionObject(p.object.get());
     p.inWorld = false;
-    if (const int k = PartIndex(p); k >= 0) MotionOf(*p.body).proxies[k] = nullptr;
+    if (const int k = PartIndex(p); k >= 0) MotionOf(*p.body).grid[k] = Motion::kOut;
 }
 
 // --- parts and shapes ------------------------------------------------------------------------------
@@ -672,9 +674,12 @@ void Flush() {
     s.dirtyBodies.clear();
 }
 
-void Compact() {
+/// Closes the holes left by bodies that went. The body list is compacted once holes are an eighth
+/// of it (the walks step over the few before), so that shots going every step do not move the
+/// whole list each step; `all` closes every hole (scene change).
+void Compact(bool all = false) {
     State& s = S();
-    if (s.bodyHoles) {
+    if (s.bodyHoles > 0 && (all || s.bodyHoles * 8 > s.bodies.size())) {
         size_t out = 0;
         for (size_t i = 0; i < s.bodies.size(); ++i) {
             RigidBody::Impl* b = s.bodies[i];
@@ -685,7 +690,7 @@ void Compact() {
         }
         s.bodies.resize(out);
         s.motion.resize(out);
-        s.bodyHoles = false;
+        s.bodyHoles = 0;
     }
     if (s.staticHoles) {
         size_t out = 0;
@@ -732,8 +737,8 @@ void RefreshBounds(Part& p) {
 /// The same for part `k` of a body, from its motion row: from the pose to the predicted end for a
 /// body that moves by velocity.
 void RefreshBounds(Motion& m, int k) {
-    btBroadphaseProxy* proxy = m.proxies[k];
-    if (!proxy) return;
+    const uint32_t id = m.grid[k];
+    if (id == Motion::kOut) return;
     State& s = S();
     const btScalar r = m.sphereRadius[k];
     if (r == 0.0f) {
@@ -761,7 +766,7 @@ void RefreshBounds(Motion& m, int k) {
             return;
         }
     }
-    s.broadphase->setAabb(proxy, lo, hi, s.dispatcher.get());
+    s.broadphase->SetBounds(id, lo, hi);
 }
 
 /// Moves compound children that sit on descendants moved by code; true when any moved.
@@ -783,7 +788,7 @@ bool SyncChildren(RigidBody::Impl& b, Part& p) {
 /// The motion rows stream in order; the rows of the bodies' objects do not: a few places ahead, asks
 /// for the object's row, which the walk reads next.
 void PrefetchRows(const std::vector<Motion>& motion, size_t i) {
-    if (i + 8 < motion.size()) ObjectRows::Live().PrefetchRow(motion[i + 8].ownerSlot);
+    if (i + 8 < motion.size() && motion[i + 8].body) ObjectRows::Live().PrefetchRow(motion[i + 8].ownerSlot);
 }
 
 void PushTransforms(float dt) {
@@ -792,6 +797,7 @@ void PushTransforms(float dt) {
     for (size_t i = 0; i < s.motion.size(); ++i) {
         PrefetchRows(s.motion, i);
         Motion& m = s.motion[i];
+        if (!m.body) continue;  // a hole
         const uint32_t row = rows.RowOfSlot(m.ownerSlot);
         if (rows.Destroying(row)) {
             if (m.parts[0] || m.parts[1]) DestroyParts(*m.body);
@@ -921,7 +927,7 @@ void Integrate(float dt) {
     for (size_t i = 0; i < s.motion.size(); ++i) {
         PrefetchRows(s.motion, i);
         Motion& m = s.motion[i];
-        if (m.kinematic || rows.Destroying(rows.RowOfSlot(m.ownerSlot))) continue;
+        if (!m.body || m.kinematic || rows.Destroying(rows.RowOfSlot(m.ownerSlot))) continue;
         if (m.parts[0]) {
             m.from = m.pose.getOrigin();
             m.to = m.from + m.velocity * dt;
@@ -931,7 +937,7 @@ void Integrate(float dt) {
             m.end = m.to;
             if (m.continuous && (m.to - m.from).length() > m.sweepReach) {
                 m.sweptStep = s.steps;
-                if (m.proxies[0]) {
+                if (m.grid[0] != Motion::kOut) {
                     s.swept.push_back(static_cast<uint32_t>(i));
                     continue;
                 }
@@ -1108,12 +1114,12 @@ void SweepContinuous() {
     for (uint32_t index : s.swept) {
         Motion& m = s.motion[index];
         // Most fast bodies (shots in open space) meet nothing: their record is not even visited.
-        if (HasCandidates(m.serials[0]) || (m.proxies[1] && HasCandidates(m.serials[1]))) {
+        if (HasCandidates(m.serials[0]) || (m.grid[1] != Motion::kOut && HasCandidates(m.serials[1]))) {
             RigidBody::Impl& b = *m.body;
             const btVector3 path = m.to - m.from;
             const btQuaternion rot = ToBt(m.lastRotation);
             float stop = SweepPart(b.main, m.from, m.to, rot);
-            if (m.proxies[1]) SweepPart(b.trigger, m.from, m.from + path * stop, rot);
+            if (m.grid[1] != Motion::kOut) SweepPart(b.trigger, m.from, m.from + path * stop, rot);
             if (stop < 1.0f) {
                 const btScalar length = path.length();
                 m.to = m.from + path * stop + path / length * std::min(kStopDepth, length * (1.0f - stop));
@@ -1403,7 +1409,7 @@ void RigidBody::OnDisable() {
         impl->kinematicVelocity = m.kinematicVelocity;
         m = Motion();
         s.bodies[impl->listIndex] = nullptr;
-        s.bodyHoles = true;
+        ++s.bodyHoles;
         impl->listIndex = -1;
     }
 }
@@ -1501,7 +1507,7 @@ void ResetWorld() {
         MarkDirty(&ref);
         any = true;
     }
-    Compact();
+    Compact(true);
     s.statics.clear();
     s.known.clear();
     s.nextKnown.clear();
