@@ -172,6 +172,12 @@ class Floor {
         ++steps_;
     }
 
+    // The bodies go before the world that holds them (members would go the other way round).
+    ~Floor() {
+        for (Body& b : bodies_)
+            world_->removeCollisionObject(b.object.get());
+    }
+
     int Pairs() const { return broadphase_->getOverlappingPairCache()->getNumOverlappingPairs(); }
     double HitsPerStep() const {
         return steps_ ? static_cast<double>(hits_) / static_cast<double>(steps_) : 0.0;

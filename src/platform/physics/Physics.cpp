@@ -168,7 +168,8 @@ struct Motion {
     btScalar sweepReach = 0;        // a step longer than this is swept
     bool kinematic = false;
     bool continuous = false;
-    bool syncChildren = false;  // either part has children on descendants moved by code
+    bool syncChildren = false;     // either part has children on descendants moved by code
+    bool basisOfRotation = false;  // the pose's basis is the one of lastRotation (not the solver's)
 };
 
 // --- state -----------------------------------------------------------------------------------------
@@ -587,6 +588,7 @@ void BuildBody(RigidBody::Impl& b) {
     m.parts[0] = b.Body();
     m.parts[1] = static_cast<btRigidBody*>(b.trigger.object.get());
     m.pose = pose;
+    m.basisOfRotation = true;
     m.end = pose.getOrigin();
     m.velocity = m.parts[0] ? m.parts[0]->getLinearVelocity() : btVector3(0, 0, 0);
     m.syncChildren = b.main.syncChildren || b.trigger.syncChildren;
@@ -814,7 +816,8 @@ void PushTransforms(float dt) {
             const bool triggerChildrenMoved = b.trigger.syncChildren && SyncChildren(b, b.trigger);
             childrenMoved = mainChildrenMoved || triggerChildrenMoved;
         }
-        const bool moved = pos != m.lastPosition || rot != m.lastRotation;
+        const bool turned = rot != m.lastRotation;
+        const bool moved = turned || pos != m.lastPosition;
         m.lastPosition = pos;
         m.lastRotation = rot;
         const bool hasBody = m.parts[0] != nullptr;
@@ -822,7 +825,12 @@ void PushTransforms(float dt) {
         const bool moving = hasBody && !m.kinematic && !m.velocity.fuzzyZero();
         if (!moved && !childrenMoved && !moving) continue;
         if (!hasBody) continue;
-        m.pose = btTransform(ToBt(rot), ToBt(pos));
+        if (turned || !m.basisOfRotation) {
+            m.pose = btTransform(ToBt(rot), ToBt(pos));
+            m.basisOfRotation = true;
+        } else {
+            m.pose.setOrigin(ToBt(pos));  // the same basis as the same rotation gives, without its cost
+        }
         m.end = moving ? m.pose.getOrigin() + m.velocity * dt : m.pose.getOrigin();
         RefreshBounds(m, 0);
         RefreshBounds(m, 1);
@@ -899,6 +907,7 @@ void ReadBackSolved() {
     for (btCollisionObject* o : s.solveBodies) {
         Motion& m = MotionOf(*PartOf(o)->body);
         m.pose = o->getWorldTransform();
+        m.basisOfRotation = false;
         m.velocity = static_cast<btRigidBody*>(o)->getLinearVelocity();
     }
 }
