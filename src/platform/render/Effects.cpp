@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "platform/core/Jobs.h"
+#include "platform/core/ObjectRows.h"
 #include "platform/core/World.h"
 #include "platform/render/RenderLists.h"
 
@@ -74,8 +75,11 @@ void ParticleEmitter::Age(float dt) {
     }
     particles.resize(keep);
 
-    const Vec3 here = Object().Position();
-    const Vec3 back = -Object().Forward();
+    // The object's row, not the object: after a long battle the objects lie scattered.
+    const ObjectRows& rows = ObjectRows::Live();
+    const uint32_t row = rows.RowOfSlot(objectSlot);
+    const Vec3 here = rows.Position(row);
+    const Vec3 back = -(rows.Rotation(row) * kForward);
     carry += rate * dt;
     const int n = static_cast<int>(carry);
     carry -= static_cast<float>(n);
@@ -98,6 +102,7 @@ void ParticleEmitter::Age(float dt) {
 }
 
 void ParticleEmitter::OnEnable() {
+    objectSlot = Object().Slot();
     particles.clear();
     carry = 0.0f;
     spread = (static_cast<uint64_t>(RenderLists::Visual().Next()) << 32) | RenderLists::Visual().Next();
@@ -121,10 +126,12 @@ void Trail::Age(float dt) {
         if (p.age < time) points[keep++] = p;
     }
     points.resize(keep);
-    points.push_back({Object().Position(), 0.0f});
+    const ObjectRows& rows = ObjectRows::Live();
+    points.push_back({rows.Position(rows.RowOfSlot(objectSlot)), 0.0f});
 }
 
 void Trail::OnEnable() {
+    objectSlot = Object().Slot();
     points.clear();
     points.push_back({Object().Position(), 0.0f});
     RenderLists::Add(RenderLists::Trails(), this);
@@ -149,20 +156,22 @@ const void* PointsOf(const Trail& t) {
 }
 
 /// Ages every effect of the list on the frame's workers. The list is in no useful order after a long
-/// battle, so each chunk asks for its effects, their objects, points and rows a few places ahead.
+/// battle, so each chunk asks for its effects, and then their points and their objects' rows, a few
+/// places ahead; the objects themselves are never visited.
 template <class Effect>
 void AgeAll(const std::vector<Effect*>& list, float dt) {
     constexpr size_t kChunk = 256;
+    const ObjectRows& rows = ObjectRows::Live();
     Jobs::For(list.size(), kChunk, [&](size_t begin, size_t end) {
         for (size_t i = begin; i < end; ++i) {
             if (i + 12 < end) __builtin_prefetch(list[i + 12]);
-            if (i + 8 < end) {
-                list[i + 8]->Object().PrefetchRecord();
-                __builtin_prefetch(PointsOf(*list[i + 8]));
+            if (i + 6 < end) {
+                const Effect& ahead = *list[i + 6];
+                if (ahead.Started()) rows.PrefetchRow(ahead.objectSlot);
+                __builtin_prefetch(PointsOf(ahead));
             }
-            if (i + 4 < end) list[i + 4]->Object().PrefetchRow();
             Effect* e = list[i];
-            if (e->Started() && !e->Object().IsDestroying()) e->Age(dt);
+            if (e->Started() && !rows.Destroying(rows.RowOfSlot(e->objectSlot))) e->Age(dt);
         }
     });
 }

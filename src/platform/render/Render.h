@@ -168,6 +168,7 @@ class ParticleEmitter : public Component {
     Vec3 lastPosition{0.0f};
     uint64_t spread = 0;  // the emitter's own generator of spread (drawn from the effects' one when enabled)
     int renderIndex = -1;
+    uint32_t objectSlot = 0;  // its object's handle slot: the ageing pass reads the object's row by it
 };
 
 /// A ribbon that follows its object (shot trails). Hidden with its object (deactivate it).
@@ -194,6 +195,7 @@ class Trail : public Component {
     };
     std::vector<Point> points;  // oldest first
     int renderIndex = -1;
+    uint32_t objectSlot = 0;  // its object's handle slot: the ageing pass reads the object's row by it
 };
 
 }  // namespace qd
