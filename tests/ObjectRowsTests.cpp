@@ -67,6 +67,47 @@ TEST_F(PackedRows, RemovalMovesTheLastRowIntoTheHoleAndTheObjectKeepsItsValues) 
     ExpectRowsAgreeWithObjects("after a new object");
 }
 
+// What the physics step relies on to leave a shot's row unread: every write by code marks the
+// object, reads and the step's own write-back do not, and a new object starts marked.
+TEST_F(PackedRows, EveryWriteMarksTheObjectTouchedAndReadsDoNot) {
+    GameObject* parent = world().Create("parent");
+    GameObject* o = world().Create("o");
+    EXPECT_TRUE(Rows().TakeTouched(o->Slot()));  // new
+    EXPECT_FALSE(Rows().TakeTouched(o->Slot()));
+    struct Case {
+        const char* name;
+        void (*change)(GameObject& o, GameObject& parent);
+        bool touches;
+    };
+    const Case cases[] = {
+        {"SetPosition", [](GameObject& g, GameObject&) { g.SetPosition(Vec3(1, 2, 3)); }, true},
+        {"SetLocalPosition", [](GameObject& g, GameObject&) { g.SetLocalPosition(Vec3(3, 2, 1)); }, true},
+        {"SetRotation", [](GameObject& g, GameObject&) { g.SetRotation(EulerDegrees(Vec3(0, 30, 0))); },
+         true},
+        {"SetLocalRotation", [](GameObject& g, GameObject&) { g.SetLocalRotation(Quat(1, 0, 0, 0)); }, true},
+        {"Rotate", [](GameObject& g, GameObject&) { g.Rotate(Vec3(10, 0, 0)); }, true},
+        {"SetLocalScale", [](GameObject& g, GameObject&) { g.SetLocalScale(Vec3(2.0f)); }, true},
+        {"SetParent", [](GameObject& g, GameObject& p) { g.SetParent(&p); }, true},
+        {"SetActive", [](GameObject& g, GameObject&) { g.SetActive(false); }, true},
+        {"Destroy", [](GameObject& g, GameObject&) { World::Get().Destroy(&g); }, true},
+        {"reads",
+         [](GameObject& g, GameObject&) {
+             (void)g.Position(), (void)g.Rotation(), (void)g.LocalPosition(), (void)g.LocalRotation(),
+                 (void)g.WorldMatrix(), (void)g.IsDestroying(), (void)g.ActiveInHierarchy();
+         },
+         false},
+        {"the step's write-back",
+         [](GameObject& g, GameObject&) { Rows().SetRootPositionQuietly(g.Row(), Vec3(9, 9, 9)); }, false},
+    };
+    for (const Case& c : cases) {
+        GameObject* fresh = world().Create("fresh");
+        Rows().TakeTouched(fresh->Slot());
+        c.change(*fresh, *parent);
+        EXPECT_EQ(Rows().TakeTouched(fresh->Slot()), c.touches) << c.name;
+        EXPECT_FALSE(Rows().TakeTouched(fresh->Slot())) << c.name << ": the mark is taken once";
+    }
+}
+
 TEST_F(PackedRows, ChildrenFollowTheirParentsRowWhenItMoves) {
     GameObject* first = world().Create("first");
     GameObject* gun = world().Create("gun");

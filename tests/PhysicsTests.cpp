@@ -117,6 +117,53 @@ TEST_F(PhysicsTest, CodeMovesBodiesBySettingPositions) {
     EXPECT_TRUE(Near(o->Position(), {100.0f, 0.0f, 1.0f}, 1e-3f)) << o->Position().z;
 }
 
+// The step reads a flying body's object only when code has written to it since the last step: each
+// way code can move the object in mid-flight must still reach the physics world, seen by a ray cast
+// and by a contact at the new place, across several steps in one frame too.
+TEST_F(PhysicsTest, EveryWayCodeMovesAFlyingBodyReachesThePhysicsWorld) {
+    struct Case {
+        const char* name;
+        std::function<void(GameObject& flyer, GameObject& carrier)> move;
+        Vec3 expected;  // the flyer's position after the move and 10 frames at 6 units/s along z
+    };
+    const Case cases[] = {
+        {"SetPosition",
+         [](GameObject& f, GameObject&) {
+             f.SetPosition({100.0f, 0.0f, 0.0f});
+         },
+         {100.0f, 0.0f, 1.0f}},
+        {"SetLocalPosition",
+         [](GameObject& f, GameObject&) {
+             f.SetLocalPosition({0.0f, 100.0f, 0.0f});
+         },
+         {0.0f, 100.0f, 1.0f}},
+        // Re-parenting keeps the local transform: the flyer lands at the carrier's place plus its own.
+        {"SetParent", [](GameObject& f, GameObject& c) { f.SetParent(&c); }, {-100.0f, 0.0f, 1.1f}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        world().Reset();
+        Log().clear();
+        GameObject* carrier = world().Create("carrier");
+        carrier->SetPosition({-100.0f, 0.0f, 0.0f});
+        GameObject* flyer = Sphere("flyer", {.velocity = {0.0f, 0.0f, 6.0f}});
+        Frames(1);  // 0.1 units along z
+        c.move(*flyer, *carrier);
+        Frames(10);
+        EXPECT_TRUE(Near(flyer->Position(), c.expected, 1e-3f))
+            << flyer->Position().x << " " << flyer->Position().y << " " << flyer->Position().z;
+        RaycastHit hit;
+        ASSERT_TRUE(Physics::Raycast(c.expected - Vec3(0.0f, 0.0f, 10.0f), {0.0f, 0.0f, 1.0f}, 20.0f, &hit));
+        EXPECT_EQ(hit.object, flyer);
+        // A body waiting where the flyer now goes is struck there.
+        Sphere("wall", {.position = flyer->Position() + Vec3(0.0f, 0.0f, 2.5f), .body = false});
+        world().SetTimeScale(3.0f);  // three steps a frame
+        Frames(10);
+        world().SetTimeScale(1.0f);
+        EXPECT_EQ(Count("flyer", "wall"), 1);
+    }
+}
+
 TEST_F(PhysicsTest, CollisionsNeverSpinBodiesAndChangeTheirVelocity) {
     const Quat turned = EulerDegrees({0.0f, 30.0f, 0.0f});
     GameObject* mover = Sphere("mover", {.position = {0.0f, 0.0f, -5.0f}, .velocity = {0.0f, 0.0f, 20.0f}});

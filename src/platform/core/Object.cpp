@@ -52,8 +52,8 @@ void GameObject::SetRotation(Quat q) {
 Mat4 GameObject::WorldMatrix() const {
     ObjectRows& rows = Rows();
     Mat4 local =
-        glm::translate(Mat4(1.0f), rows.LocalPosition(row_)) * glm::mat4_cast(rows.LocalRotation(row_));
-    local = glm::scale(local, rows.LocalScale(row_));
+        glm::translate(Mat4(1.0f), rows.LocalPositionOf(row_)) * glm::mat4_cast(rows.LocalRotationOf(row_));
+    local = glm::scale(local, rows.LocalScaleOf(row_));
     return parent_ ? parent_->WorldMatrix() * local : local;
 }
 

@@ -87,9 +87,9 @@ class GameObject : public pool::Pooled {
     bool IsPrototype() const { return prototype_; }
 
     // Transform. Local values are relative to the parent; world values are derived on demand.
-    Vec3 LocalPosition() const { return Rows().LocalPosition(row_); }
+    Vec3 LocalPosition() const { return Rows().LocalPositionOf(row_); }
     void SetLocalPosition(Vec3 p) { Rows().LocalPosition(row_) = p; }
-    Quat LocalRotation() const { return Rows().LocalRotation(row_); }
+    Quat LocalRotation() const { return Rows().LocalRotationOf(row_); }
     void SetLocalRotation(Quat q) { Rows().LocalRotation(row_) = q; }
     void SetLocalScale(Vec3 s) { Rows().LocalScale(row_) = s; }
     Vec3 Position() const { return Rows().Position(row_); }

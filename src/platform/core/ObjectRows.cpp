@@ -9,8 +9,12 @@ uint32_t ObjectRows::Add(GameObject* owner, uint32_t slot) {
     Row& r = rows_.emplace_back();
     r.owner = owner;
     r.slot = slot;
-    if (slot >= rowOfSlot_.size()) rowOfSlot_.resize(slot + 1, kNone);
+    if (slot >= rowOfSlot_.size()) {
+        rowOfSlot_.resize(slot + 1, kNone);
+        touched_.resize(slot + 1, 1);
+    }
     rowOfSlot_[slot] = row;
+    touched_[slot] = 1;
     return row;
 }
 
@@ -55,7 +59,7 @@ Vec3 ObjectRows::InverseTransformPoint(uint32_t row, Vec3 world) const {
 }
 
 void ObjectRows::SetPosition(uint32_t row, Vec3 p) {
-    Row& r = rows_[row];
+    Row& r = Touch(row);
     r.localPosition = r.parent == kNone ? p : InverseTransformPoint(r.parent, p);
 }
 

@@ -44,20 +44,41 @@ class ObjectRows {
     void PrefetchAt(uint32_t row) const { __builtin_prefetch(&rows_[row]); }
     GameObject* Owner(uint32_t row) const { return rows_[row].owner; }
     uint32_t Parent(uint32_t row) const { return rows_[row].parent; }
-    void SetParent(uint32_t row, uint32_t parentRow) { rows_[row].parent = parentRow; }
+    void SetParent(uint32_t row, uint32_t parentRow) {
+        Touch(row);
+        rows_[row].parent = parentRow;
+    }
 
     bool Active(uint32_t row) const { return (rows_[row].flags & kActive) != 0; }
     bool Destroying(uint32_t row) const { return (rows_[row].flags & kDestroying) != 0; }
     /// Active and not being destroyed: runs, collides and is found.
     bool Running(uint32_t row) const { return rows_[row].flags == kActive; }
     void SetFlag(uint32_t row, uint8_t flag, bool on) {
+        Touch(row);
         uint8_t& flags = rows_[row].flags;
         flags = static_cast<uint8_t>(on ? flags | flag : flags & ~flag);
     }
 
-    Vec3& LocalPosition(uint32_t row) { return rows_[row].localPosition; }
-    Quat& LocalRotation(uint32_t row) { return rows_[row].localRotation; }
-    Vec3& LocalScale(uint32_t row) { return rows_[row].localScale; }
+    // For writing: each marks the row's slot as touched (see TakeTouched).
+    Vec3& LocalPosition(uint32_t row) { return Touch(row).localPosition; }
+    Quat& LocalRotation(uint32_t row) { return Touch(row).localRotation; }
+    Vec3& LocalScale(uint32_t row) { return Touch(row).localScale; }
+    // For reading.
+    Vec3 LocalPositionOf(uint32_t row) const { return rows_[row].localPosition; }
+    Quat LocalRotationOf(uint32_t row) const { return rows_[row].localRotation; }
+    Vec3 LocalScaleOf(uint32_t row) const { return rows_[row].localScale; }
+
+    /// Whether anything wrote the row of this slot's object (its transform, parent or flags) since
+    /// the last call for the slot, which clears the mark. A new row starts marked. The physics step
+    /// reads a body's row only when it was touched: a shot in flight is moved by nothing else.
+    bool TakeTouched(uint32_t slot) {
+        const bool touched = touched_[slot] != 0;
+        touched_[slot] = 0;
+        return touched;
+    }
+    bool Touched(uint32_t slot) const { return touched_[slot] != 0; }
+    /// Sets a root's position without marking it touched: the physics step's own write-back.
+    void SetRootPositionQuietly(uint32_t row, Vec3 p) { rows_[row].localPosition = p; }
 
     // World values, derived from the parents' rows up to the root.
     Vec3 Position(uint32_t row) const {
@@ -87,10 +108,17 @@ class ObjectRows {
     };
     static_assert(sizeof(Row) == 64, "a row is one cache line");
 
+    Row& Touch(uint32_t row) {
+        Row& r = rows_[row];
+        touched_[r.slot] = 1;
+        return r;
+    }
+
     static ObjectRows live_;
 
     std::vector<Row> rows_;
     std::vector<uint32_t> rowOfSlot_;  // kNone for a free slot
+    std::vector<uint8_t> touched_;     // by slot
 };
 
 inline ObjectRows ObjectRows::live_;

@@ -170,6 +170,9 @@ struct Motion {
     bool continuous = false;
     bool syncChildren = false;     // either part has children on descendants moved by code
     bool basisOfRotation = false;  // the pose's basis is the one of lastRotation (not the solver's)
+    bool readRow = true;           // read the object's row at the next push even if nothing touched it
+    bool hasParent = false;        // the object is a child (its row is read every step: parents move)
+    bool gone = false;             // the object is being destroyed: the parts are gone, the row is left be
 };
 
 // --- state -----------------------------------------------------------------------------------------
@@ -517,6 +520,8 @@ void BuildBody(RigidBody::Impl& b) {
     m.lastPosition = b.owner->Position();
     m.lastRotation = b.owner->Rotation();
     m.kinematicVelocity = Vec3(0.0f);
+    m.readRow = true;
+    m.gone = false;
     m.serials[0] = b.main.serial;
     m.serials[1] = b.trigger.serial;
     if (b.owner->IsDestroying()) return;
@@ -788,25 +793,39 @@ bool SyncChildren(RigidBody::Impl& b, Part& p) {
 }
 
 /// The motion rows stream in order; the rows of the bodies' objects do not: a few places ahead, asks
-/// for the object's row, which the walk reads next.
-void PrefetchRows(const std::vector<Motion>& motion, size_t i) {
-    if (i + 8 < motion.size() && motion[i + 8].body) ObjectRows::Live().PrefetchRow(motion[i + 8].ownerSlot);
+/// for the object's row, which the walk writes next (or, with `reading`, reads if it must).
+void PrefetchRows(const std::vector<Motion>& motion, size_t i, bool reading = false) {
+    if (i + 8 >= motion.size()) return;
+    const Motion& m = motion[i + 8];
+    if (!m.body) return;
+    const ObjectRows& rows = ObjectRows::Live();
+    if (!reading || m.readRow || m.hasParent || m.syncChildren || rows.Touched(m.ownerSlot))
+        rows.PrefetchRow(m.ownerSlot);
 }
 
 void PushTransforms(float dt) {
     State& s = S();
-    const ObjectRows& rows = ObjectRows::Live();
+    ObjectRows& rows = ObjectRows::Live();
     for (size_t i = 0; i < s.motion.size(); ++i) {
-        PrefetchRows(s.motion, i);
+        PrefetchRows(s.motion, i, true);
         Motion& m = s.motion[i];
-        if (!m.body) continue;  // a hole
-        const uint32_t row = rows.RowOfSlot(m.ownerSlot);
-        if (rows.Destroying(row)) {
-            if (m.parts[0] || m.parts[1]) DestroyParts(*m.body);
-            continue;
+        if (!m.body || m.gone) continue;  // a hole, or a body whose object goes this frame
+        Vec3 pos = m.lastPosition;
+        Quat rot = m.lastRotation;
+        // A root body's row is where its write-back left it unless code touched it since: a shot in
+        // flight is not read at all.
+        if (m.readRow || m.hasParent || m.syncChildren || rows.TakeTouched(m.ownerSlot)) {
+            m.readRow = false;
+            const uint32_t row = rows.RowOfSlot(m.ownerSlot);
+            if (rows.Destroying(row)) {
+                if (m.parts[0] || m.parts[1]) DestroyParts(*m.body);
+                m.gone = true;
+                continue;
+            }
+            pos = rows.Position(row);
+            rot = rows.Rotation(row);
+            m.hasParent = rows.Parent(row) != ObjectRows::kNone;
         }
-        const Vec3 pos = rows.Position(row);
-        const Quat rot = rows.Rotation(row);
         if (m.kinematic) m.kinematicVelocity = (pos - m.lastPosition) / dt;
         bool childrenMoved = false;
         if (m.syncChildren) {
@@ -917,6 +936,11 @@ void WriteBackBody(Motion& m) {
     ObjectRows& rows = ObjectRows::Live();
     const uint32_t row = rows.RowOfSlot(m.ownerSlot);
     const Vec3 p = FromBt(m.to);
+    if (!m.hasParent) {
+        rows.SetRootPositionQuietly(row, p);
+        m.lastPosition = p;
+        return;
+    }
     rows.SetPosition(row, p);
     m.lastPosition = rows.Parent(row) != ObjectRows::kNone ? rows.Position(row) : p;
     if (m.lastPosition != p && m.parts[0]) {
@@ -932,11 +956,10 @@ void WriteBackBody(Motion& m) {
 void Integrate(float dt) {
     State& s = S();
     s.swept.clear();
-    const ObjectRows& rows = ObjectRows::Live();
     for (size_t i = 0; i < s.motion.size(); ++i) {
         PrefetchRows(s.motion, i);
         Motion& m = s.motion[i];
-        if (!m.body || m.kinematic || rows.Destroying(rows.RowOfSlot(m.ownerSlot))) continue;
+        if (!m.body || m.kinematic || m.gone) continue;
         if (m.parts[0]) {
             m.from = m.pose.getOrigin();
             m.to = m.from + m.velocity * dt;
