@@ -5,9 +5,11 @@
 // Sections: state | parts and shapes | bodies and colliders | step | contacts | ray cast | layers
 //
 // One fixed step:
-//   1. build bodies whose colliders changed; push object transforms into Bullet (and drop bodies of
-//      objects being destroyed),
-//   2. find pairs and contact points at those transforms; solve the solid contacts,
+//   1. build bodies whose colliders changed; push the transforms of objects that code moved into
+//      the bodies' motion rows and their bounds into the broadphase (and drop bodies of objects
+//      being destroyed),
+//   2. find pairs; bring Bullet's copies of the paired bodies up to date; find contact points at
+//      those transforms; solve the solid contacts and take back what the solver changed,
 //   3. move dynamic bodies by velocity × step; sweep continuous bodies along that path,
 //   4. write dynamic positions back to their objects,
 //   5. list new touching pairs, then hand them to the components (outside Bullet).
