@@ -155,10 +155,6 @@ class GameObject : public pool::Pooled {
     /// The object's handle slot: fixed for its life, and ObjectRows::Live().RowOfSlot() finds its row
     /// without a visit to the object.
     uint32_t Slot() const { return slot_; }
-    /// Ask for what the transform and flags read, ahead of a walk's visit: first the object's own
-    /// record (which names its row), then, once that has arrived, the row.
-    void PrefetchRecord() const { __builtin_prefetch(&row_); }
-    void PrefetchRow() const { Rows().PrefetchAt(row_); }
 
   private:
     friend class World;

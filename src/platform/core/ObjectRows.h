@@ -41,7 +41,6 @@ class ObjectRows {
     uint32_t RowOfSlot(uint32_t slot) const { return rowOfSlot_[slot]; }
     /// Asks for the row of a live object's slot ahead of its use (walks call it a few places ahead).
     void PrefetchRow(uint32_t slot) const { __builtin_prefetch(&rows_[rowOfSlot_[slot]]); }
-    void PrefetchAt(uint32_t row) const { __builtin_prefetch(&rows_[row]); }
     GameObject* Owner(uint32_t row) const { return rows_[row].owner; }
     uint32_t Parent(uint32_t row) const { return rows_[row].parent; }
     void SetParent(uint32_t row, uint32_t parentRow) {
