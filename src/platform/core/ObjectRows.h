@@ -43,18 +43,14 @@ class ObjectRows {
     void PrefetchRow(uint32_t slot) const { __builtin_prefetch(&rows_[rowOfSlot_[slot]]); }
     GameObject* Owner(uint32_t row) const { return rows_[row].owner; }
     uint32_t Parent(uint32_t row) const { return rows_[row].parent; }
-    void SetParent(uint32_t row, uint32_t parentRow) {
-        Touch(row);
-        rows_[row].parent = parentRow;
-    }
+    void SetParent(uint32_t row, uint32_t parentRow) { Touch(row).parent = parentRow; }
 
     bool Active(uint32_t row) const { return (rows_[row].flags & kActive) != 0; }
     bool Destroying(uint32_t row) const { return (rows_[row].flags & kDestroying) != 0; }
     /// Active and not being destroyed: runs, collides and is found.
     bool Running(uint32_t row) const { return rows_[row].flags == kActive; }
     void SetFlag(uint32_t row, uint8_t flag, bool on) {
-        Touch(row);
-        uint8_t& flags = rows_[row].flags;
+        uint8_t& flags = Touch(row).flags;
         flags = static_cast<uint8_t>(on ? flags | flag : flags & ~flag);
     }
 

@@ -794,6 +794,12 @@ bool SyncChildren(RigidBody::Impl& b, Part& p) {
     return changed;
 }
 
+/// Whether the push must read the body's object row: a root body's row is where its write-back left
+/// it unless code touched it since, so a shot in flight is not read at all.
+bool NeedsRow(const Motion& m, const ObjectRows& rows) {
+    return m.readRow || m.hasParent || m.syncChildren || rows.Touched(m.ownerSlot);
+}
+
 /// The motion rows stream in order; the rows of the bodies' objects do not: a few places ahead, asks
 /// for the object's row, which the walk writes next (or, with `reading`, reads if it must).
 void PrefetchRows(const std::vector<Motion>& motion, size_t i, bool reading = false) {
@@ -801,8 +807,7 @@ void PrefetchRows(const std::vector<Motion>& motion, size_t i, bool reading = fa
     const Motion& m = motion[i + 8];
     if (!m.body) return;
     const ObjectRows& rows = ObjectRows::Live();
-    if (!reading || m.readRow || m.hasParent || m.syncChildren || rows.Touched(m.ownerSlot))
-        rows.PrefetchRow(m.ownerSlot);
+    if (!reading || NeedsRow(m, rows)) rows.PrefetchRow(m.ownerSlot);
 }
 
 void PushTransforms(float dt) {
@@ -814,9 +819,8 @@ void PushTransforms(float dt) {
         if (!m.body || m.gone) continue;  // a hole, or a body whose object goes this frame
         Vec3 pos = m.lastPosition;
         Quat rot = m.lastRotation;
-        // A root body's row is where its write-back left it unless code touched it since: a shot in
-        // flight is not read at all.
-        if (m.readRow || m.hasParent || m.syncChildren || rows.TakeTouched(m.ownerSlot)) {
+        if (NeedsRow(m, rows)) {
+            rows.TakeTouched(m.ownerSlot);
             m.readRow = false;
             const uint32_t row = rows.RowOfSlot(m.ownerSlot);
             if (rows.Destroying(row)) {
