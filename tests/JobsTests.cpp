@@ -100,10 +100,14 @@ std::vector<float> FlyEffects(World& world) {
     for (const ObjectRef& ref : ships) {
         GameObject* o = ref.Get();
         if (!o) continue;
-        for (const Trail::Point& p : o->GetComponent<Trail>()->points)
-            out.insert(out.end(), {p.position.x, p.position.y, p.position.z, p.age});
-        for (const ParticleBurst::Particle& p : o->GetComponent<ParticleEmitter>()->particles)
-            out.insert(out.end(), {p.position.x, p.position.y, p.position.z, p.velocity.x, p.age, p.life});
+        const Trail& trail = *o->GetComponent<Trail>();
+        for (const Trail::Point& p : trail.Points())
+            out.insert(out.end(), {p.position.x, p.position.y, p.position.z, trail.AgeOf(p)});
+        const ParticleEmitter& engine = *o->GetComponent<ParticleEmitter>();
+        for (const ParticleEmitter::Particle& p : engine.Particles()) {
+            const Vec3 at = engine.PositionOf(p);
+            out.insert(out.end(), {at.x, at.y, at.z, p.velocity.x, engine.AgeOf(p), p.life});
+        }
     }
     return out;
 }

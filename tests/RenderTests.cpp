@@ -371,28 +371,39 @@ TEST_F(RenderTest, TrailPointsAgeOutAndFollowTheObject) {
     Trail& t = shot->AddComponent<Trail>();
     t.time = 0.25f;
     Frames(60);
-    ASSERT_GE(t.points.size(), 14u);
-    EXPECT_LE(t.points.size(), 16u);
-    for (size_t i = 0; i < t.points.size(); ++i) {
-        EXPECT_LT(t.points[i].age, t.time);
+    const auto points = t.Points();
+    ASSERT_GE(points.size(), 14u);
+    EXPECT_LE(points.size(), 16u);
+    for (size_t i = 0; i < points.size(); ++i) {
+        EXPECT_LT(t.AgeOf(points[i]), t.time);
         if (i > 0) {
-            EXPECT_LT(t.points[i].age, t.points[i - 1].age);  // oldest first
+            EXPECT_LT(t.AgeOf(points[i]), t.AgeOf(points[i - 1]));  // oldest first
         }
     }
-    EXPECT_NEAR(glm::distance(t.points.back().position, shot->Position()), 0.0f, 1e-4f);
+    EXPECT_NEAR(glm::distance(points.back().position, shot->Position()), 0.0f, 1e-4f);
+    // Ten seconds on: still the same quarter-second of points, in the same storage.
+    const size_t capacity = t.Points().size();
+    Frames(600);
+    EXPECT_GE(t.Points().size(), 14u);
+    EXPECT_LE(t.Points().size(), 16u);
+    EXPECT_LT(t.AgeOf(t.Points().front()), t.time);
+    EXPECT_LE(t.Points().size(), 2 * capacity + 2);
 
     // Paused: nothing ages or moves. Hidden: the points go, and it restarts at its new place.
-    const size_t n = t.points.size();
+    const size_t n = t.Points().size();
+    const float oldest = t.AgeOf(t.Points().front());
     world().SetTimeScale(0.0f);
     Frames(30);
-    EXPECT_EQ(t.points.size(), n);
+    EXPECT_EQ(t.Points().size(), n);
+    EXPECT_EQ(t.AgeOf(t.Points().front()), oldest);
     world().SetTimeScale(1.0f);
     shot->SetActive(false);
-    EXPECT_TRUE(t.points.empty());
+    EXPECT_TRUE(t.Points().empty());
     shot->SetPosition(Vec3(500, 0, 0));
     shot->SetActive(true);
-    ASSERT_EQ(t.points.size(), 1u);
-    EXPECT_EQ(t.points[0].position, Vec3(500, 0, 0));
+    ASSERT_EQ(t.Points().size(), 1u);
+    EXPECT_EQ(t.Points()[0].position, Vec3(500, 0, 0));
+    EXPECT_EQ(t.AgeOf(t.Points()[0]), 0.0f);
 }
 
 TEST_F(RenderTest, EmitterStreamsBehindAMovingShip) {
@@ -401,17 +412,39 @@ TEST_F(RenderTest, EmitterStreamsBehindAMovingShip) {
     ParticleEmitter& e = ship->AddComponent<ParticleEmitter>();
     e.rate = 60.0f;
     e.life = 0.3f;
+    const auto live = [&] {
+        size_t n = 0;
+        for (const auto& p : e.Particles())
+            n += e.Faded(p) ? 0 : 1;
+        return n;
+    };
     Frames(120);
-    // About rate × life alive, all younger than their life, all behind the ship.
-    EXPECT_GE(e.particles.size(), 12u);
-    EXPECT_LE(e.particles.size(), 20u);
-    for (const auto& p : e.particles) {
-        EXPECT_LT(p.age, p.life);
-        EXPECT_LT(p.position.z, ship->Position().z + 1e-3f);
+    // About rate × life alive, all behind the ship and flying straight on from where they left.
+    EXPECT_GE(live(), 12u);
+    EXPECT_LE(live(), 20u);
+    const Vec3 before = e.PositionOf(e.Particles().back());
+    const ParticleEmitter::Particle newest = e.Particles().back();
+    for (const auto& p : e.Particles()) {
+        if (e.Faded(p)) continue;
+        EXPECT_LT(e.PositionOf(p).z, ship->Position().z + 1e-3f);
     }
-    const size_t capacity = e.particles.capacity();
-    Frames(120);
-    EXPECT_EQ(e.particles.capacity(), capacity);  // steady stream, no new storage
+    Frames(1);
+    EXPECT_NEAR(glm::distance(e.PositionOf(newest), before + newest.velocity / 60.0f), 0.0f, 1e-4f);
+    // A long steady stream: the same number alive, the faded ones let go, no new storage.
+    const size_t capacity = e.Capacity();
+    Frames(1200);
+    EXPECT_GE(live(), 12u);
+    EXPECT_LE(live(), 20u);
+    EXPECT_LE(e.Particles().size(), 2 * 20u + 2);
+    EXPECT_EQ(e.Capacity(), capacity);
+
+    // Paused: the stream keeps its place.
+    const size_t n = e.Particles().size();
+    const Vec3 held = e.PositionOf(e.Particles().front());
+    world().SetTimeScale(0.0f);
+    Frames(30);
+    EXPECT_EQ(e.Particles().size(), n);
+    EXPECT_EQ(e.PositionOf(e.Particles().front()), held);
 }
 
 // --- offscreen frames ------------------------------------------------------------------------------
@@ -708,7 +741,7 @@ TEST_F(RenderFrame, EffectsGlowOverTheBackground) {
     EXPECT_GT(centre.r, 0.6f);
     // The trail ran up the screen's left side, bluish.
     Camera* cam = Camera::Main();
-    const Vec3 mid = cam->WorldToScreenPoint(t.points[t.points.size() / 2].position);
+    const Vec3 mid = cam->WorldToScreenPoint(t.Points()[t.Points().size() / 2].position);
     const Vec3 c = Pixel(static_cast<int>(mid.x), static_cast<int>(mid.y));
     EXPECT_GT(c.b, 0.4f);
     EXPECT_GT(c.b, c.r);

@@ -6,6 +6,7 @@
 // "Watch replay" play a battle back, and its controls pause it, speed it and change its camera.
 #include <SDL.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <cstdlib>
@@ -38,6 +39,12 @@ std::string Summary(const std::string& out) {
         if (line.rfind("quadrant: scene=", 0) == 0) found = line;
     }
     return found;
+}
+
+// The game time a summary line reports ("time=12.345"), or 0.
+double GameSeconds(const std::string& summary) {
+    const size_t at = summary.find(" time=");
+    return at == std::string::npos ? 0.0 : std::atof(summary.c_str() + at + 6);
 }
 
 size_t Count(const std::string& text, const std::string& what) {
@@ -83,13 +90,25 @@ TEST(Replay, AutopilotBattlesOfBothScenesReplayExactly) {
         {"OrbitalPlatform", 5, 30000, ""},
     };
     for (const Case& c : cases) {
-        TempDir dir;
         const std::string what = std::string(c.scene) + " seed " + std::to_string(c.seed) + " " + c.extra;
-        const RunResult rec = RunGame(std::string("--headless --autopilot --scene ") + c.scene + " --seed " +
-                                      std::to_string(c.seed) + " --frames " + std::to_string(c.frames) + " " +
-                                      c.extra + " --record " + dir.File("battle.qdr") + " --events " +
-                                      dir.File("recorded.jsonl") + " --data-dir " + dir.File("player"));
-        ASSERT_EQ(rec.status, 0) << what << "\n" << rec.out;
+        const bool machineTimed = std::string(c.extra).find("--fixed-dt") == std::string::npos;
+        // On the machine's own frame times a faster build plays less of the battle in as many frames:
+        // a run that played under a second and a half of it is made again with enough frames for two.
+        std::unique_ptr<TempDir> made;
+        RunResult rec;
+        for (int frames = c.frames;;) {
+            made = std::make_unique<TempDir>();
+            const TempDir& d = *made;
+            rec = RunGame(std::string("--headless --autopilot --scene ") + c.scene + " --seed " +
+                          std::to_string(c.seed) + " --frames " + std::to_string(frames) + " " + c.extra +
+                          " --record " + d.File("battle.qdr") + " --events " + d.File("recorded.jsonl") +
+                          " --data-dir " + d.File("player"));
+            ASSERT_EQ(rec.status, 0) << what << "\n" << rec.out;
+            const double played = GameSeconds(Summary(rec.out));
+            if (!machineTimed || played >= 1.5 || frames > c.frames) break;
+            frames = static_cast<int>(std::min(32.0, 2.0 / std::max(played, 0.0625)) * frames);
+        }
+        const TempDir& dir = *made;
         const std::string events = ReadFile(dir.File("recorded.jsonl"));
         if (c.toTheEnd) {
             EXPECT_NE(events.find("\"match_ended\""), std::string::npos) << what;

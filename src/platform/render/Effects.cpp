@@ -1,7 +1,11 @@
 // Particle bursts, steady emitters and ribbon trails: world-space points aged by game time, so a
-// paused game (time scale 0) freezes them. Their spread comes from the effects' own generator.
+// paused game (time scale 0) freezes them. A burst's sparks slow down and are moved every frame; an
+// emitter's particles and a trail's points keep when and where they left, so a frame's ageing costs
+// each emitter and trail only its oldest and newest points, whatever their number. Their spread comes from
+// the effects' own generator.
 #include <algorithm>
 #include <cmath>
+#include <type_traits>
 
 #include "platform/core/Jobs.h"
 #include "platform/core/ObjectRows.h"
@@ -65,53 +69,55 @@ ParticleBurst::~ParticleBurst() {
 // --- emitter ---------------------------------------------------------------------------------------
 
 void ParticleEmitter::Age(float dt) {
-    // Age and drop the faded ones (oldest first, so they sit at the front).
-    size_t keep = 0;
-    for (auto& p : particles) {
-        p.age += dt;
-        if (p.age >= p.life) continue;
-        p.position += p.velocity * dt;
-        particles[keep++] = p;
+    clock_ += dt;
+    // The oldest go first; a faded one behind a live older one waits for it (drawing skips it).
+    while (first_ < particles_.size() && Faded(particles_[first_]))
+        ++first_;
+    if (first_ > 0 && 2 * first_ >= particles_.size()) {
+        particles_.erase(particles_.begin(), particles_.begin() + static_cast<std::ptrdiff_t>(first_));
+        first_ = 0;
     }
-    particles.resize(keep);
 
     // The object's row, not the object: after a long battle the objects lie scattered.
     const ObjectRows& rows = ObjectRows::Live();
     const uint32_t row = rows.RowOfSlot(objectSlot);
     const Vec3 here = rows.Position(row);
     const Vec3 back = -(rows.Rotation(row) * kForward);
-    carry += rate * dt;
-    const int n = static_cast<int>(carry);
-    carry -= static_cast<float>(n);
-    if (n > 0 && particles.capacity() < static_cast<size_t>(rate * life) + 8) {
-        particles.reserve(static_cast<size_t>(rate * life * 1.5f) + 16);
-    }
-    RenderLists::VisualRandom rng(spread);
+    carry_ += rate * dt;
+    const int n = static_cast<int>(carry_);
+    carry_ -= static_cast<float>(n);
+    // Gone ones stay at the front until they are half the list: room for twice the live stream.
+    const auto steady = static_cast<size_t>(2.0f * rate * life) + 16;
+    if (n > 0 && particles_.capacity() < steady) particles_.reserve(steady + steady / 2);
+    RenderLists::VisualRandom rng(spread_);
     for (int i = 0; i < n; ++i) {
         // Spread the new ones along the path moved this frame so a fast ship leaves an even stream.
         const float f = (static_cast<float>(i) + 1.0f) / static_cast<float>(n);
-        ParticleBurst::Particle p;
+        Particle p;
         p.velocity = back * speed + rng.Direction() * (speed * 0.15f);
-        p.age = (1.0f - f) * dt;
+        p.born = clock_ - (1.0f - f) * dt;
         p.life = life * rng.Range(0.8f, 1.0f);
-        p.position = glm::mix(lastPosition, here, f) + p.velocity * p.age;
-        particles.push_back(p);
+        p.origin = glm::mix(lastPosition_, here, f);
+        particles_.push_back(p);
     }
-    lastPosition = here;
-    spread = rng.State();
+    lastPosition_ = here;
+    spread_ = rng.State();
 }
 
 void ParticleEmitter::OnEnable() {
     objectSlot = Object().Slot();
-    particles.clear();
-    carry = 0.0f;
-    spread = (static_cast<uint64_t>(RenderLists::Visual().Next()) << 32) | RenderLists::Visual().Next();
-    lastPosition = Object().Position();
+    particles_.clear();
+    first_ = 0;
+    clock_ = 0.0f;
+    carry_ = 0.0f;
+    spread_ = (static_cast<uint64_t>(RenderLists::Visual().Next()) << 32) | RenderLists::Visual().Next();
+    lastPosition_ = Object().Position();
     RenderLists::Add(RenderLists::Emitters(), this);
 }
 void ParticleEmitter::OnDisable() {
     RenderLists::Remove(RenderLists::Emitters(), this);
-    particles.clear();
+    particles_.clear();
+    first_ = 0;
 }
 ParticleEmitter::~ParticleEmitter() {
     RenderLists::Remove(RenderLists::Emitters(), this);
@@ -120,25 +126,30 @@ ParticleEmitter::~ParticleEmitter() {
 // --- trail -----------------------------------------------------------------------------------------
 
 void Trail::Age(float dt) {
-    size_t keep = 0;
-    for (auto& p : points) {
-        p.age += dt;
-        if (p.age < time) points[keep++] = p;
+    clock_ += dt;
+    // Every point lasts as long: they age out in the order they were laid.
+    while (first_ < points_.size() && AgeOf(points_[first_]) >= time)
+        ++first_;
+    if (first_ > 0 && 2 * first_ >= points_.size()) {
+        points_.erase(points_.begin(), points_.begin() + static_cast<std::ptrdiff_t>(first_));
+        first_ = 0;
     }
-    points.resize(keep);
     const ObjectRows& rows = ObjectRows::Live();
-    points.push_back({rows.Position(rows.RowOfSlot(objectSlot)), 0.0f});
+    points_.push_back({rows.Position(rows.RowOfSlot(objectSlot)), clock_});
 }
 
 void Trail::OnEnable() {
     objectSlot = Object().Slot();
-    points.clear();
-    points.push_back({Object().Position(), 0.0f});
+    points_.clear();
+    first_ = 0;
+    clock_ = 0.0f;
+    points_.push_back({Object().Position(), 0.0f});
     RenderLists::Add(RenderLists::Trails(), this);
 }
 void Trail::OnDisable() {
     RenderLists::Remove(RenderLists::Trails(), this);
-    points.clear();
+    points_.clear();
+    first_ = 0;
 }
 Trail::~Trail() {
     RenderLists::Remove(RenderLists::Trails(), this);
@@ -148,11 +159,18 @@ Trail::~Trail() {
 
 namespace {
 
-const void* PointsOf(const ParticleEmitter& e) {
-    return e.particles.data();
-}
-const void* PointsOf(const Trail& t) {
-    return t.points.data();
+/// Ageing reads the oldest point and writes after the newest: asks for both.
+template <class Effect>
+void PrefetchEnds(const Effect& e) {
+    const auto points = [&] {
+        if constexpr (std::is_same_v<Effect, Trail>) {
+            return e.Points();
+        } else {
+            return e.Particles();
+        }
+    }();
+    __builtin_prefetch(points.data());
+    __builtin_prefetch(points.data() + points.size());
 }
 
 /// Ages every effect of the list on the frame's workers. The list is in no useful order after a long
@@ -168,7 +186,7 @@ void AgeAll(const std::vector<Effect*>& list, float dt) {
             if (i + 6 < end) {
                 const Effect& ahead = *list[i + 6];
                 if (ahead.Started()) rows.PrefetchRow(ahead.objectSlot);
-                __builtin_prefetch(PointsOf(ahead));
+                PrefetchEnds(ahead);
             }
             Effect* e = list[i];
             if (e->Started() && !rows.Destroying(rows.RowOfSlot(e->objectSlot))) e->Age(dt);

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <vector>
 
 #include "platform/core/Component.h"
@@ -163,12 +164,33 @@ class ParticleEmitter : public Component {
     void OnDisable() override;
     ~ParticleEmitter() override;
 
-    std::vector<ParticleBurst::Particle> particles;  // world space, oldest first
-    float carry = 0.0f;
-    Vec3 lastPosition{0.0f};
-    uint64_t spread = 0;  // the emitter's own generator of spread (drawn from the effects' one when enabled)
+    /// A particle flies in a straight line from where it left: it is kept as where, when and how fast,
+    /// and ageing the stream costs nothing per particle.
+    struct Particle {
+        Vec3 origin, velocity;
+        float born;  // the emitter's clock when it left
+        float life;  // seconds it lasts
+    };
+    /// The stream, oldest first. Lives differ a little, so a faded particle may wait behind an older
+    /// live one until that goes too: skip the ones `Faded`.
+    std::span<const Particle> Particles() const {
+        return {particles_.data() + first_, particles_.size() - first_};
+    }
+    float AgeOf(const Particle& p) const { return clock_ - p.born; }
+    bool Faded(const Particle& p) const { return AgeOf(p) >= p.life; }
+    Vec3 PositionOf(const Particle& p) const { return p.origin + p.velocity * AgeOf(p); }
+    size_t Capacity() const { return particles_.capacity(); }
+
     int renderIndex = -1;
     uint32_t objectSlot = 0;  // its object's handle slot: the ageing pass reads the object's row by it
+
+  private:
+    std::vector<Particle> particles_;  // from `first_` on: the live stream; before it, gone ones
+    size_t first_ = 0;
+    float clock_ = 0.0f;  // game time aged since the stream started
+    float carry_ = 0.0f;
+    Vec3 lastPosition_{0.0f};
+    uint64_t spread_ = 0;  // the emitter's own generator of spread (drawn from the effects' one when enabled)
 };
 
 /// A ribbon that follows its object (shot trails). Hidden with its object (deactivate it).
@@ -191,11 +213,19 @@ class Trail : public Component {
 
     struct Point {
         Vec3 position;
-        float age;
+        float born;  // the trail's clock when the point was laid
     };
-    std::vector<Point> points;  // oldest first
+    /// The points, oldest first, every one younger than `time`.
+    std::span<const Point> Points() const { return {points_.data() + first_, points_.size() - first_}; }
+    float AgeOf(const Point& p) const { return clock_ - p.born; }
+
     int renderIndex = -1;
     uint32_t objectSlot = 0;  // its object's handle slot: the ageing pass reads the object's row by it
+
+  private:
+    std::vector<Point> points_;  // from `first_` on: the trail; before it, points aged out
+    size_t first_ = 0;
+    float clock_ = 0.0f;  // game time aged since the trail started
 };
 
 }  // namespace qd

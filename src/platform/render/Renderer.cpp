@@ -693,9 +693,10 @@ void DrawParticles(const View& v) {
     }
     for (const ParticleEmitter* e : RenderLists::Emitters()) {
         if (!e->Object().ActiveInHierarchy()) continue;
-        for (const auto& p : e->particles) {
-            const float t = std::min(p.age / p.life, 1.0f);
-            AddParticle(v, p.position, glm::mix(e->sizeStart, e->sizeEnd, t),
+        for (const auto& p : e->Particles()) {
+            if (e->Faded(p)) continue;
+            const float t = e->AgeOf(p) / p.life;
+            AddParticle(v, e->PositionOf(p), glm::mix(e->sizeStart, e->sizeEnd, t),
                         glm::mix(e->colorStart, e->colorEnd, t));
         }
     }
@@ -716,7 +717,7 @@ void DrawTrails(const View& v) {
     s.trailVertices.clear();
     s.trailIndices.clear();
     for (const Trail* t : RenderLists::Trails()) {
-        const auto& pts = t->points;
+        const auto pts = t->Points();
         if (pts.size() < 2 || !t->Object().ActiveInHierarchy() || t->time <= 0.0f) continue;
         // Cull by the sphere around the two ends, widened by the ribbon.
         const Vec3 a = pts.front().position, b = pts.back().position;
@@ -730,7 +731,7 @@ void DrawTrails(const View& v) {
             Vec3 side = glm::cross(along, v.position - p);
             const float len = glm::length(side);
             side = len > 1e-8f ? side / len : v.right;
-            const float f = std::clamp(pts[i].age / t->time, 0.0f, 1.0f);
+            const float f = std::clamp(t->AgeOf(pts[i]) / t->time, 0.0f, 1.0f);
             float half = glm::mix(t->widthStart, t->widthEnd, f) * 0.5f;
             Vec4 color = glm::mix(t->colorStart, t->colorEnd, f);
             // A ribbon thinner than a pixel would break into dashes: keep it a pixel wide and fainter.
