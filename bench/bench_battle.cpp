@@ -19,6 +19,12 @@
 // battle for that much game time, prints the resident set as it goes and fails when it grows (see
 // tools/soak.sh). `--threads=N` ages the effects on N threads (1, the default, runs them on the
 // main thread); the counter `threads` says how many ran.
+//
+// `bench_battle --physics-trace=FILE [--trace-from=FRAME]` plays the stress battle as
+// BM_StressFighting does and records the physics world of 330 steps from that frame on (3,570, the
+// default, ends with BM_StressFighting's measured frames; 570 takes the first seconds) for
+// `bench_physics_floor --trace=FILE` to step again on Bullet alone. It plays the same stretch once
+// more unrecorded and prints the game's physics share of its last 300 steps beside it.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -360,12 +366,62 @@ int RunSoak(double seconds, double every, double marginMB, const char* eventsPat
     return grew ? 1 : 0;
 }
 
+/// Plays the stress battle up to frame `from` and then 330 frames more, writing their physics steps
+/// to `trace` when it is given; the game's physics seconds of the last 300 of them.
+double PlayTracedStretch(int from, std::FILE* trace) {
+    FreshGame();
+    if (!BuildStressBattle(2000, 5000)) return -1.0;
+    Autopilot pilot;
+    double physics = 0.0;
+    for (int i = 1; i <= from + 330; ++i) {
+        if (i == from + 1) Physics::TraceSteps(trace);
+        RunFrame(&pilot, nullptr);
+        if (i > from + 30) physics += Physics::LastStepSeconds();
+        if (i % 300 == 0) TopUpUnits();
+    }
+    Physics::TraceSteps(nullptr);
+    World::Get().Reset();
+    return physics;
+}
+
+int WritePhysicsTrace(const char* path, int from) {
+    if (from < 0) {
+        std::fprintf(stderr, "physics trace: --trace-from must be a frame number\n");
+        return 2;
+    }
+    const double untraced = PlayTracedStretch(from, nullptr);
+    if (untraced < 0.0) {
+        std::fprintf(stderr, "physics trace: the default battle has no drone builders\n");
+        return 1;
+    }
+    std::FILE* file = std::fopen(path, "wb");
+    if (!file) {
+        std::fprintf(stderr, "physics trace: cannot write %s\n", path);
+        return 1;
+    }
+    PlayTracedStretch(from, file);
+    const bool written = std::fclose(file) == 0;
+    if (!written) {
+        std::fprintf(stderr, "physics trace: cannot write %s\n", path);
+        return 1;
+    }
+    std::printf(
+        "physics trace: 330 steps from frame %d to %s; the game's physics share of the last 300: "
+        "%.3f ms a step\n",
+        from, path, untraced * 1000.0 / 300.0);
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     double soak = 0.0, every = 60.0, margin = 48.0, fps = 60.0;
     const char* events = nullptr;
+    const char* trace = nullptr;
+    int traceFrom = 3570;
     for (int i = 1; i < argc; ++i) {
+        if (std::strncmp(argv[i], "--physics-trace=", 16) == 0) trace = argv[i] + 16;
+        if (std::strncmp(argv[i], "--trace-from=", 13) == 0) traceFrom = std::atoi(argv[i] + 13);
         if (std::strncmp(argv[i], "--soak=", 7) == 0) soak = std::atof(argv[i] + 7);
         if (std::strncmp(argv[i], "--rss-every=", 12) == 0) every = std::atof(argv[i] + 12);
         if (std::strncmp(argv[i], "--rss-margin=", 13) == 0) margin = std::atof(argv[i] + 13);
@@ -382,6 +438,7 @@ int main(int argc, char** argv) {
         }
     }
     argc = kept;
+    if (trace) return WritePhysicsTrace(trace, traceFrom);
     if (soak > 0.0) {
         if (!(fps >= 10.0 && fps <= 240.0)) {
             std::fprintf(stderr, "soak: --fps must be between 10 and 240\n");

@@ -14,12 +14,26 @@
 //
 // Counters: pairs = broadphase pairs after the last step, hits = shot sweeps that struck a body per
 // step, contacts = manifolds with points per step.
+//
+// `bench_physics_floor --trace=FILE` adds
+//
+//   BM_FloorTrace                the very bodies of a battle, as the game recorded them step by step
+//                                (`bench_battle --physics-trace=FILE`): the parts that enter and leave,
+//                                the units' steering, their shapes, layers and families, stepped on
+//                                the grid by the same lean program; the first 30 steps warm up
+//
+// so that the game's physics share of a stretch of battle is set against the floor of that stretch.
 #include <benchmark/benchmark.h>
 #include <btBulletCollisionCommon.h>
 #include <btBulletDynamicsCommon.h>
 
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
 #include <memory>
 #include <random>
+#include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/physics/GridBroadphase.h"
@@ -201,6 +215,397 @@ class Floor {
     int stamp_ = 0;
 };
 
+// --- a recorded battle ---------------------------------------------------------------------------
+
+// What a trace holds (the format is described beside the game's writer, in Physics.cpp).
+struct TraceShape {
+    uint8_t type = 0;  // 0 sphere, 1 box, 2 capsule, 3 compound
+    float numbers[4] = {};
+    uint8_t axis = 1;
+    std::vector<std::pair<btTransform, TraceShape>> children;
+};
+struct TracePose {
+    uint32_t serial;
+    btTransform pose;
+    btVector3 velocity;
+};
+struct TracePart {
+    uint32_t serial, body;
+    int group, mask;
+    uint8_t flags;
+    float reach, mass;
+    std::vector<uint32_t> family;  // the owner's slot, then its ancestors'
+    TraceShape shape;
+    TracePose pose;
+};
+struct TraceStep {
+    std::vector<uint32_t> removed;
+    std::vector<TracePart> added;
+    std::vector<TracePose> moved;
+};
+constexpr uint8_t kTrigger = 1, kScenery = 2, kKinematic = 4, kSwept = 8;
+
+class TraceReader {
+  public:
+    explicit TraceReader(const std::string& path) : file_(std::fopen(path.c_str(), "rb")) {}
+    ~TraceReader() {
+        if (file_) std::fclose(file_);
+    }
+    /// The whole trace, or an empty list (and `error`) when it cannot be read.
+    std::vector<TraceStep> Read(float* dt, std::string* error) {
+        std::vector<TraceStep> steps;
+        char magic[6];
+        if (!file_ || std::fread(magic, 1, 6, file_) != 6 || std::memcmp(magic, "QDPT1\n", 6) != 0 ||
+            !Get(dt)) {
+            *error = "not a physics trace";
+            return {};
+        }
+        char c;
+        while (Get(&c)) {
+            if (c == 'S') {
+                steps.emplace_back();
+            } else if (c == 'A' && !steps.empty()) {
+                TracePart p;
+                uint8_t depth = 0;
+                if (!Get(&p.serial) || !Get(&p.body) || !Get(&p.group) || !Get(&p.mask) || !Get(&p.flags) ||
+                    !Get(&p.reach) || !Get(&p.mass) || !Get(&depth))
+                    break;
+                p.family.resize(depth);
+                for (uint32_t& slot : p.family)
+                    Get(&slot);
+                if (!Shape(&p.shape, 0) || !Pose(&p.pose)) break;
+                steps.back().added.push_back(std::move(p));
+            } else if (c == 'P' && !steps.empty()) {
+                TracePose pose;
+                if (!Pose(&pose)) break;
+                steps.back().moved.push_back(pose);
+            } else if (c == 'R' && !steps.empty()) {
+                uint32_t serial;
+                if (!Get(&serial)) break;
+                steps.back().removed.push_back(serial);
+            } else if (c != 'E') {
+                *error = "a damaged physics trace";
+                return {};
+            }
+        }
+        if (!std::feof(file_)) {
+            *error = "a physics trace cut short";
+            return {};
+        }
+        return steps;
+    }
+
+  private:
+    template <class T>
+    bool Get(T* v) {
+        return std::fread(v, sizeof *v, 1, file_) == 1;
+    }
+    bool Vector(btVector3* v) {
+        float f[3];
+        if (!Get(&f)) return false;
+        v->setValue(f[0], f[1], f[2]);
+        return true;
+    }
+    bool Rotation(btQuaternion* q) {
+        float f[4];
+        if (!Get(&f)) return false;
+        q->setValue(f[0], f[1], f[2], f[3]);
+        return true;
+    }
+    bool Pose(TracePose* p) {
+        btVector3 at;
+        btQuaternion rotation;
+        if (!Get(&p->serial) || !Vector(&at) || !Rotation(&rotation) || !Vector(&p->velocity)) return false;
+        p->pose = btTransform(rotation, at);
+        return true;
+    }
+    bool Shape(TraceShape* s, int depth) {
+        if (depth > 4 || !Get(&s->type)) return false;
+        switch (s->type) {
+            case 0:
+                return Get(&s->numbers[0]);
+            case 1:
+                return Get(&s->numbers);
+            case 2:
+                return Get(&s->axis) && Get(&s->numbers[0]) && Get(&s->numbers[1]);
+            case 3: {
+                uint16_t n = 0;
+                if (!Get(&n)) return false;
+                s->children.resize(n);
+                for (auto& [local, child] : s->children) {
+                    btVector3 at;
+                    btQuaternion rotation;
+                    if (!Vector(&at) || !Rotation(&rotation) || !Shape(&child, depth + 1)) return false;
+                    local = btTransform(rotation, at);
+                }
+                return true;
+            }
+            default:
+                return false;
+        }
+    }
+    std::FILE* file_;
+};
+
+std::string gTracePath;
+
+/// The recorded battle stepped by Bullet alone. Each step: the parts that left go and those that
+/// entered are made; the recorded poses and velocities are set; then the same step as Floor's, with
+/// the game's rules of which parts may meet (layers, never two parts of one body or of one family,
+/// never two pieces of scenery, kinematic bodies meet only through triggers) kept as data.
+class TraceFloor {
+  public:
+    explicit TraceFloor(float dt) : dt_(dt) {
+        btDefaultCollisionConstructionInfo info;
+        info.m_defaultMaxPersistentManifoldPoolSize = 8192;
+        info.m_defaultMaxCollisionAlgorithmPoolSize = 8192;
+        config_ = std::make_unique<btDefaultCollisionConfiguration>(info);
+        dispatcher_ = std::make_unique<btCollisionDispatcher>(config_.get());
+        broadphase_ = std::make_unique<qd::GridBroadphase>(48.0f);
+        world_ = std::make_unique<btCollisionWorld>(dispatcher_.get(), broadphase_.get(), config_.get());
+        world_->getPairCache()->setOverlapFilterCallback(&filter_);
+        world_->setForceUpdateAllAabbs(false);
+        info_.m_splitImpulse = true;
+        info_.m_splitImpulsePenetrationThreshold = 0.0f;
+        info_.m_timeStep = dt;
+    }
+    ~TraceFloor() {
+        for (auto& [serial, body] : bodies_)
+            world_->removeCollisionObject(body->object.get());
+    }
+
+    void Step(const TraceStep& step) {
+        for (uint32_t serial : step.removed) {
+            auto it = bodies_.find(serial);
+            if (it == bodies_.end()) continue;
+            Body& gone = *it->second;
+            world_->removeCollisionObject(gone.object.get());
+            order_[gone.index] = order_.back();
+            order_[gone.index]->index = gone.index;
+            order_.pop_back();
+            bodies_.erase(it);
+        }
+        for (const TracePart& p : step.added)
+            Add(p);
+        for (const TracePose& m : step.moved) {
+            auto it = bodies_.find(m.serial);
+            if (it == bodies_.end()) continue;
+            Place(*it->second, m);
+        }
+        const btVector3 threshold(gContactBreakingThreshold, gContactBreakingThreshold,
+                                  gContactBreakingThreshold);
+        for (Body* b : order_) {
+            btCollisionObject& o = *b->object;
+            btVector3 lo, hi;
+            if (b->radius > 0) {
+                const btVector3 extent(b->radius, b->radius, b->radius);
+                lo = o.getWorldTransform().getOrigin() - extent;
+                hi = o.getWorldTransform().getOrigin() + extent;
+            } else {
+                o.getCollisionShape()->getAabb(o.getWorldTransform(), lo, hi);
+            }
+            lo -= threshold;
+            hi += threshold;
+            if (b->moves) {
+                const btVector3 travel = b->velocity * dt_;
+                lo.setMin(lo + travel);
+                hi.setMax(hi + travel);
+            }
+            broadphase_->setAabb(o.getBroadphaseHandle(), lo, hi, dispatcher_.get());
+        }
+        world_->computeOverlappingPairs();
+        dispatcher_->dispatchAllCollisionPairs(broadphase_->getOverlappingPairCache(),
+                                               world_->getDispatchInfo(), dispatcher_.get());
+        manifolds_.clear();
+        solveBodies_.clear();
+        ++stamp_;
+        for (int i = 0; i < dispatcher_->getNumManifolds(); ++i) {
+            btPersistentManifold* m = dispatcher_->getManifoldByIndexInternal(i);
+            if (m->getNumContacts() == 0 || !dispatcher_->needsResponse(m->getBody0(), m->getBody1()))
+                continue;
+            manifolds_.push_back(m);
+            for (const btCollisionObject* o : {m->getBody0(), m->getBody1()}) {
+                auto* body = static_cast<Body*>(o->getUserPointer());
+                if (!body->moves || body->stamp == stamp_) continue;
+                body->stamp = stamp_;
+                solveBodies_.push_back(const_cast<btCollisionObject*>(o));
+            }
+        }
+        contacts_ += static_cast<long long>(manifolds_.size());
+        if (!manifolds_.empty()) {
+            solver_.solveGroup(solveBodies_.data(), static_cast<int>(solveBodies_.size()), manifolds_.data(),
+                               static_cast<int>(manifolds_.size()), nullptr, 0, info_, nullptr,
+                               dispatcher_.get());
+            for (btCollisionObject* o : solveBodies_)
+                static_cast<Body*>(o->getUserPointer())->velocity =
+                    btRigidBody::upcast(o)->getLinearVelocity();
+        }
+        // Sweeps of the fast bodies against the bodies their bounds meet, then straight-line motion.
+        btBroadphasePairArray& pairs = broadphase_->getOverlappingPairCache()->getOverlappingPairArray();
+        for (int i = 0; i < pairs.size(); ++i) {
+            auto* a = static_cast<btCollisionObject*>(pairs[i].m_pProxy0->m_clientObject);
+            auto* b = static_cast<btCollisionObject*>(pairs[i].m_pProxy1->m_clientObject);
+            for (int k = 0; k < 2; ++k) {
+                btCollisionObject* mover = k == 0 ? a : b;
+                btCollisionObject* other = k == 0 ? b : a;
+                const Body& body = *static_cast<Body*>(mover->getUserPointer());
+                if (!body.swept || !mover->getCollisionShape()->isConvex()) continue;
+                const btVector3 path = body.velocity * dt_;
+                if (path.length() <= body.reach) continue;
+                const btTransform from = mover->getWorldTransform();
+                btTransform to = from;
+                to.setOrigin(from.getOrigin() + path);
+                FirstHit hit;
+                btCollisionWorld::objectQuerySingle(static_cast<btConvexShape*>(mover->getCollisionShape()),
+                                                    from, to, other, other->getCollisionShape(),
+                                                    other->getWorldTransform(), hit, 0.0f);
+                hits_ += hit.hits;
+            }
+        }
+        for (Body* b : order_) {
+            if (!b->moves) continue;
+            btTransform& t = b->object->getWorldTransform();
+            t.setOrigin(t.getOrigin() + b->velocity * dt_);
+        }
+        ++steps_;
+    }
+
+    size_t Bodies() const { return bodies_.size(); }
+    int Pairs() const { return broadphase_->getOverlappingPairCache()->getNumOverlappingPairs(); }
+    double HitsPerStep() const {
+        return steps_ ? static_cast<double>(hits_) / static_cast<double>(steps_) : 0.0;
+    }
+    double ContactsPerStep() const {
+        return steps_ ? static_cast<double>(contacts_) / static_cast<double>(steps_) : 0.0;
+    }
+
+  private:
+    struct Body {
+        std::unique_ptr<btCollisionObject> object;
+        std::vector<std::unique_ptr<btCollisionShape>> shapes;
+        std::vector<uint32_t> family;
+        btVector3 velocity{0, 0, 0};
+        uint32_t body = 0;
+        float radius = 0, reach = 0;
+        int stamp = 0;
+        bool moves = false, swept = false, kinematic = false, scenery = false, trigger = false;
+        size_t index = 0;  // in order_
+    };
+
+    struct Rules : btOverlapFilterCallback {
+        bool needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProxy* p1) const override {
+            if (!(p0->m_collisionFilterGroup & p1->m_collisionFilterMask)) return false;
+            if (!(p1->m_collisionFilterGroup & p0->m_collisionFilterMask)) return false;
+            const auto& a = *static_cast<const Body*>(
+                static_cast<const btCollisionObject*>(p0->m_clientObject)->getUserPointer());
+            const auto& b = *static_cast<const Body*>(
+                static_cast<const btCollisionObject*>(p1->m_clientObject)->getUserPointer());
+            if (a.body && a.body == b.body) return false;
+            if (!a.moves && !b.moves) {
+                if (a.scenery && b.scenery) return false;
+                if (!a.trigger && !b.trigger) return false;
+            }
+            if (a.family.size() > 1 || b.family.size() > 1) {
+                for (size_t i = 1; i < a.family.size(); ++i)
+                    if (a.family[i] == b.family[0]) return false;
+                for (size_t i = 1; i < b.family.size(); ++i)
+                    if (b.family[i] == a.family[0]) return false;
+            }
+            return true;
+        }
+    };
+
+    btCollisionShape* Build(const TraceShape& s, Body& b) {
+        std::unique_ptr<btCollisionShape> shape;
+        if (s.type == 0) {
+            shape = std::make_unique<btSphereShape>(s.numbers[0]);
+        } else if (s.type == 1) {
+            const btVector3 half(s.numbers[0], s.numbers[1], s.numbers[2]);
+            const float margin = s.numbers[3];
+            auto box = std::make_unique<btBoxShape>(half - btVector3(margin, margin, margin));
+            box->setMargin(margin);
+            shape = std::move(box);
+        } else if (s.type == 2) {
+            if (s.axis == 0) {
+                shape = std::make_unique<btCapsuleShapeX>(s.numbers[0], 2.0f * s.numbers[1]);
+            } else if (s.axis == 2) {
+                shape = std::make_unique<btCapsuleShapeZ>(s.numbers[0], 2.0f * s.numbers[1]);
+            } else {
+                shape = std::make_unique<btCapsuleShape>(s.numbers[0], 2.0f * s.numbers[1]);
+            }
+        } else {
+            auto compound = std::make_unique<btCompoundShape>();
+            for (const auto& [local, child] : s.children)
+                compound->addChildShape(local, Build(child, b));
+            shape = std::move(compound);
+        }
+        b.shapes.push_back(std::move(shape));
+        return b.shapes.back().get();
+    }
+
+    void Add(const TracePart& p) {
+        auto body = std::make_unique<Body>();
+        Body& b = *body;
+        b.body = p.body;
+        b.family = p.family;
+        b.scenery = (p.flags & kScenery) != 0;
+        b.kinematic = (p.flags & kKinematic) != 0;
+        b.trigger = (p.flags & kTrigger) != 0;
+        b.moves = !b.scenery && !b.kinematic;
+        b.swept = (p.flags & kSwept) != 0;
+        b.reach = p.reach;
+        btCollisionShape* shape = Build(p.shape, b);
+        b.radius = p.shape.type == 0 ? p.shape.numbers[0] : 0.0f;
+        if (b.scenery) {
+            b.object = std::make_unique<btCollisionObject>();
+            b.object->setCollisionShape(shape);
+            b.object->setCollisionFlags(btCollisionObject::CF_STATIC_OBJECT |
+                                        (b.trigger ? btCollisionObject::CF_NO_CONTACT_RESPONSE : 0));
+        } else {
+            btRigidBody::btRigidBodyConstructionInfo info(b.kinematic ? 0.0f : std::max(p.mass, 1e-3f),
+                                                          nullptr, shape, btVector3(0, 0, 0));
+            info.m_friction = 0.0f;
+            info.m_restitution = 0.0f;
+            auto rigid = std::make_unique<btRigidBody>(info);
+            rigid->setAngularFactor(0.0f);
+            rigid->setFlags(BT_DISABLE_WORLD_GRAVITY);
+            int flags = rigid->getCollisionFlags();
+            if (b.kinematic) flags |= btCollisionObject::CF_KINEMATIC_OBJECT;
+            if (b.trigger) flags |= btCollisionObject::CF_NO_CONTACT_RESPONSE;
+            rigid->setCollisionFlags(flags);
+            b.object = std::move(rigid);
+        }
+        b.object->setUserPointer(&b);
+        b.object->setActivationState(DISABLE_DEACTIVATION);
+        Place(b, p.pose);
+        world_->addCollisionObject(b.object.get(), p.group, p.mask);
+        b.index = order_.size();
+        order_.push_back(&b);
+        bodies_[p.serial] = std::move(body);
+    }
+
+    void Place(Body& b, const TracePose& m) {
+        b.object->setWorldTransform(m.pose);
+        b.velocity = m.velocity;
+        if (auto* rigid = btRigidBody::upcast(b.object.get())) rigid->setLinearVelocity(m.velocity);
+    }
+
+    float dt_;
+    std::unique_ptr<btDefaultCollisionConfiguration> config_;
+    std::unique_ptr<btCollisionDispatcher> dispatcher_;
+    std::unique_ptr<btBroadphaseInterface> broadphase_;
+    std::unique_ptr<btCollisionWorld> world_;
+    Rules filter_;
+    btSequentialImpulseConstraintSolver solver_;
+    btContactSolverInfo info_;
+    std::unordered_map<uint32_t, std::unique_ptr<Body>> bodies_;
+    std::vector<Body*> order_;
+    std::vector<btPersistentManifold*> manifolds_;
+    std::vector<btCollisionObject*> solveBodies_;
+    long long hits_ = 0, contacts_ = 0, steps_ = 0;
+    int stamp_ = 0;
+};
+
 void BM_FloorStep(benchmark::State& state) {
     Floor floor(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
     for (int i = 0; i < 60; ++i)
@@ -222,6 +627,77 @@ BENCHMARK(BM_FloorStep)
     ->ReportAggregatesOnly(true)
     ->Unit(benchmark::kMillisecond);
 
+constexpr int kTraceWarmUp = 30;
+
+/// The recorded steps (read once), or null with the reason in `error`.
+const std::vector<TraceStep>* Trace(float* dt, std::string* error) {
+    static std::vector<TraceStep> steps;
+    static float stepLength = 0.0f;
+    static std::string why;
+    static bool read = false;
+    if (!read) {
+        read = true;
+        steps = TraceReader(gTracePath).Read(&stepLength, &why);
+        if (steps.size() <= static_cast<size_t>(kTraceWarmUp) && why.empty())
+            why = "a physics trace of too few steps";
+    }
+    *dt = stepLength;
+    *error = why;
+    return why.empty() ? &steps : nullptr;
+}
+
+void BM_FloorTrace(benchmark::State& state) {
+    float dt = 0.0f;
+    std::string error;
+    const std::vector<TraceStep>* steps = Trace(&dt, &error);
+    if (!steps) {
+        state.SkipWithError((gTracePath + ": " + error).c_str());
+        return;
+    }
+    TraceFloor floor(dt);
+    size_t next = 0;
+    for (; next < static_cast<size_t>(kTraceWarmUp); ++next)
+        floor.Step((*steps)[next]);
+    for (auto _ : state) {
+        floor.Step((*steps)[next]);
+        next = std::min(next + 1, steps->size() - 1);  // the iterations are as many as the steps left
+    }
+    state.counters["bodies"] = static_cast<double>(floor.Bodies());
+    state.counters["pairs"] = floor.Pairs();
+    state.counters["hits"] = floor.HitsPerStep();
+    state.counters["contacts"] = floor.ContactsPerStep();
+}
+
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    // Taken out before the benchmark library reads the rest.
+    int kept = 1;
+    for (int i = 1; i < argc; ++i) {
+        if (std::strncmp(argv[i], "--trace=", 8) == 0) {
+            gTracePath = argv[i] + 8;
+        } else {
+            argv[kept++] = argv[i];
+        }
+    }
+    argc = kept;
+    if (!gTracePath.empty()) {
+        float dt = 0.0f;
+        std::string error;
+        const std::vector<TraceStep>* steps = Trace(&dt, &error);
+        if (!steps) {
+            std::fprintf(stderr, "bench_physics_floor: %s: %s\n", gTracePath.c_str(), error.c_str());
+            return 2;
+        }
+        benchmark::RegisterBenchmark("BM_FloorTrace", BM_FloorTrace)
+            ->Iterations(static_cast<int64_t>(steps->size()) - kTraceWarmUp)
+            ->Repetitions(5)
+            ->ReportAggregatesOnly(true)
+            ->Unit(benchmark::kMillisecond);
+    }
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

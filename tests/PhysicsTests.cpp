@@ -1,6 +1,8 @@
 // Rigid bodies, colliders, contact entries and the ray cast, through the World's frame loop.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstring>
 #include <functional>
 #include <string>
 #include <vector>
@@ -726,4 +728,86 @@ TEST_F(PhysicsTest, SeededRunsAreIdentical) {
 }
 
 }  // namespace
+// --- trace -----------------------------------------------------------------------------------------
+
+/// The records of a trace of sphere parts: per step, each record's letter and part serial, and the
+/// flags of the parts that entered.
+struct TraceRecords {
+    std::vector<std::vector<std::pair<char, uint32_t>>> steps;
+    std::vector<uint8_t> flags;  // of the 'A' records, in order
+};
+
+TraceRecords ReadSphereTrace(const std::string& bytes) {
+    TraceRecords t;
+    size_t at = 0;
+    auto take = [&](auto* v) {
+        std::memcpy(v, bytes.data() + at, sizeof *v);
+        at += sizeof *v;
+    };
+    EXPECT_EQ(bytes.substr(0, 6), "QDPT1\n");
+    at = 6 + 4;
+    while (at < bytes.size()) {
+        char c = 0;
+        take(&c);
+        if (c == 'S') {
+            t.steps.emplace_back();
+            continue;
+        }
+        if (c == 'E') continue;
+        uint32_t serial = 0;
+        take(&serial);
+        t.steps.back().push_back({c, serial});
+        if (c == 'A') {
+            uint8_t flags = 0, depth = 0, shape = 0;
+            at += 4 + 4 + 4;  // body, group, mask
+            take(&flags);
+            at += 4 + 4;  // reach, mass
+            take(&depth);
+            at += 4u * depth;
+            take(&shape);
+            EXPECT_EQ(shape, 0) << "a sphere";
+            at += 4 + 4 + 40;  // radius, then the pose: serial, position, rotation, velocity
+            t.flags.push_back(flags);
+        } else if (c == 'P') {
+            at += 40;
+        }
+    }
+    return t;
+}
+
+// The floor benchmark steps the bodies of a recorded battle again: each part is written when it
+// enters, again only when it does not fly straight on, and once when it leaves.
+TEST_F(PhysicsTest, TraceRecordsWhatEntersTurnsAndLeaves) {
+    TempDir dir;
+    const std::string path = dir.File("battle.qdpt");
+    GameObject* cruiser = Sphere("cruiser", {.velocity = {0.0f, 0.0f, 6.0f}});
+    GameObject* steered = Sphere("steered", {.position = {50, 0, 0}, .velocity = {6.0f, 0.0f, 0.0f}});
+    GameObject* doomed = Sphere("doomed", {.position = {-50, 0, 0}, .velocity = {0.0f, 6.0f, 0.0f}});
+    Sphere("rock", {.position = {0, 80, 0}, .radius = 5.0f, .body = false});
+    Frames(1);
+    std::FILE* file = std::fopen(path.c_str(), "wb");
+    ASSERT_NE(file, nullptr);
+    Physics::TraceSteps(file);
+    Frames(3);
+    steered->GetComponent<RigidBody>()->SetVelocity({0.0f, 0.0f, -3.0f});
+    world().Destroy(doomed);
+    Frames(3);
+    Physics::TraceSteps(nullptr);
+    std::fclose(file);
+    Frames(2);  // no longer written
+
+    const TraceRecords t = ReadSphereTrace(ReadFile(path));
+    ASSERT_EQ(t.steps.size(), 6u);
+    ASSERT_EQ(t.steps[0].size(), 4u) << "every part enters at the first step";
+    for (const auto& [letter, serial] : t.steps[0])
+        EXPECT_EQ(letter, 'A');
+    EXPECT_EQ(t.flags, (std::vector<uint8_t>{0, 0, 0, 2})) << "three bodies, then the scenery";
+    EXPECT_TRUE(t.steps[1].empty() && t.steps[2].empty()) << "straight flight is not written";
+    const uint32_t steeredSerial = t.steps[0][1].second, doomedSerial = t.steps[0][2].second;
+    EXPECT_EQ(t.steps[3],
+              (std::vector<std::pair<char, uint32_t>>{{'P', steeredSerial}, {'R', doomedSerial}}));
+    EXPECT_TRUE(t.steps[4].empty() && t.steps[5].empty());
+    EXPECT_NEAR(cruiser->Position().z, 6.0f * 9.0f / 60.0f, 1e-3f) << "tracing leaves the motion be";
+}
+
 }  // namespace qd::test

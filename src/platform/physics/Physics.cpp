@@ -21,7 +21,9 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/core/Pool.h"
@@ -1285,6 +1287,166 @@ void Dispatch() {
     s.dispatching.clear();
 }
 
+// --- trace ----------------------------------------------------------------------------------------
+
+/// Writes each step's bodies for a program on Bullet alone to step again (the floor benchmark). A
+/// trace is binary, in this machine's byte order: "QDPT1\n", the step's length (f32), then one record
+/// after another, each opened by a letter:
+///   'S'  a step begins: the records up to 'E' give the world as the step starts, after the push;
+///   'A'  a part entered: serial (u32), body (u32, 0 for scenery), layer group and mask (i32, i32),
+///        flags (u8: 1 trigger, 2 scenery, 4 kinematic, 8 swept when its step is longer than the
+///        reach), reach (f32), mass (f32), the owner's slot and its ancestors' (u8 count, then u32
+///        each, the owner first), its shape, then its pose as in 'P';
+///   'P'  a part's pose and velocity changed from where a straight flight from the last record takes
+///        it: serial (u32), position (3 f32), rotation (x, y, z, w f32), velocity (3 f32);
+///   'R'  a part left: serial (u32);
+///   'E'  the step's records end.
+/// A shape is a type (u8) and its numbers: 0 sphere (radius), 1 box (half extents with margin, 3 f32;
+/// margin f32), 2 capsule (axis u8, radius, half height f32), 3 compound (u16 count, then each child's
+/// position (3 f32), rotation (4 f32) and shape); any other shape is written as the box of its bounds.
+struct Tracer {
+    std::FILE* file = nullptr;
+    struct Seen {
+        btVector3 position, velocity;
+        btQuaternion rotation;
+        uint64_t step;
+    };
+    std::unordered_map<uint32_t, Seen> seen;  // by serial
+    std::vector<uint32_t> gone;
+    uint64_t step = 0;
+
+    template <class T>
+    void Put(T v) {
+        std::fwrite(&v, sizeof v, 1, file);
+    }
+    void PutVector(const btVector3& v) {
+        for (int i = 0; i < 3; ++i)
+            Put<float>(v[i]);
+    }
+    void PutRotation(const btQuaternion& q) {
+        for (int i = 0; i < 4; ++i)
+            Put<float>(q[i]);
+    }
+    void PutShape(const btCollisionShape* shape) {
+        switch (shape->getShapeType()) {
+            case SPHERE_SHAPE_PROXYTYPE:
+                Put<uint8_t>(0);
+                Put<float>(static_cast<const btSphereShape*>(shape)->getRadius());
+                return;
+            case BOX_SHAPE_PROXYTYPE: {
+                const auto* box = static_cast<const btBoxShape*>(shape);
+                Put<uint8_t>(1);
+                PutVector(box->getHalfExtentsWithMargin());
+                Put<float>(box->getMargin());
+                return;
+            }
+            case CAPSULE_SHAPE_PROXYTYPE: {
+                const auto* capsule = static_cast<const btCapsuleShape*>(shape);
+                Put<uint8_t>(2);
+                Put<uint8_t>(static_cast<uint8_t>(capsule->getUpAxis()));
+                Put<float>(capsule->getRadius());
+                Put<float>(capsule->getHalfHeight());
+                return;
+            }
+            case COMPOUND_SHAPE_PROXYTYPE: {
+                const auto* compound = static_cast<const btCompoundShape*>(shape);
+                Put<uint8_t>(3);
+                Put<uint16_t>(static_cast<uint16_t>(compound->getNumChildShapes()));
+                for (int i = 0; i < compound->getNumChildShapes(); ++i) {
+                    PutVector(compound->getChildTransform(i).getOrigin());
+                    PutRotation(compound->getChildTransform(i).getRotation());
+                    PutShape(compound->getChildShape(i));
+                }
+                return;
+            }
+            default: {
+                btVector3 lo, hi;
+                shape->getAabb(btTransform::getIdentity(), lo, hi);
+                Put<uint8_t>(1);
+                PutVector((hi - lo) * 0.5f);
+                Put<float>(0.0f);
+            }
+        }
+    }
+    void PutPose(uint32_t serial, const btTransform& pose, const btVector3& velocity) {
+        Put<uint32_t>(serial);
+        PutVector(pose.getOrigin());
+        PutRotation(pose.getRotation());
+        PutVector(velocity);
+    }
+
+    void Part(const ::qd::Part& p, const btTransform& pose, const btVector3& velocity, float reach,
+              float dt) {
+        const btQuaternion rotation = pose.getRotation();
+        auto it = seen.find(p.serial);
+        if (it == seen.end()) {
+            Put<char>('A');
+            Put<uint32_t>(p.serial);
+            Put<uint32_t>(p.body ? p.body->main.serial | 0x80000000u : 0u);
+            const btBroadphaseProxy* proxy = p.object->getBroadphaseHandle();
+            Put<int32_t>(proxy->m_collisionFilterGroup);
+            Put<int32_t>(proxy->m_collisionFilterMask);
+            const bool kinematic = p.body && p.body->kinematic;
+            const bool swept = p.body && p.body->continuous;
+            Put<uint8_t>(static_cast<uint8_t>((p.trigger ? 1 : 0) | (p.body ? 0 : 2) | (kinematic ? 4 : 0) |
+                                              (swept ? 8 : 0)));
+            Put<float>(reach);
+            const auto* rigid = btRigidBody::upcast(p.object.get());
+            Put<float>(rigid && rigid->getInvMass() > 0 ? 1.0f / rigid->getInvMass() : 0.0f);
+            uint8_t depth = 0;
+            for (const GameObject* o = p.owner; o && depth < 255; o = o->Parent())
+                ++depth;
+            Put<uint8_t>(depth);
+            uint8_t written = 0;
+            for (const GameObject* o = p.owner; o && written < depth; o = o->Parent(), ++written)
+                Put<uint32_t>(o->Slot());
+            PutShape(p.object->getCollisionShape());
+            PutPose(p.serial, pose, velocity);
+            seen[p.serial] = {pose.getOrigin(), velocity, rotation, step};
+            return;
+        }
+        Seen& was = it->second;
+        const btVector3 flown = was.position + was.velocity * dt;
+        if (!(flown == pose.getOrigin()) || !(was.velocity == velocity) || !(was.rotation == rotation)) {
+            Put<char>('P');
+            PutPose(p.serial, pose, velocity);
+        }
+        was = {pose.getOrigin(), velocity, rotation, step};
+    }
+
+    void Step(float dt) {
+        State& s = S();
+        ++step;
+        Put<char>('S');
+        for (const Motion& m : s.motion) {
+            if (!m.body || m.gone) continue;
+            const btVector3 velocity = m.kinematic ? ToBt(m.kinematicVelocity) : m.velocity;
+            if (m.grid[0] != Motion::kOut) Part(m.body->main, m.pose, velocity, m.sweepReach, dt);
+            if (m.grid[1] != Motion::kOut) Part(m.body->trigger, m.pose, velocity, m.sweepReach, dt);
+        }
+        for (const Collider::Impl* c : s.statics) {
+            if (c && c->part.inWorld)
+                Part(c->part, c->part.object->getWorldTransform(), btVector3(0, 0, 0), 0.0f, dt);
+        }
+        gone.clear();
+        for (const auto& [serial, was] : seen) {
+            if (was.step != step) gone.push_back(serial);
+        }
+        std::sort(gone.begin(), gone.end());
+        for (uint32_t serial : gone) {
+            Put<char>('R');
+            Put<uint32_t>(serial);
+            seen.erase(serial);
+        }
+        Put<char>('E');
+    }
+};
+
+Tracer& T() {
+    static Tracer tracer;
+    return tracer;
+}
+
 void FixedStep(float dt) {
     State& s = S();
     TheBulletWorld();
@@ -1292,6 +1454,7 @@ void FixedStep(float dt) {
     Flush();
     Compact();
     PushTransforms(dt);
+    if (T().file) T().Step(dt);
     s.world->computeOverlappingPairs();
     MirrorPairs();
     s.dispatcher->dispatchAllCollisionPairs(s.world->getPairCache(), s.world->getDispatchInfo(),
@@ -1563,6 +1726,16 @@ void ResetWorld() {
     s.accumulator = 0.0;
     s.stamp = 0;
     if (!any) s.nextSerial = 1;
+}
+
+void TraceSteps(std::FILE* file) {
+    Tracer& t = T();
+    t.file = file;
+    t.seen.clear();
+    t.step = 0;
+    if (!file) return;
+    std::fwrite("QDPT1\n", 1, 6, file);
+    t.Put<float>(kFixedStep);
 }
 
 double LastStepSeconds() {

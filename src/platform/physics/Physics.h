@@ -20,6 +20,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
 
 #include "platform/core/Component.h"
 #include "platform/core/Math.h"
@@ -130,6 +131,11 @@ void ResetWorld();
 double LastStepSeconds();
 /// Fixed steps run by the last StepWorld.
 int LastStepCount();
+/// From the next step on, writes every step's bodies to `file` (nullptr stops): each part's shape,
+/// layer and family once, then as each step starts the parts that entered, left, or did not fly on
+/// in a straight line, so that a program on Bullet alone can step the very same bodies (the floor
+/// benchmark; the format is described beside the writer). For benchmarks: it costs more than a step.
+void TraceSteps(std::FILE* file);
 /// Broadphase pairs (bodies whose bounds overlap) after the last step, for the benchmark figures.
 int PairCount();
 
