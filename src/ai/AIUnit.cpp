@@ -76,7 +76,10 @@ AIUnit::AIUnit() = default;
 AIUnit::~AIUnit() = default;
 
 RigidBody* AIUnit::Body() const {
-    return Object().GetComponent<RigidBody>();
+    // A component lives as long as its object, so the body once found is kept: the look-up visits
+    // every component of the object, and a unit without a target asks every frame.
+    if (!body_) body_ = Object().GetComponent<RigidBody>();
+    return body_;
 }
 
 // --- creation ------------------------------------------------------------------------------------

@@ -118,6 +118,7 @@ class AIUnit final : public Component, public Combatant {
     void SetTeamMeshes(int team);
     RigidBody* Body() const;
 
+    mutable RigidBody* body_ = nullptr;         // the object's body, once Body() has found it
     ObjectRef target;                           // current target; a destroyed one counts as none
     Vec3 direction{0.0f};                       // last unit vector toward the aim point, or zero
     Quat lookRotation{1.0f, 0.0f, 0.0f, 0.0f};  // last wanted hull orientation
