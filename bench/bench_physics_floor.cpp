@@ -59,6 +59,40 @@ struct FirstHit : btCollisionWorld::ConvexResultCallback {
     }
 };
 
+/// The solid contacts of a step through Bullet's impulse solver: the manifolds with points that need
+/// a response, and each body in them once that `solves` takes (it gets the body and the pass's
+/// stamp, and marks the body with it). Returns the number of manifolds solved.
+class ContactSolve {
+  public:
+    template <class Solves>
+    int Run(btCollisionDispatcher& dispatcher, const btContactSolverInfo& info, Solves&& solves) {
+        manifolds_.clear();
+        bodies_.clear();
+        ++stamp_;
+        for (int i = 0; i < dispatcher.getNumManifolds(); ++i) {
+            btPersistentManifold* m = dispatcher.getManifoldByIndexInternal(i);
+            if (m->getNumContacts() == 0 || !dispatcher.needsResponse(m->getBody0(), m->getBody1())) continue;
+            manifolds_.push_back(m);
+            for (const btCollisionObject* o : {m->getBody0(), m->getBody1()}) {
+                auto* body = const_cast<btCollisionObject*>(o);
+                if (solves(body, stamp_)) bodies_.push_back(body);
+            }
+        }
+        if (!manifolds_.empty()) {
+            solver_.solveGroup(bodies_.data(), static_cast<int>(bodies_.size()), manifolds_.data(),
+                               static_cast<int>(manifolds_.size()), nullptr, 0, info, nullptr, &dispatcher);
+        }
+        return static_cast<int>(manifolds_.size());
+    }
+    const std::vector<btCollisionObject*>& Bodies() const { return bodies_; }
+
+  private:
+    btSequentialImpulseConstraintSolver solver_;
+    std::vector<btPersistentManifold*> manifolds_;
+    std::vector<btCollisionObject*> bodies_;
+    int stamp_ = 0;
+};
+
 class Floor {
   public:
     enum Broadphase { kTree, kSweepAndPrune, kGrid };
@@ -137,28 +171,12 @@ class Floor {
         dispatcher_->dispatchAllCollisionPairs(broadphase_->getOverlappingPairCache(),
                                                world_->getDispatchInfo(), dispatcher_.get());
         // Solid contacts (unit against unit) through Bullet's solver.
-        manifolds_.clear();
-        solveBodies_.clear();
-        ++stamp_;
-        for (int i = 0; i < dispatcher_->getNumManifolds(); ++i) {
-            btPersistentManifold* m = dispatcher_->getManifoldByIndexInternal(i);
-            if (m->getNumContacts() == 0 || !dispatcher_->needsResponse(m->getBody0(), m->getBody1()))
-                continue;
-            manifolds_.push_back(m);
-            for (const btCollisionObject* o : {m->getBody0(), m->getBody1()}) {
-                auto* body = const_cast<btCollisionObject*>(o);
-                if (body->getUserIndex() == stamp_) continue;
-                body->setUserIndex(stamp_);
-                solveBodies_.push_back(body);
-            }
-        }
-        contacts_ += static_cast<long long>(manifolds_.size());
-        if (!manifolds_.empty()) {
-            info_.m_timeStep = kDt;
-            solver_.solveGroup(solveBodies_.data(), static_cast<int>(solveBodies_.size()), manifolds_.data(),
-                               static_cast<int>(manifolds_.size()), nullptr, 0, info_, nullptr,
-                               dispatcher_.get());
-        }
+        info_.m_timeStep = kDt;
+        contacts_ += solve_.Run(*dispatcher_, info_, [](btCollisionObject* body, int stamp) {
+            if (body->getUserIndex() == stamp) return false;
+            body->setUserIndex(stamp);
+            return true;
+        });
         // Sweeps: every shot along its path, against the bodies that its bounds meet.
         btBroadphasePairArray& pairs = broadphase_->getOverlappingPairCache()->getOverlappingPairArray();
         for (int i = 0; i < pairs.size(); ++i) {
@@ -206,13 +224,10 @@ class Floor {
     std::unique_ptr<btBroadphaseInterface> broadphase_;
     std::unique_ptr<btCollisionWorld> world_;
     std::unique_ptr<btSphereShape> unitShape_, shotShape_;
-    btSequentialImpulseConstraintSolver solver_;
+    ContactSolve solve_;
     btContactSolverInfo info_;
     std::vector<Body> bodies_;
-    std::vector<btPersistentManifold*> manifolds_;
-    std::vector<btCollisionObject*> solveBodies_;
     long long hits_ = 0, contacts_ = 0, steps_ = 0;
-    int stamp_ = 0;
 };
 
 // --- a recorded battle ---------------------------------------------------------------------------
@@ -416,30 +431,14 @@ class TraceFloor {
         world_->computeOverlappingPairs();
         dispatcher_->dispatchAllCollisionPairs(broadphase_->getOverlappingPairCache(),
                                                world_->getDispatchInfo(), dispatcher_.get());
-        manifolds_.clear();
-        solveBodies_.clear();
-        ++stamp_;
-        for (int i = 0; i < dispatcher_->getNumManifolds(); ++i) {
-            btPersistentManifold* m = dispatcher_->getManifoldByIndexInternal(i);
-            if (m->getNumContacts() == 0 || !dispatcher_->needsResponse(m->getBody0(), m->getBody1()))
-                continue;
-            manifolds_.push_back(m);
-            for (const btCollisionObject* o : {m->getBody0(), m->getBody1()}) {
-                auto* body = static_cast<Body*>(o->getUserPointer());
-                if (!body->moves || body->stamp == stamp_) continue;
-                body->stamp = stamp_;
-                solveBodies_.push_back(const_cast<btCollisionObject*>(o));
-            }
-        }
-        contacts_ += static_cast<long long>(manifolds_.size());
-        if (!manifolds_.empty()) {
-            solver_.solveGroup(solveBodies_.data(), static_cast<int>(solveBodies_.size()), manifolds_.data(),
-                               static_cast<int>(manifolds_.size()), nullptr, 0, info_, nullptr,
-                               dispatcher_.get());
-            for (btCollisionObject* o : solveBodies_)
-                static_cast<Body*>(o->getUserPointer())->velocity =
-                    btRigidBody::upcast(o)->getLinearVelocity();
-        }
+        contacts_ += solve_.Run(*dispatcher_, info_, [](btCollisionObject* o, int stamp) {
+            auto* body = static_cast<Body*>(o->getUserPointer());
+            if (!body->moves || body->stamp == stamp) return false;
+            body->stamp = stamp;
+            return true;
+        });
+        for (btCollisionObject* o : solve_.Bodies())
+            static_cast<Body*>(o->getUserPointer())->velocity = btRigidBody::upcast(o)->getLinearVelocity();
         // Sweeps of the fast bodies against the bodies their bounds meet, then straight-line motion.
         btBroadphasePairArray& pairs = broadphase_->getOverlappingPairCache()->getOverlappingPairArray();
         for (int i = 0; i < pairs.size(); ++i) {
@@ -596,14 +595,11 @@ class TraceFloor {
     std::unique_ptr<btBroadphaseInterface> broadphase_;
     std::unique_ptr<btCollisionWorld> world_;
     Rules filter_;
-    btSequentialImpulseConstraintSolver solver_;
+    ContactSolve solve_;
     btContactSolverInfo info_;
     std::unordered_map<uint32_t, std::unique_ptr<Body>> bodies_;
     std::vector<Body*> order_;
-    std::vector<btPersistentManifold*> manifolds_;
-    std::vector<btCollisionObject*> solveBodies_;
     long long hits_ = 0, contacts_ = 0, steps_ = 0;
-    int stamp_ = 0;
 };
 
 void BM_FloorStep(benchmark::State& state) {
