@@ -389,19 +389,19 @@ int WritePhysicsTrace(const char* path, int from) {
         std::fprintf(stderr, "physics trace: --trace-from must be a frame number\n");
         return 2;
     }
-    const double untraced = PlayTracedStretch(from, nullptr);
-    if (untraced < 0.0) {
-        std::fprintf(stderr, "physics trace: the default battle has no drone builders\n");
-        return 1;
-    }
     std::FILE* file = std::fopen(path, "wb");
     if (!file) {
         std::fprintf(stderr, "physics trace: cannot write %s\n", path);
         return 1;
     }
+    const double untraced = PlayTracedStretch(from, nullptr);
+    if (untraced < 0.0) {
+        std::fclose(file);
+        std::fprintf(stderr, "physics trace: the default battle has no drone builders\n");
+        return 1;
+    }
     PlayTracedStretch(from, file);
-    const bool written = std::fclose(file) == 0;
-    if (!written) {
+    if (std::fclose(file) != 0) {
         std::fprintf(stderr, "physics trace: cannot write %s\n", path);
         return 1;
     }

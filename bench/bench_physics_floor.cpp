@@ -270,40 +270,48 @@ class TraceReader {
     std::vector<TraceStep> Read(float* dt, std::string* error) {
         std::vector<TraceStep> steps;
         char magic[6];
-        if (!file_ || std::fread(magic, 1, 6, file_) != 6 || std::memcmp(magic, "QDPT1\n", 6) != 0 ||
-            !Get(dt)) {
+        if (!file_) {
+            *error = "cannot be read";
+            return {};
+        }
+        if (std::fread(magic, 1, 6, file_) != 6 || std::memcmp(magic, "QDPT1\n", 6) != 0 || !Get(dt)) {
             *error = "not a physics trace";
             return {};
         }
+        bool open = false;  // within a step's records
         char c;
         while (Get(&c)) {
-            if (c == 'S') {
+            bool whole = true;
+            if (c == 'S' && !open) {
                 steps.emplace_back();
-            } else if (c == 'A' && !steps.empty()) {
+                open = true;
+            } else if (c == 'E' && open) {
+                open = false;
+            } else if (c == 'A' && open) {
                 TracePart p;
                 uint8_t depth = 0;
-                if (!Get(&p.serial) || !Get(&p.body) || !Get(&p.group) || !Get(&p.mask) || !Get(&p.flags) ||
-                    !Get(&p.reach) || !Get(&p.mass) || !Get(&depth))
-                    break;
+                whole = Get(&p.serial) && Get(&p.body) && Get(&p.group) && Get(&p.mask) && Get(&p.flags) &&
+                        Get(&p.reach) && Get(&p.mass) && Get(&depth);
                 p.family.resize(depth);
                 for (uint32_t& slot : p.family)
-                    Get(&slot);
-                if (!Shape(&p.shape, 0) || !Pose(&p.pose)) break;
+                    whole = whole && Get(&slot);
+                whole = whole && Shape(&p.shape, 0) && Pose(&p.pose);
                 steps.back().added.push_back(std::move(p));
-            } else if (c == 'P' && !steps.empty()) {
+            } else if (c == 'P' && open) {
                 TracePose pose;
-                if (!Pose(&pose)) break;
+                whole = Pose(&pose);
                 steps.back().moved.push_back(pose);
-            } else if (c == 'R' && !steps.empty()) {
-                uint32_t serial;
-                if (!Get(&serial)) break;
+            } else if (c == 'R' && open) {
+                uint32_t serial = 0;
+                whole = Get(&serial);
                 steps.back().removed.push_back(serial);
-            } else if (c != 'E') {
+            } else {
                 *error = "a damaged physics trace";
                 return {};
             }
+            if (!whole) break;
         }
-        if (!std::feof(file_)) {
+        if (open || !std::feof(file_)) {
             *error = "a physics trace cut short";
             return {};
         }
