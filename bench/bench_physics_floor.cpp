@@ -93,6 +93,44 @@ class ContactSolve {
     int stamp_ = 0;
 };
 
+/// Sweeps, for every broadphase pair, each of its two bodies that `pathOf` gives a path this step
+/// (it returns false for one that is not swept) against the other; the number of hits.
+template <class PathOf>
+long long SweepPairs(btOverlappingPairCache& cache, PathOf&& pathOf) {
+    long long hits = 0;
+    btBroadphasePairArray& pairs = cache.getOverlappingPairArray();
+    for (int i = 0; i < pairs.size(); ++i) {
+        auto* a = static_cast<btCollisionObject*>(pairs[i].m_pProxy0->m_clientObject);
+        auto* b = static_cast<btCollisionObject*>(pairs[i].m_pProxy1->m_clientObject);
+        for (int k = 0; k < 2; ++k) {
+            btCollisionObject* mover = k == 0 ? a : b;
+            btCollisionObject* other = k == 0 ? b : a;
+            btVector3 path;
+            if (!pathOf(*mover, &path)) continue;
+            const btTransform from = mover->getWorldTransform();
+            btTransform to = from;
+            to.setOrigin(from.getOrigin() + path);
+            FirstHit hit;
+            btCollisionWorld::objectQuerySingle(static_cast<btConvexShape*>(mover->getCollisionShape()), from,
+                                                to, other, other->getCollisionShape(),
+                                                other->getWorldTransform(), hit, 0.0f);
+            hits += hit.hits;
+        }
+    }
+    return hits;
+}
+
+/// What a floor counts of its steps, for the benchmark's counters.
+struct Tally {
+    long long hits = 0, contacts = 0, steps = 0;
+    double HitsPerStep() const {
+        return steps ? static_cast<double>(hits) / static_cast<double>(steps) : 0.0;
+    }
+    double ContactsPerStep() const {
+        return steps ? static_cast<double>(contacts) / static_cast<double>(steps) : 0.0;
+    }
+};
+
 class Floor {
   public:
     enum Broadphase { kTree, kSweepAndPrune, kGrid };
@@ -172,36 +210,24 @@ class Floor {
                                                world_->getDispatchInfo(), dispatcher_.get());
         // Solid contacts (unit against unit) through Bullet's solver.
         info_.m_timeStep = kDt;
-        contacts_ += solve_.Run(*dispatcher_, info_, [](btCollisionObject* body, int stamp) {
+        tally_.contacts += solve_.Run(*dispatcher_, info_, [](btCollisionObject* body, int stamp) {
             if (body->getUserIndex() == stamp) return false;
             body->setUserIndex(stamp);
             return true;
         });
         // Sweeps: every shot along its path, against the bodies that its bounds meet.
-        btBroadphasePairArray& pairs = broadphase_->getOverlappingPairCache()->getOverlappingPairArray();
-        for (int i = 0; i < pairs.size(); ++i) {
-            auto* a = static_cast<btCollisionObject*>(pairs[i].m_pProxy0->m_clientObject);
-            auto* b = static_cast<btCollisionObject*>(pairs[i].m_pProxy1->m_clientObject);
-            for (int k = 0; k < 2; ++k) {
-                btCollisionObject* mover = k == 0 ? a : b;
-                btCollisionObject* other = k == 0 ? b : a;
-                if (mover->getCollisionShape() != shotShape_.get()) continue;
-                const btTransform from = mover->getWorldTransform();
-                btTransform to = from;
-                to.setOrigin(from.getOrigin() + static_cast<btRigidBody*>(mover)->getLinearVelocity() * kDt);
-                FirstHit hit;
-                btCollisionWorld::objectQuerySingle(static_cast<btConvexShape*>(mover->getCollisionShape()),
-                                                    from, to, other, other->getCollisionShape(),
-                                                    other->getWorldTransform(), hit, 0.0f);
-                hits_ += hit.hits;
-            }
-        }
+        tally_.hits +=
+            SweepPairs(*broadphase_->getOverlappingPairCache(), [&](btCollisionObject& o, btVector3* path) {
+                if (o.getCollisionShape() != shotShape_.get()) return false;
+                *path = static_cast<btRigidBody&>(o).getLinearVelocity() * kDt;
+                return true;
+            });
         // Motion: straight lines.
         for (Body& b : bodies_) {
             btTransform& t = b.object->getWorldTransform();
             t.setOrigin(t.getOrigin() + b.object->getLinearVelocity() * kDt);
         }
-        ++steps_;
+        ++tally_.steps;
     }
 
     // The bodies go before the world that holds them (members would go the other way round).
@@ -211,12 +237,7 @@ class Floor {
     }
 
     int Pairs() const { return broadphase_->getOverlappingPairCache()->getNumOverlappingPairs(); }
-    double HitsPerStep() const {
-        return steps_ ? static_cast<double>(hits_) / static_cast<double>(steps_) : 0.0;
-    }
-    double ContactsPerStep() const {
-        return steps_ ? static_cast<double>(contacts_) / static_cast<double>(steps_) : 0.0;
-    }
+    const Tally& Counts() const { return tally_; }
 
   private:
     std::unique_ptr<btDefaultCollisionConfiguration> config_;
@@ -227,7 +248,7 @@ class Floor {
     ContactSolve solve_;
     btContactSolverInfo info_;
     std::vector<Body> bodies_;
-    long long hits_ = 0, contacts_ = 0, steps_ = 0;
+    Tally tally_;
 };
 
 // --- a recorded battle ---------------------------------------------------------------------------
@@ -439,7 +460,7 @@ class TraceFloor {
         world_->computeOverlappingPairs();
         dispatcher_->dispatchAllCollisionPairs(broadphase_->getOverlappingPairCache(),
                                                world_->getDispatchInfo(), dispatcher_.get());
-        contacts_ += solve_.Run(*dispatcher_, info_, [](btCollisionObject* o, int stamp) {
+        tally_.contacts += solve_.Run(*dispatcher_, info_, [](btCollisionObject* o, int stamp) {
             auto* body = static_cast<Body*>(o->getUserPointer());
             if (!body->moves || body->stamp == stamp) return false;
             body->stamp = stamp;
@@ -448,43 +469,24 @@ class TraceFloor {
         for (btCollisionObject* o : solve_.Bodies())
             static_cast<Body*>(o->getUserPointer())->velocity = btRigidBody::upcast(o)->getLinearVelocity();
         // Sweeps of the fast bodies against the bodies their bounds meet, then straight-line motion.
-        btBroadphasePairArray& pairs = broadphase_->getOverlappingPairCache()->getOverlappingPairArray();
-        for (int i = 0; i < pairs.size(); ++i) {
-            auto* a = static_cast<btCollisionObject*>(pairs[i].m_pProxy0->m_clientObject);
-            auto* b = static_cast<btCollisionObject*>(pairs[i].m_pProxy1->m_clientObject);
-            for (int k = 0; k < 2; ++k) {
-                btCollisionObject* mover = k == 0 ? a : b;
-                btCollisionObject* other = k == 0 ? b : a;
-                const Body& body = *static_cast<Body*>(mover->getUserPointer());
-                if (!body.swept || !mover->getCollisionShape()->isConvex()) continue;
-                const btVector3 path = body.velocity * dt_;
-                if (path.length() <= body.reach) continue;
-                const btTransform from = mover->getWorldTransform();
-                btTransform to = from;
-                to.setOrigin(from.getOrigin() + path);
-                FirstHit hit;
-                btCollisionWorld::objectQuerySingle(static_cast<btConvexShape*>(mover->getCollisionShape()),
-                                                    from, to, other, other->getCollisionShape(),
-                                                    other->getWorldTransform(), hit, 0.0f);
-                hits_ += hit.hits;
-            }
-        }
+        tally_.hits +=
+            SweepPairs(*broadphase_->getOverlappingPairCache(), [&](btCollisionObject& o, btVector3* path) {
+                const Body& body = *static_cast<const Body*>(o.getUserPointer());
+                if (!body.swept || !o.getCollisionShape()->isConvex()) return false;
+                *path = body.velocity * dt_;
+                return path->length() > body.reach;
+            });
         for (Body* b : order_) {
             if (!b->moves) continue;
             btTransform& t = b->object->getWorldTransform();
             t.setOrigin(t.getOrigin() + b->velocity * dt_);
         }
-        ++steps_;
+        ++tally_.steps;
     }
 
     size_t Bodies() const { return bodies_.size(); }
     int Pairs() const { return broadphase_->getOverlappingPairCache()->getNumOverlappingPairs(); }
-    double HitsPerStep() const {
-        return steps_ ? static_cast<double>(hits_) / static_cast<double>(steps_) : 0.0;
-    }
-    double ContactsPerStep() const {
-        return steps_ ? static_cast<double>(contacts_) / static_cast<double>(steps_) : 0.0;
-    }
+    const Tally& Counts() const { return tally_; }
 
   private:
     struct Body {
@@ -607,7 +609,7 @@ class TraceFloor {
     btContactSolverInfo info_;
     std::unordered_map<uint32_t, std::unique_ptr<Body>> bodies_;
     std::vector<Body*> order_;
-    long long hits_ = 0, contacts_ = 0, steps_ = 0;
+    Tally tally_;
 };
 
 void BM_FloorStep(benchmark::State& state) {
@@ -617,8 +619,8 @@ void BM_FloorStep(benchmark::State& state) {
     for (auto _ : state)
         floor.Step();
     state.counters["pairs"] = floor.Pairs();
-    state.counters["hits"] = floor.HitsPerStep();
-    state.counters["contacts"] = floor.ContactsPerStep();
+    state.counters["hits"] = floor.Counts().HitsPerStep();
+    state.counters["contacts"] = floor.Counts().ContactsPerStep();
 }
 BENCHMARK(BM_FloorStep)
     ->ArgNames({"broadphase", "shots"})
@@ -668,8 +670,8 @@ void BM_FloorTrace(benchmark::State& state) {
     }
     state.counters["bodies"] = static_cast<double>(floor.Bodies());
     state.counters["pairs"] = floor.Pairs();
-    state.counters["hits"] = floor.HitsPerStep();
-    state.counters["contacts"] = floor.ContactsPerStep();
+    state.counters["hits"] = floor.Counts().HitsPerStep();
+    state.counters["contacts"] = floor.Counts().ContactsPerStep();
 }
 
 }  // namespace

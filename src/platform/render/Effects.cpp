@@ -1,11 +1,10 @@
 // Particle bursts, steady emitters and ribbon trails: world-space points aged by game time, so a
 // paused game (time scale 0) freezes them. A burst's sparks slow down and are moved every frame; an
 // emitter's particles and a trail's points keep when and where they left, so a frame's ageing costs
-// each emitter and trail only its oldest and newest points, whatever their number. Their spread comes from
-// the effects' own generator.
+// each emitter and trail only its oldest and newest points, whatever their number. Their spread
+// comes from the effects' own generator.
 #include <algorithm>
 #include <cmath>
-#include <type_traits>
 
 #include "platform/core/Jobs.h"
 #include "platform/core/ObjectRows.h"
@@ -68,15 +67,26 @@ ParticleBurst::~ParticleBurst() {
 
 // --- emitter ---------------------------------------------------------------------------------------
 
+namespace {
+
+/// Lets the oldest points of a stream go while `gone` says so; the storage keeps them at the front
+/// until they are half of it, then drops them at once.
+template <class Point, class Gone>
+void LetOldestGo(std::vector<Point>& points, size_t& first, Gone&& gone) {
+    while (first < points.size() && gone(points[first]))
+        ++first;
+    if (first > 0 && 2 * first >= points.size()) {
+        points.erase(points.begin(), points.begin() + static_cast<std::ptrdiff_t>(first));
+        first = 0;
+    }
+}
+
+}  // namespace
+
 void ParticleEmitter::Age(float dt) {
     clock_ += dt;
     // The oldest go first; a faded one behind a live older one waits for it (drawing skips it).
-    while (first_ < particles_.size() && Faded(particles_[first_]))
-        ++first_;
-    if (first_ > 0 && 2 * first_ >= particles_.size()) {
-        particles_.erase(particles_.begin(), particles_.begin() + static_cast<std::ptrdiff_t>(first_));
-        first_ = 0;
-    }
+    LetOldestGo(particles_, first_, [&](const Particle& p) { return Faded(p); });
 
     // The object's row, not the object: after a long battle the objects lie scattered.
     const ObjectRows& rows = ObjectRows::Live();
@@ -128,12 +138,7 @@ ParticleEmitter::~ParticleEmitter() {
 void Trail::Age(float dt) {
     clock_ += dt;
     // Every point lasts as long: they age out in the order they were laid.
-    while (first_ < points_.size() && AgeOf(points_[first_]) >= time)
-        ++first_;
-    if (first_ > 0 && 2 * first_ >= points_.size()) {
-        points_.erase(points_.begin(), points_.begin() + static_cast<std::ptrdiff_t>(first_));
-        first_ = 0;
-    }
+    LetOldestGo(points_, first_, [&](const Point& p) { return AgeOf(p) >= time; });
     const ObjectRows& rows = ObjectRows::Live();
     points_.push_back({rows.Position(rows.RowOfSlot(objectSlot)), clock_});
 }
@@ -159,16 +164,17 @@ Trail::~Trail() {
 
 namespace {
 
+std::span<const ParticleEmitter::Particle> StreamOf(const ParticleEmitter& e) {
+    return e.Particles();
+}
+std::span<const Trail::Point> StreamOf(const Trail& t) {
+    return t.Points();
+}
+
 /// Ageing reads the oldest point and writes after the newest: asks for both.
 template <class Effect>
 void PrefetchEnds(const Effect& e) {
-    const auto points = [&] {
-        if constexpr (std::is_same_v<Effect, Trail>) {
-            return e.Points();
-        } else {
-            return e.Particles();
-        }
-    }();
+    const auto points = StreamOf(e);
     __builtin_prefetch(points.data());
     __builtin_prefetch(points.data() + points.size());
 }
