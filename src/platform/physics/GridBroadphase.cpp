@@ -228,31 +228,44 @@ void GridBroadphase::Rebuild() {
         tableCells_.assign(1024, 0);
         tableMask_ = 1023;
     }
+    // First the cells each body touches, in id order: one pass over the packed bounds.
     const auto n = static_cast<uint32_t>(levels_.size());
     for (uint32_t i = 0; i < n; ++i) {
         const int level = levels_[i];
         if (level >= kHuge) continue;  // huge or free
         // Bounds no wider than the level's cells touch at most eight of them (27 allows for rounding).
         ForCellsIn(level, boxes_[i].min, boxes_[i].max, 27, [&](uint64_t key) {
-            // The table is kept at most half full; grow it and refile when a crowd needs more.
-            if (2 * (cells_.size() + 1) > tableKeys_.size()) {
-                const size_t grown = tableKeys_.size() * 2;
-                tableKeys_.assign(grown, kEmpty);
-                tableCells_.assign(grown, 0);
-                tableMask_ = grown - 1;
-                for (uint32_t c = 0; c < cells_.size(); ++c) {
-                    uint64_t slot = Mix(cells_[c].key) & tableMask_;
-                    while (tableKeys_[slot] != kEmpty)
-                        slot = (slot + 1) & tableMask_;
-                    tableKeys_[slot] = cells_[c].key;
-                    tableCells_[slot] = c;
-                    cells_[c].slot = static_cast<uint32_t>(slot);
-                }
-            }
-            const uint32_t cell = FindOrAddCell(key);
-            ++cells_[cell].residents;
-            raw_.push_back({i, cell});
+            raw_.push_back({key, i, 0});
         });
+    }
+    // Then each into its cell in that same order, so cells are numbered as they are first met. In a
+    // big battle the table and the cells are larger than the nearer caches, and the bodies lie in
+    // no spatial order: ask for the table's slot some entries ahead.
+    constexpr size_t kSlotAhead = 16, kCellAhead = 8;
+    for (size_t j = 0; j < raw_.size(); ++j) {
+        if (j + kSlotAhead < raw_.size()) {
+            const uint64_t slot = Mix(raw_[j + kSlotAhead].key) & tableMask_;
+            __builtin_prefetch(&tableKeys_[slot]);
+            __builtin_prefetch(&tableCells_[slot]);
+        }
+        // The table is kept at most half full; grow it and refile when a crowd needs more.
+        if (2 * (cells_.size() + 1) > tableKeys_.size()) {
+            const size_t grown = tableKeys_.size() * 2;
+            tableKeys_.assign(grown, kEmpty);
+            tableCells_.assign(grown, 0);
+            tableMask_ = grown - 1;
+            for (uint32_t c = 0; c < cells_.size(); ++c) {
+                uint64_t slot = Mix(cells_[c].key) & tableMask_;
+                while (tableKeys_[slot] != kEmpty)
+                    slot = (slot + 1) & tableMask_;
+                tableKeys_[slot] = cells_[c].key;
+                tableCells_[slot] = c;
+                cells_[c].slot = static_cast<uint32_t>(slot);
+            }
+        }
+        const uint32_t cell = FindOrAddCell(raw_[j].key);
+        ++cells_[cell].residents;
+        raw_[j].cell = cell;
     }
     uint32_t at = 0;
     for (Cell& c : cells_) {
@@ -260,9 +273,16 @@ void GridBroadphase::Rebuild() {
         c.fill = at;
         at += c.residents;
     }
+    // Each cell's residents side by side, with their bounds, for the pair search to read in order.
     members_.resize(at);
-    for (const Raw& r : raw_)
-        members_[cells_[r.cell].fill++] = r.body;
+    memberBoxes_.resize(at);
+    for (size_t j = 0; j < raw_.size(); ++j) {
+        if (j + kCellAhead < raw_.size()) __builtin_prefetch(&cells_[raw_[j + kCellAhead].cell]);
+        const Raw& r = raw_[j];
+        const uint32_t to = cells_[r.cell].fill++;
+        members_[to] = r.body;
+        memberBoxes_[to] = boxes_[r.body];
+    }
 }
 
 void GridBroadphase::Report(uint32_t a, uint32_t b) {
@@ -281,10 +301,11 @@ void GridBroadphase::FindPairs() {
     for (const Cell& c : cells_) {
         const int level = static_cast<int>(c.key >> (3 * kCoordBits));
         const uint32_t* residents = members_.data() + c.begin;
+        const Box* bounds = memberBoxes_.data() + c.begin;
         for (uint32_t i = 0; i + 1 < c.residents; ++i) {
-            const Box& a = boxes_[residents[i]];
+            const Box& a = bounds[i];
             for (uint32_t j = i + 1; j < c.residents; ++j) {
-                const Box& b = boxes_[residents[j]];
+                const Box& b = bounds[j];
                 if (Overlap(a.min, a.max, b.min, b.max) && owns(level, c.key, a, b))
                     Report(residents[i], residents[j]);
             }

@@ -60,8 +60,9 @@ class GridBroadphase final : public btBroadphaseInterface {
         uint32_t fill;       // scatter cursor while building
     };
     struct Raw {
+        uint64_t key;   // a cell the body touches
         uint32_t body;  // proxy id
-        uint32_t cell;
+        uint32_t cell;  // that cell's number, once filed
     };
     struct Box {
         btVector3 min, max;
@@ -107,6 +108,7 @@ class GridBroadphase final : public btBroadphaseInterface {
     uint32_t liveCount_ = 0;
     std::vector<Raw> raw_;
     std::vector<uint32_t> members_;  // ids, cell by cell
+    std::vector<Box> memberBoxes_;   // their bounds, in the same order
     std::vector<Cell> cells_;
     std::vector<uint64_t> tableKeys_;
     std::vector<uint32_t> tableCells_;
