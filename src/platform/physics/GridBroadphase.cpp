@@ -85,21 +85,20 @@ uint64_t GridBroadphase::Key(int level, const btVector3& p) const {
 uint32_t GridBroadphase::FindOrAddCell(uint64_t key) {
     uint64_t slot = Mix(key) & tableMask_;
     while (tableKeys_[slot] != kEmpty) {
-        if (tableKeys_[slot] == key) return tableCells_[slot];
+        if (tableKeys_[slot] == key) return static_cast<uint32_t>(slot);
         slot = (slot + 1) & tableMask_;
     }
-    const auto index = static_cast<uint32_t>(cells_.size());
     tableKeys_[slot] = key;
-    tableCells_[slot] = index;
+    tableCells_[slot] = {static_cast<uint32_t>(cells_.size()), 0};
     cells_.push_back({key, static_cast<uint32_t>(slot), 0, 0, 0});
-    return index;
+    return static_cast<uint32_t>(slot);
 }
 
 const GridBroadphase::Cell* GridBroadphase::FindCell(uint64_t key) const {
     if (tableKeys_.empty()) return nullptr;
     uint64_t slot = Mix(key) & tableMask_;
     while (tableKeys_[slot] != kEmpty) {
-        if (tableKeys_[slot] == key) return &cells_[tableCells_[slot]];
+        if (tableKeys_[slot] == key) return &cells_[tableCells_[slot].cell];
         slot = (slot + 1) & tableMask_;
     }
     return nullptr;
@@ -217,15 +216,20 @@ void GridBroadphase::getAabb(btBroadphaseProxy* proxy, btVector3& aabbMin, btVec
 // --- pairs ---------------------------------------------------------------------------------------
 
 void GridBroadphase::Rebuild() {
-    for (const Cell& c : cells_)
-        tableKeys_[c.slot] = kEmpty;
+    // Empty the table: slot by slot when the cells are few beside it, at once when they are not.
+    if (8 * cells_.size() >= tableKeys_.size()) {
+        std::fill(tableKeys_.begin(), tableKeys_.end(), kEmpty);
+    } else {
+        for (const Cell& c : cells_)
+            tableKeys_[c.slot] = kEmpty;
+    }
     cells_.clear();
     raw_.clear();
     pending_.clear();
     ++epoch_;
     if (tableKeys_.empty()) {
         tableKeys_.assign(1024, kEmpty);
-        tableCells_.assign(1024, 0);
+        tableCells_.assign(1024, {});
         tableMask_ = 1023;
     }
     // First the cells each body touches, in id order: one pass over the packed bounds.
@@ -251,27 +255,32 @@ void GridBroadphase::Rebuild() {
         // The table is kept at most half full; grow it and refile when a crowd needs more.
         if (2 * (cells_.size() + 1) > tableKeys_.size()) {
             const size_t grown = tableKeys_.size() * 2;
+            std::vector<TableEntry> counted(grown);
+            counted.swap(tableCells_);
             tableKeys_.assign(grown, kEmpty);
-            tableCells_.assign(grown, 0);
             tableMask_ = grown - 1;
             for (uint32_t c = 0; c < cells_.size(); ++c) {
                 uint64_t slot = Mix(cells_[c].key) & tableMask_;
                 while (tableKeys_[slot] != kEmpty)
                     slot = (slot + 1) & tableMask_;
                 tableKeys_[slot] = cells_[c].key;
-                tableCells_[slot] = c;
+                tableCells_[slot] = {c, counted[cells_[c].slot].residents};
                 cells_[c].slot = static_cast<uint32_t>(slot);
             }
         }
-        const uint32_t cell = FindOrAddCell(raw_[j].key);
-        ++cells_[cell].residents;
-        raw_[j].cell = cell;
+        // Counted in the table's slot, already asked for, rather than in the cell.
+        TableEntry& entry = tableCells_[FindOrAddCell(raw_[j].key)];
+        ++entry.residents;
+        raw_[j].cell = entry.cell;
     }
     uint32_t at = 0;
-    for (Cell& c : cells_) {
-        c.begin = at;
-        c.fill = at;
-        at += c.residents;
+    for (size_t c = 0; c < cells_.size(); ++c) {
+        if (c + kSlotAhead < cells_.size()) __builtin_prefetch(&tableCells_[cells_[c + kSlotAhead].slot]);
+        Cell& cell = cells_[c];
+        cell.residents = tableCells_[cell.slot].residents;
+        cell.begin = at;
+        cell.fill = at;
+        at += cell.residents;
     }
     // Each cell's residents side by side, with their bounds, for the pair search to read in order.
     members_.resize(at);

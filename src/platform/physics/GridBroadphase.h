@@ -71,6 +71,7 @@ class GridBroadphase final : public btBroadphaseInterface {
     int LevelOf(const btVector3& aabbMin, const btVector3& aabbMax) const;
     uint64_t Key(int level, const btVector3& p) const;
     int Coord(int level, btScalar v) const;
+    /// The table slot of the cell with `key`, added (numbered next) when new.
     uint32_t FindOrAddCell(uint64_t key);
     const Cell* FindCell(uint64_t key) const;
     template <class Visit>
@@ -111,7 +112,11 @@ class GridBroadphase final : public btBroadphaseInterface {
     std::vector<Box> memberBoxes_;   // their bounds, in the same order
     std::vector<Cell> cells_;
     std::vector<uint64_t> tableKeys_;
-    std::vector<uint32_t> tableCells_;
+    struct TableEntry {
+        uint32_t cell = 0;       // its number in `cells_`
+        uint32_t residents = 0;  // counted while building
+    };
+    std::vector<TableEntry> tableCells_;
     uint64_t tableMask_ = 0;
     int nextId_ = 1;
     int stamp_ = 0;
