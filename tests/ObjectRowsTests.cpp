@@ -65,6 +65,13 @@ TEST_F(PackedRows, RemovalMovesTheLastRowIntoTheHoleAndTheObjectKeepsItsValues) 
     EXPECT_TRUE(d->ActiveInHierarchy());
     EXPECT_FALSE(d->IsDestroying());
     ExpectRowsAgreeWithObjects("after a new object");
+
+    // A remembered row is taken only while it is still the object's: a guess past the end is
+    // refused, b's still holds, and a's old row, now c's, is refused for b and for d.
+    EXPECT_EQ(Rows().RowOfSlot(cSlot, Rows().Count() + 5), c->Row());
+    EXPECT_EQ(Rows().RowOfSlot(b->Slot(), bRow), bRow);
+    EXPECT_EQ(Rows().RowOfSlot(b->Slot(), aRow), bRow);
+    EXPECT_EQ(Rows().RowOfSlot(d->Slot(), aRow), d->Row());
 }
 
 // What the physics step relies on to leave a shot's row unread: every write by code marks the

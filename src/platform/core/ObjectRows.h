@@ -41,6 +41,21 @@ class ObjectRows {
     uint32_t RowOfSlot(uint32_t slot) const { return rowOfSlot_[slot]; }
     /// Asks for the row of a live object's slot ahead of its use (walks call it a few places ahead).
     void PrefetchRow(uint32_t slot) const { __builtin_prefetch(&rows_[rowOfSlot_[slot]]); }
+    /// The row of a live object's slot, trying `guess` (where it was found before) first. A row
+    /// moves only when the last row fills a removed one's place, so a walk that keeps its guesses
+    /// reads the row it needs and mostly skips the slot's look-up.
+    uint32_t RowOfSlot(uint32_t slot, uint32_t guess) const {
+        return guess < rows_.size() && rows_[guess].slot == slot ? guess : rowOfSlot_[slot];
+    }
+    /// Asks for the row at `row`, when there is one (a guess may be past the end).
+    void PrefetchRowAt(uint32_t row) const {
+        if (row < rows_.size()) __builtin_prefetch(&rows_[row]);
+    }
+    /// Asks for the parent's row of a row already fetched, when it has a parent.
+    void PrefetchParentOf(uint32_t row) const {
+        const uint32_t parent = rows_[row].parent;
+        if (parent != kNone) __builtin_prefetch(&rows_[parent]);
+    }
     GameObject* Owner(uint32_t row) const { return rows_[row].owner; }
     uint32_t Parent(uint32_t row) const { return rows_[row].parent; }
     void SetParent(uint32_t row, uint32_t parentRow) { Touch(row).parent = parentRow; }

@@ -90,7 +90,7 @@ void ParticleEmitter::Age(float dt) {
 
     // The object's row, not the object: after a long battle the objects lie scattered.
     const ObjectRows& rows = ObjectRows::Live();
-    const uint32_t row = rows.RowOfSlot(objectSlot);
+    const uint32_t row = objectRow = rows.RowOfSlot(objectSlot, objectRow);
     const Vec3 here = rows.Position(row);
     const Vec3 back = -(rows.Rotation(row) * kForward);
     carry_ += rate * dt;
@@ -116,6 +116,7 @@ void ParticleEmitter::Age(float dt) {
 
 void ParticleEmitter::OnEnable() {
     objectSlot = Object().Slot();
+    objectRow = ObjectRows::Live().RowOfSlot(objectSlot);
     particles_.clear();
     first_ = 0;
     clock_ = 0.0f;
@@ -140,11 +141,13 @@ void Trail::Age(float dt) {
     // Every point lasts as long: they age out in the order they were laid.
     LetOldestGo(points_, first_, [&](const Point& p) { return AgeOf(p) >= time; });
     const ObjectRows& rows = ObjectRows::Live();
-    points_.push_back({rows.Position(rows.RowOfSlot(objectSlot)), clock_});
+    objectRow = rows.RowOfSlot(objectSlot, objectRow);
+    points_.push_back({rows.Position(objectRow), clock_});
 }
 
 void Trail::OnEnable() {
     objectSlot = Object().Slot();
+    objectRow = ObjectRows::Live().RowOfSlot(objectSlot);
     points_.clear();
     first_ = 0;
     clock_ = 0.0f;
@@ -171,6 +174,14 @@ std::span<const Trail::Point> StreamOf(const Trail& t) {
     return t.Points();
 }
 
+// Where the fields an effect's ageing reads end.
+const void* HotEnd(const ParticleEmitter& e) {
+    return &e.sizeStart;
+}
+const void* HotEnd(const Trail& t) {
+    return &t + 1;
+}
+
 /// Ageing reads the oldest point and writes after the newest: asks for both.
 template <class Effect>
 void PrefetchEnds(const Effect& e) {
@@ -179,23 +190,40 @@ void PrefetchEnds(const Effect& e) {
     __builtin_prefetch(points.data() + points.size());
 }
 
+/// Asks for the cache lines of an effect's own fields that ageing reads: the component's header
+/// and the effect's state after it.
+template <class Effect>
+void PrefetchEffect(const Effect* e) {
+    const char* at = reinterpret_cast<const char*>(e);
+    const char* end = static_cast<const char*>(HotEnd(*e));
+    for (; at < end; at += 64)
+        __builtin_prefetch(at);
+    __builtin_prefetch(end - 1);
+}
+
 /// Ages every effect of the list on the frame's workers. The list is in no useful order after a long
-/// battle, so each chunk asks for its effects, and then their points and their objects' rows, a few
-/// places ahead; the objects themselves are never visited.
+/// battle, and each effect leads to its object's row and that row to its parent's: each chunk asks
+/// for them in stages, an effect's own fields furthest ahead and the parent's row nearest, so that
+/// each stage finds what it reads already fetched. The objects themselves are never visited.
 template <class Effect>
 void AgeAll(const std::vector<Effect*>& list, float dt) {
     constexpr size_t kChunk = 256;
-    const ObjectRows& rows = ObjectRows::Live();
+    constexpr size_t kEffectAhead = 24, kRowAhead = 16, kParentAhead = 8;
+    ObjectRows& rows = ObjectRows::Live();
     Jobs::For(list.size(), kChunk, [&](size_t begin, size_t end) {
         for (size_t i = begin; i < end; ++i) {
-            if (i + 12 < end) __builtin_prefetch(list[i + 12]);
-            if (i + 6 < end) {
-                const Effect& ahead = *list[i + 6];
-                if (ahead.Started()) rows.PrefetchRow(ahead.objectSlot);
+            if (i + kEffectAhead < end) PrefetchEffect(list[i + kEffectAhead]);
+            if (i + kRowAhead < end) {
+                const Effect& ahead = *list[i + kRowAhead];
+                rows.PrefetchRowAt(ahead.objectRow);
                 PrefetchEnds(ahead);
             }
+            if (i + kParentAhead < end) {
+                const Effect& ahead = *list[i + kParentAhead];
+                if (ahead.Started()) rows.PrefetchParentOf(rows.RowOfSlot(ahead.objectSlot, ahead.objectRow));
+            }
             Effect* e = list[i];
-            if (e->Started() && !rows.Destroying(rows.RowOfSlot(e->objectSlot))) e->Age(dt);
+            if (e->Started() && !rows.Destroying(rows.RowOfSlot(e->objectSlot, e->objectRow))) e->Age(dt);
         }
     });
 }

@@ -147,12 +147,36 @@ class ParticleBurst : public Component {
 /// A steady emitter attached to its object (engine glow): particles trail behind in world space.
 class ParticleEmitter : public Component {
   public:
+    /// A particle flies in a straight line from where it left: it is kept as where, when and how fast,
+    /// and ageing the stream costs nothing per particle.
+    struct Particle {
+        Vec3 origin, velocity;
+        float born;  // the emitter's clock when it left
+        float life;  // seconds it lasts
+    };
+
     float rate = 60.0f;  // particles per second
     float life = 0.3f;
     float speed = 2.0f;  // along the object's backward direction
+
+    uint32_t objectSlot = 0;  // its object's handle slot: the ageing pass reads the object's row by it
+    uint32_t objectRow = 0;   // where that row was last found (rows move only when others go)
+
+  private:
+    // What a frame's ageing reads and writes, kept beside the rates above: in a big battle each
+    // emitter is a few cache misses, and this keeps them to as few lines as it can.
+    std::vector<Particle> particles_;  // from `first_` on: the live stream; before it, gone ones
+    size_t first_ = 0;
+    float clock_ = 0.0f;  // game time aged since the stream started
+    float carry_ = 0.0f;
+    Vec3 lastPosition_{0.0f};
+    uint64_t spread_ = 0;  // the emitter's own generator of spread (drawn from the effects' one when enabled)
+
+  public:
     float sizeStart = 0.8f, sizeEnd = 0.1f;
     Vec4 colorStart{0.4f, 0.7f, 1.0f, 0.9f};
     Vec4 colorEnd{0.1f, 0.2f, 1.0f, 0.0f};
+    int renderIndex = -1;
 
     /// Spawns along the path the object moved this frame and ages the particles by `dt`. Runs once a
     /// frame after every Update, on any of the frame's worker threads: it must touch nothing but its
@@ -164,13 +188,6 @@ class ParticleEmitter : public Component {
     void OnDisable() override;
     ~ParticleEmitter() override;
 
-    /// A particle flies in a straight line from where it left: it is kept as where, when and how fast,
-    /// and ageing the stream costs nothing per particle.
-    struct Particle {
-        Vec3 origin, velocity;
-        float born;  // the emitter's clock when it left
-        float life;  // seconds it lasts
-    };
     /// The stream, oldest first. Lives differ a little, so a faded particle may wait behind an older
     /// live one until that goes too: skip the ones `Faded`.
     std::span<const Particle> Particles() const {
@@ -180,17 +197,6 @@ class ParticleEmitter : public Component {
     bool Faded(const Particle& p) const { return AgeOf(p) >= p.life; }
     Vec3 PositionOf(const Particle& p) const { return p.origin + p.velocity * AgeOf(p); }
     size_t Capacity() const { return particles_.capacity(); }
-
-    int renderIndex = -1;
-    uint32_t objectSlot = 0;  // its object's handle slot: the ageing pass reads the object's row by it
-
-  private:
-    std::vector<Particle> particles_;  // from `first_` on: the live stream; before it, gone ones
-    size_t first_ = 0;
-    float clock_ = 0.0f;  // game time aged since the stream started
-    float carry_ = 0.0f;
-    Vec3 lastPosition_{0.0f};
-    uint64_t spread_ = 0;  // the emitter's own generator of spread (drawn from the effects' one when enabled)
 };
 
 /// A ribbon that follows its object (shot trails). Hidden with its object (deactivate it).
@@ -221,6 +227,7 @@ class Trail : public Component {
 
     int renderIndex = -1;
     uint32_t objectSlot = 0;  // its object's handle slot: the ageing pass reads the object's row by it
+    uint32_t objectRow = 0;   // where that row was last found (rows move only when others go)
 
   private:
     std::vector<Point> points_;  // from `first_` on: the trail; before it, points aged out
