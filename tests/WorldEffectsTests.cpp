@@ -1,5 +1,5 @@
-// Mines, contact destroyers, timed destroyers and spinners; and shots meeting units through real
-// contacts.
+// Mines, contact destroyers, timed destroyers, spinners and team dress; and shots meeting units
+// through real contacts.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -10,10 +10,12 @@
 #include "ai/DroneBuilder.h"
 #include "ai/HardPoint.h"
 #include "platform/physics/Physics.h"
+#include "platform/render/Render.h"
 #include "player/Player3D.h"
 #include "projectiles/Mine.h"
 #include "projectiles/Shot.h"
 #include "projectiles/WorldEffects.h"
+#include "scenes/Props.h"
 #include "ui/UserInterface.h"
 #include "world/Vocabulary.h"
 
@@ -262,6 +264,42 @@ TEST_F(WorldEffectsTest, SpinnerStandsStillWhenPaused) {
     world().SetTimeScale(0.0f);
     Frames(100, kDt);
     EXPECT_EQ(o->Rotation(), before);
+}
+
+// --- team dress -----------------------------------------------------------------------------------
+
+TEST_F(WorldEffectsTest, TeamDressFollowsTheTagOnlyWhenItChanges) {
+    GameObject* o = world().Create("Ship");
+    o->SetTag("Team1");
+    auto& renderer = o->AddComponent<MeshRenderer>();
+    auto& dress = o->AddComponent<TeamDress>();
+    for (int i = 0; i < 4; ++i)
+        dress.materials.push_back(MakeMaterial(Vec4(0.2f * static_cast<float>(i), 0.3f, 0.4f, 1.0f)));
+    dress.renderers = {&renderer};
+    Frames(1, kDt);
+    EXPECT_EQ(renderer.material, dress.materials[0]);
+
+    o->SetTag("Team3");
+    Frames(1, kDt);
+    EXPECT_EQ(renderer.material, dress.materials[2]);
+
+    // Dressed once per change: the same tag set again, or a tag changed and changed back before the
+    // dress looked, leaves what others set since.
+    const uint32_t changes = o->TagChanges();
+    const MaterialPtr painted = MakeMaterial(Vec4(1.0f));
+    renderer.SetMaterial(painted);
+    o->SetTag("Team3");
+    EXPECT_EQ(o->TagChanges(), changes);
+    Frames(1, kDt);
+    o->SetTag("Mine");
+    o->SetTag("Team3");
+    EXPECT_EQ(o->TagChanges(), changes + 2);
+    Frames(1, kDt);
+    EXPECT_EQ(renderer.material, painted);
+
+    o->SetTag("Team4");
+    Frames(1, kDt);
+    EXPECT_EQ(renderer.material, dress.materials[3]);
 }
 
 // --- real contacts --------------------------------------------------------------------------------

@@ -44,11 +44,17 @@ void TeamDress::Start() {
 }
 
 void TeamDress::Update() {
+    // Changes are rare and every unit wears a dress: the count of changes is read every frame, the
+    // text only when it moved.
+    const uint32_t changes = Object().TagChanges();
+    if (changes == seenTagChanges_) return;
+    seenTagChanges_ = changes;
     if (Object().Tag() != lastTag_) Apply();
 }
 
 void TeamDress::Apply() {
     lastTag_ = Object().Tag();
+    seenTagChanges_ = Object().TagChanges();
     static const TeamAssociation association;
     const std::optional<int> team = association.Find(lastTag_);
     if (!team) return;

@@ -63,6 +63,7 @@ class TeamDress : public Component {
   private:
     void Apply();
     std::string lastTag_;
+    uint32_t seenTagChanges_ = 0;  // the object's TagChanges() when last compared
 };
 
 }  // namespace qd

@@ -28,6 +28,7 @@ void GameObject::SetTag(std::string_view tag) {
     World& w = World::Get();
     w.UnindexTag(this);
     tag_.assign(tag);
+    ++tagChanges_;
     w.IndexTag(this);
 }
 
