@@ -1,6 +1,7 @@
 // The frame walks only objects that have a per-frame (or GUI) step, and still in creation order,
 // however the components were added: a battle of mesh children must not cost a call per child, and
 // a seeded run must repeat exactly.
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -107,6 +108,52 @@ TEST_F(FrameOrder, ClonesJoinNextFrameAndTheDestroyedLeave) {
     inactive->SetActive(true);
     Frames(1);
     EXPECT_EQ(updated, (std::vector<std::string>{"spawner", "inactive", "spawned"}));
+}
+
+TEST_F(FrameOrder, TheDestroyedLeaveGapsThatNeitherReorderNorRunAsTheBattleGoesOn) {
+    // Forty stepping objects; the gone leave gaps the walk steps over until there are enough of
+    // them to close. Whatever joins in between, old objects or new, takes its place by creation.
+    std::vector<GameObject*> objects;
+    std::vector<std::string> expected;
+    for (int i = 0; i < 40; ++i) {
+        char name[8];
+        std::snprintf(name, sizeof name, "o%d", i);
+        objects.push_back(world().Create(name));
+        if (i != 5) objects.back()->AddComponent<Recorder>();
+    }
+    const auto expect = [&](const char* when) {
+        expected.clear();
+        for (GameObject* o : world().LiveObjects()) {
+            if (o->GetComponent<Recorder>()) expected.push_back(o->Name());
+        }
+        updated.clear();
+        Frames(1);
+        EXPECT_EQ(updated, expected) << when;
+    };
+    Frames(1);
+    expect("at the start");
+
+    world().Destroy(objects[39]);  // the last: a gap at the end
+    world().Destroy(objects[20]);
+    Frames(1);
+    GameObject* late = world().Create("late");
+    late->AddComponent<Recorder>();
+    objects[5]->AddComponent<Recorder>();  // an old object joins among the gaps
+    Frames(1);                             // creation steps
+    expect("with two gaps, an old object and a new one joined");
+    EXPECT_EQ(updated.front(), "o0");
+    EXPECT_EQ(updated.back(), "late");
+
+    for (int i = 0; i < 12; ++i)
+        world().Destroy(objects[static_cast<size_t>(1 + 3 * i)]);  // enough gaps to be closed
+    Frames(1);
+    expect("after the gaps are closed");
+    EXPECT_EQ(updated.size(), 40u - 2u - 12u + 1u);
+    GameObject* later = world().Create("later");
+    later->AddComponent<Recorder>();
+    Frames(1);
+    expect("with one more joined");
+    EXPECT_EQ(updated.back(), "later");
 }
 
 TEST_F(FrameOrder, AnObjectSwitchedOffMidFrameStopsButOneBeingDestroyedFinishesTheFrame) {

@@ -151,8 +151,9 @@ class GameObject : public pool::Pooled {
     const std::vector<std::unique_ptr<Component>>& Components() const { return components_; }
 
     ObjectRef Ref() const { return ObjectRef(this); }
-    /// Place in creation order among the live objects (changes as earlier ones are removed).
-    uint32_t LiveIndex() const { return liveIndex_; }
+    /// The object's place in creation order: an object made later has a larger number. Fixed for its
+    /// life.
+    uint64_t CreationOrder() const { return order_; }
     /// The object's row in ObjectRows::Live() (changes as other objects are removed).
     uint32_t Row() const { return row_; }
     /// The object's handle slot: fixed for its life, and ObjectRows::Live().RowOfSlot() finds its row
@@ -182,7 +183,7 @@ class GameObject : public pool::Pooled {
     uint32_t generation_ = 0;
     int tagBucket_ = -1;    // index of the tag bucket this object is listed in, -1 when not listed
     uint32_t tagSlot_ = 0;  // position inside that bucket
-    uint32_t liveIndex_ = 0;
+    uint64_t order_ = 0;
 };
 
 template <class T>

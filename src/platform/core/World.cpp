@@ -53,11 +53,12 @@ GameObject* World::Create(std::string name, GameObject* parent) {
     obj->slot_ = index;
     obj->generation_ = slots_[index].generation;
     obj->row_ = ObjectRows::Live().Add(obj, index);
+    obj->order_ = nextOrder_++;
     if (buildingPrototype_ > 0) {
         obj->prototype_ = true;
     } else {
-        obj->liveIndex_ = static_cast<uint32_t>(live_.size());
         live_.push_back(obj);
+        liveOrder_.push_back(obj->order_);
     }
     if (parent) obj->SetParent(parent);
     return obj;
@@ -157,9 +158,13 @@ void World::RemoveObject(GameObject* object) {
     ++s.generation;
     freeSlots_.push_back(object->slot_);
     if (!object->prototype_) {
-        live_[object->liveIndex_] = nullptr;
+        // Found by its creation order, which the live list is sorted by: the list keeps no place in
+        // the objects, so closing its gaps writes nothing into them.
+        const auto place = static_cast<size_t>(
+            std::lower_bound(liveOrder_.begin(), liveOrder_.end(), object->order_) - liveOrder_.begin());
+        live_[place] = nullptr;
         liveDirty_ = true;
-        liveFirstHole_ = std::min(liveFirstHole_, static_cast<size_t>(object->liveIndex_));
+        liveFirstHole_ = std::min(liveFirstHole_, place);
         for (auto& c : object->components_) {
             for (int k = 0; k < 2; ++k) {
                 StepList& list = k == 0 ? updateList_ : guiList_;
@@ -167,6 +172,7 @@ void World::RemoveObject(GameObject* object) {
                 if (at < list.entries.size() && list.entries[at].component == c.get()) {
                     list.entries[at].component = nullptr;
                     list.holes = true;
+                    ++list.holeCount;
                     list.firstHole = std::min(list.firstHole, static_cast<size_t>(at));
                 }
             }
@@ -193,12 +199,12 @@ void World::FlushDestroyed() {
         // their places, so a big battle does not touch every object each frame.
         size_t out = std::min(liveFirstHole_, live_.size());
         for (size_t i = out; i < live_.size(); ++i) {
-            GameObject* o = live_[i];
-            if (!o) continue;
-            o->liveIndex_ = static_cast<uint32_t>(out);
-            live_[out++] = o;
+            if (!live_[i]) continue;
+            live_[out] = live_[i];
+            liveOrder_[out++] = liveOrder_[i];
         }
         live_.resize(out);
+        liveOrder_.resize(out);
         liveDirty_ = false;
         liveFirstHole_ = SIZE_MAX;
     }
@@ -215,7 +221,7 @@ void World::JoinStepList(Component* component, bool gui) {
 namespace {
 // Frame order: objects by creation, then components by their place on the object.
 bool StepsBefore(const Component* a, const Component* b) {
-    const uint32_t oa = a->Object().LiveIndex(), ob = b->Object().LiveIndex();
+    const uint64_t oa = a->Object().CreationOrder(), ob = b->Object().CreationOrder();
     return oa != ob ? oa < ob : a->Index() < b->Index();
 }
 }  // namespace
@@ -235,13 +241,17 @@ void World::SyncStepList(StepList& list, bool gui) {
     };
     const auto mid = list.entries.begin() + static_cast<std::ptrdiff_t>(old);
     std::sort(mid, list.entries.end(), before);
-    // New objects come last in creation order; only a component added to an older object (or a
-    // list with holes) needs the whole list put in order again.
-    if (old > 0 && mid != list.entries.end() && (list.holes || before(*mid, *(mid - 1)))) {
+    // New objects come last in creation order; only a component added to an older object needs the
+    // whole list put in order again. The list may end in holes: compare with the last one listed.
+    auto last = mid;
+    while (last != list.entries.begin() && !(last - 1)->component)
+        --last;
+    if (last != list.entries.begin() && mid != list.entries.end() && before(*mid, *(last - 1))) {
         list.entries.erase(std::remove_if(list.entries.begin(), list.entries.end(),
                                           [](const StepEntry& e) { return !e.component; }),
                            list.entries.end());
         list.holes = false;
+        list.holeCount = 0;
         list.firstHole = SIZE_MAX;
         std::sort(list.entries.begin(), list.entries.end(), before);
         for (size_t i = 0; i < list.entries.size(); ++i)
@@ -253,7 +263,10 @@ void World::SyncStepList(StepList& list, bool gui) {
 }
 
 void World::CompactStepList(StepList& list, bool gui) {
-    if (!list.holes) return;
+    // The walk steps over holes, and closing them moves every entry after the first and writes its
+    // new place into its component: in a big battle, where something goes every frame, that is a
+    // visit to most of the recent components. Close them once they are an eighth of the list.
+    if (!list.holes || 8 * list.holeCount < list.entries.size()) return;
     const int k = gui ? 1 : 0;
     size_t out = std::min(list.firstHole, list.entries.size());
     for (size_t i = out; i < list.entries.size(); ++i) {
@@ -264,6 +277,7 @@ void World::CompactStepList(StepList& list, bool gui) {
     }
     list.entries.resize(out);
     list.holes = false;
+    list.holeCount = 0;
     list.firstHole = SIZE_MAX;
 }
 
@@ -438,6 +452,7 @@ void World::ClearScene() {
     }
     ObjectRows::Live().Clear();
     live_.clear();
+    liveOrder_.clear();
     pendingLoad_.clear();
     pendingStart_.clear();
     destroyQueue_.clear();

@@ -193,6 +193,7 @@ class World {
         std::vector<StepEntry> entries;
         std::vector<std::pair<ObjectRef, Component*>> joining;  // attached since the last walk
         bool holes = false;
+        size_t holeCount = 0;         // removed entries not yet closed
         size_t firstHole = SIZE_MAX;  // the earliest removed entry since the last compaction
     };
     void JoinStepList(Component* component, bool gui);
@@ -205,7 +206,9 @@ class World {
 
     std::vector<Slot> slots_;
     std::vector<uint32_t> freeSlots_;
-    std::vector<GameObject*> live_;  // creation order; compacted at the end of a frame
+    std::vector<GameObject*> live_;    // creation order; compacted at the end of a frame
+    std::vector<uint64_t> liveOrder_;  // beside it: each one's CreationOrder(), to find it by
+    uint64_t nextOrder_ = 0;
     std::vector<Component*> pendingLoad_;
     std::vector<std::pair<ObjectRef, Component*>> pendingStart_;
     // By handle: an object queued may be gone by its turn (removed with an ancestor queued before
