@@ -84,21 +84,20 @@ uint64_t GridBroadphase::Key(int level, const btVector3& p) const {
 
 uint32_t GridBroadphase::FindOrAddCell(uint64_t key) {
     uint64_t slot = Mix(key) & tableMask_;
-    while (tableKeys_[slot] != kEmpty) {
-        if (tableKeys_[slot] == key) return static_cast<uint32_t>(slot);
+    while (table_[slot].key != kEmpty) {
+        if (table_[slot].key == key) return static_cast<uint32_t>(slot);
         slot = (slot + 1) & tableMask_;
     }
-    tableKeys_[slot] = key;
-    tableCells_[slot] = {static_cast<uint32_t>(cells_.size()), 0};
+    table_[slot] = {key, static_cast<uint32_t>(cells_.size()), 0};
     cells_.push_back({key, static_cast<uint32_t>(slot), 0, 0, 0});
     return static_cast<uint32_t>(slot);
 }
 
 const GridBroadphase::Cell* GridBroadphase::FindCell(uint64_t key) const {
-    if (tableKeys_.empty()) return nullptr;
+    if (table_.empty()) return nullptr;
     uint64_t slot = Mix(key) & tableMask_;
-    while (tableKeys_[slot] != kEmpty) {
-        if (tableKeys_[slot] == key) return &cells_[tableCells_[slot].cell];
+    while (table_[slot].key != kEmpty) {
+        if (table_[slot].key == key) return &cells_[table_[slot].cell];
         slot = (slot + 1) & tableMask_;
     }
     return nullptr;
@@ -217,19 +216,18 @@ void GridBroadphase::getAabb(btBroadphaseProxy* proxy, btVector3& aabbMin, btVec
 
 void GridBroadphase::Rebuild() {
     // Empty the table: slot by slot when the cells are few beside it, at once when they are not.
-    if (8 * cells_.size() >= tableKeys_.size()) {
-        std::fill(tableKeys_.begin(), tableKeys_.end(), kEmpty);
+    if (8 * cells_.size() >= table_.size()) {
+        std::fill(table_.begin(), table_.end(), TableEntry{});
     } else {
         for (const Cell& c : cells_)
-            tableKeys_[c.slot] = kEmpty;
+            table_[c.slot].key = kEmpty;
     }
     cells_.clear();
     raw_.clear();
     pending_.clear();
     ++epoch_;
-    if (tableKeys_.empty()) {
-        tableKeys_.assign(1024, kEmpty);
-        tableCells_.assign(1024, {});
+    if (table_.empty()) {
+        table_.assign(1024, {});
         tableMask_ = 1023;
     }
     // First the cells each body touches, in id order: one pass over the packed bounds.
@@ -249,35 +247,32 @@ void GridBroadphase::Rebuild() {
     for (size_t j = 0; j < raw_.size(); ++j) {
         if (j + kSlotAhead < raw_.size()) {
             const uint64_t slot = Mix(raw_[j + kSlotAhead].key) & tableMask_;
-            __builtin_prefetch(&tableKeys_[slot]);
-            __builtin_prefetch(&tableCells_[slot]);
+            __builtin_prefetch(&table_[slot]);
         }
         // The table is kept at most half full; grow it and refile when a crowd needs more.
-        if (2 * (cells_.size() + 1) > tableKeys_.size()) {
-            const size_t grown = tableKeys_.size() * 2;
+        if (2 * (cells_.size() + 1) > table_.size()) {
+            const size_t grown = table_.size() * 2;
             std::vector<TableEntry> counted(grown);
-            counted.swap(tableCells_);
-            tableKeys_.assign(grown, kEmpty);
+            counted.swap(table_);
             tableMask_ = grown - 1;
             for (uint32_t c = 0; c < cells_.size(); ++c) {
                 uint64_t slot = Mix(cells_[c].key) & tableMask_;
-                while (tableKeys_[slot] != kEmpty)
+                while (table_[slot].key != kEmpty)
                     slot = (slot + 1) & tableMask_;
-                tableKeys_[slot] = cells_[c].key;
-                tableCells_[slot] = {c, counted[cells_[c].slot].residents};
+                table_[slot] = {cells_[c].key, c, counted[cells_[c].slot].residents};
                 cells_[c].slot = static_cast<uint32_t>(slot);
             }
         }
         // Counted in the table's slot, already asked for, rather than in the cell.
-        TableEntry& entry = tableCells_[FindOrAddCell(raw_[j].key)];
+        TableEntry& entry = table_[FindOrAddCell(raw_[j].key)];
         ++entry.residents;
         raw_[j].cell = entry.cell;
     }
     uint32_t at = 0;
     for (size_t c = 0; c < cells_.size(); ++c) {
-        if (c + kSlotAhead < cells_.size()) __builtin_prefetch(&tableCells_[cells_[c + kSlotAhead].slot]);
+        if (c + kSlotAhead < cells_.size()) __builtin_prefetch(&table_[cells_[c + kSlotAhead].slot]);
         Cell& cell = cells_[c];
-        cell.residents = tableCells_[cell.slot].residents;
+        cell.residents = table_[cell.slot].residents;
         cell.begin = at;
         cell.fill = at;
         at += cell.residents;

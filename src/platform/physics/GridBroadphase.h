@@ -111,12 +111,13 @@ class GridBroadphase final : public btBroadphaseInterface {
     std::vector<uint32_t> members_;  // ids, cell by cell
     std::vector<Box> memberBoxes_;   // their bounds, in the same order
     std::vector<Cell> cells_;
-    std::vector<uint64_t> tableKeys_;
+    // The cells by key, open addressing; a slot is one line's quarter, so a probe is one miss.
     struct TableEntry {
+        uint64_t key = ~0ull;    // ~0 for an empty slot
         uint32_t cell = 0;       // its number in `cells_`
         uint32_t residents = 0;  // counted while building
     };
-    std::vector<TableEntry> tableCells_;
+    std::vector<TableEntry> table_;
     uint64_t tableMask_ = 0;
     int nextId_ = 1;
     int stamp_ = 0;
