@@ -1,6 +1,13 @@
 // The engine core's own cost: one frame of 10,000 objects each running one trivial component, and
-// tag look-ups.
+// tag look-ups. And the machine's: what a cache line costs to read from memory sets of the stress
+// battles' sizes, in order and in a scattered order, the floor under how a battle ten times larger
+// can cost.
 #include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstdint>
+#include <numeric>
+#include <vector>
 
 #include "platform/core/Log.h"
 #include "platform/core/World.h"
@@ -43,6 +50,45 @@ void BM_FindAllWithTag(benchmark::State& state) {
     w.Reset();
 }
 BENCHMARK(BM_FindAllWithTag);
+
+// --- the machine's memory --------------------------------------------------------------------------
+
+/// Reads one word of every cache line of `megabytes` of memory, in address order (range(1) 0) or
+/// in a fixed scattered order whose reads do not wait on each other (range(1) 1), as the frame's
+/// walks do at best. Reports nanoseconds per line (`ns_per_line`). 27, 64 and 430 MB are the
+/// resident sets of the 200-, 2,000- and 20,000-unit stress battles.
+void BM_MemoryLines(benchmark::State& state) {
+    constexpr size_t kLine = 64 / sizeof(uint64_t);
+    const size_t lines = static_cast<size_t>(state.range(0)) * 1024 * 1024 / 64;
+    std::vector<uint64_t> memory(lines * kLine, 1);
+    std::vector<uint32_t> order(lines);
+    std::iota(order.begin(), order.end(), 0u);
+    if (state.range(1) != 0) {
+        uint64_t x = 0x9E3779B97F4A7C15ull;  // a fixed shuffle: the same order every run
+        for (size_t i = lines - 1; i > 0; --i) {
+            x ^= x << 13;
+            x ^= x >> 7;
+            x ^= x << 17;
+            std::swap(order[i], order[x % (i + 1)]);
+        }
+    }
+    uint64_t sum = 0;
+    double seconds = 0.0;
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        for (const uint32_t line : order)
+            sum += memory[line * kLine];
+        benchmark::DoNotOptimize(sum);
+        seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    }
+    state.counters["ns_per_line"] =
+        seconds * 1e9 / (static_cast<double>(state.iterations()) * static_cast<double>(lines));
+}
+BENCHMARK(BM_MemoryLines)
+    ->ArgsProduct({{27, 64, 430}, {0, 1}})
+    ->ArgNames({"MB", "scattered"})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 }  // namespace
 
