@@ -133,22 +133,35 @@ TEST_F(FrameOrder, TheDestroyedLeaveGapsThatNeitherReorderNorRunAsTheBattleGoesO
     Frames(1);
     expect("at the start");
 
-    world().Destroy(objects[39]);  // the last: a gap at the end
+    // Two gaps, one of them at the end: too few to close, so the walk steps over them.
+    world().Destroy(objects[39]);
     world().Destroy(objects[20]);
     Frames(1);
+    expect("with two gaps");
+    EXPECT_EQ(updated.size(), 37u);
+
+    // A new object joins behind the gap at the end, and one after the open gap goes by its place.
     GameObject* late = world().Create("late");
     late->AddComponent<Recorder>();
-    objects[5]->AddComponent<Recorder>();  // an old object joins among the gaps
-    Frames(1);                             // creation steps
-    expect("with two gaps, an old object and a new one joined");
-    EXPECT_EQ(updated.front(), "o0");
+    Frames(1);  // its creation step
+    expect("with a new object behind the gaps");
     EXPECT_EQ(updated.back(), "late");
+    world().Destroy(objects[30]);
+    Frames(1);
+    expect("with a third gap after the first");
+    EXPECT_EQ(updated.size(), 37u);
+
+    // An old object joins among the gaps: it takes its place by creation.
+    objects[5]->AddComponent<Recorder>();
+    Frames(1);  // its creation step
+    expect("with an old object joined");
+    EXPECT_EQ(updated[5], "o5");
 
     for (int i = 0; i < 12; ++i)
         world().Destroy(objects[static_cast<size_t>(1 + 3 * i)]);  // enough gaps to be closed
     Frames(1);
     expect("after the gaps are closed");
-    EXPECT_EQ(updated.size(), 40u - 2u - 12u + 1u);
+    EXPECT_EQ(updated.size(), 40u - 3u - 12u + 1u);
     GameObject* later = world().Create("later");
     later->AddComponent<Recorder>();
     Frames(1);

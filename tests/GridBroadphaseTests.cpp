@@ -130,6 +130,17 @@ TEST_F(Grid, FilesExactlyTheOverlappingPairsWhileBoxesMoveAppearAndGo) {
             Add();
     }
     EXPECT_GT(Expected().size(), 100u);  // the field is crowded enough to mean something
+
+    // The crowd thins out to a handful: the grid's table, sized for the crowd, is emptied slot by
+    // slot from then on, and must forget every cell it held.
+    while (boxes_.size() > 12)
+        RemoveAt(boxes_.size() - 1);
+    for (int step = 0; step < 4; ++step) {
+        grid_->calculateOverlappingPairs(dispatcher_.get());
+        ASSERT_EQ(Found(), Expected()) << "thinned, step " << step;
+        for (Box& b : boxes_)
+            Move(b, 60.0f);
+    }
 }
 
 TEST_F(Grid, TheSameBoxesInTheSameOrderFileTheSamePairsInTheSameOrder) {

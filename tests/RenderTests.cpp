@@ -406,6 +406,34 @@ TEST_F(RenderTest, TrailPointsAgeOutAndFollowTheObject) {
     EXPECT_EQ(t.AgeOf(t.Points()[0]), 0.0f);
 }
 
+TEST_F(RenderTest, EffectsFollowTheirObjectsWhenTheirRowsMove) {
+    // A trail and an emitter on the newest objects; an older object goes, so the newest row moves
+    // into its place, and a new object (on the freed handle slot) takes the row the trail's object
+    // had. Each effect must still read its own object.
+    GameObject* older = world().Create("older");
+    GameObject* shot = world().Create("shot");
+    shot->AddComponent<Mover>();
+    Trail& trail = shot->AddComponent<Trail>();
+    GameObject* ship = world().Create("ship");
+    ship->AddComponent<Mover>().velocity = Vec3(0, 20, 0);
+    ParticleEmitter& glow = ship->AddComponent<ParticleEmitter>();
+    Frames(10);
+    const uint32_t shipRow = ship->Row();
+    world().Destroy(older);
+    Frames(1);
+    ASSERT_NE(ship->Row(), shipRow);
+    GameObject* newcomer = world().Create("newcomer");
+    newcomer->SetPosition(Vec3(-400, 0, 0));
+    ASSERT_EQ(newcomer->Row(), shipRow);
+    for (int frame = 0; frame < 3; ++frame) {
+        Frames(1);
+        EXPECT_NEAR(glm::distance(trail.Points().back().position, shot->Position()), 0.0f, 1e-4f);
+        const auto particles = glow.Particles();
+        ASSERT_FALSE(particles.empty());
+        EXPECT_LT(glm::distance(particles.back().origin, ship->Position()), 1.0f);
+    }
+}
+
 TEST_F(RenderTest, EmitterStreamsBehindAMovingShip) {
     GameObject* ship = world().Create("ship");
     ship->AddComponent<Mover>();

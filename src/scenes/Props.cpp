@@ -40,7 +40,7 @@ void ShotAbsorber::Absorb(GameObject& other) {
 }
 
 void TeamDress::Start() {
-    Apply();
+    Apply();  // also what Update's count of changes starts from
 }
 
 void TeamDress::Update() {

@@ -1,6 +1,7 @@
 #include "platform/core/World.h"
 
 #include <algorithm>
+#include <cassert>
 #include <map>
 
 #include "platform/physics/Physics.h"
@@ -162,6 +163,7 @@ void World::RemoveObject(GameObject* object) {
         // the objects, so closing its gaps writes nothing into them.
         const auto place = static_cast<size_t>(
             std::lower_bound(liveOrder_.begin(), liveOrder_.end(), object->order_) - liveOrder_.begin());
+        assert(place < live_.size() && liveOrder_[place] == object->order_);
         live_[place] = nullptr;
         liveDirty_ = true;
         liveFirstHole_ = std::min(liveFirstHole_, place);

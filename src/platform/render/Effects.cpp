@@ -209,7 +209,7 @@ template <class Effect>
 void AgeAll(const std::vector<Effect*>& list, float dt) {
     constexpr size_t kChunk = 256;
     constexpr size_t kEffectAhead = 24, kRowAhead = 16, kParentAhead = 8;
-    ObjectRows& rows = ObjectRows::Live();
+    const ObjectRows& rows = ObjectRows::Live();
     Jobs::For(list.size(), kChunk, [&](size_t begin, size_t end) {
         for (size_t i = begin; i < end; ++i) {
             if (i + kEffectAhead < end) PrefetchEffect(list[i + kEffectAhead]);

@@ -173,6 +173,7 @@ class ParticleEmitter : public Component {
     uint64_t spread_ = 0;  // the emitter's own generator of spread (drawn from the effects' one when enabled)
 
   public:
+    // Drawing's alone from here on: the ageing pass fetches an emitter up to `sizeStart`.
     float sizeStart = 0.8f, sizeEnd = 0.1f;
     Vec4 colorStart{0.4f, 0.7f, 1.0f, 0.9f};
     Vec4 colorEnd{0.1f, 0.2f, 1.0f, 0.0f};
