@@ -7,6 +7,7 @@
 #include "ai/DroneBuilder.h"
 #include "ai/HardPoint.h"
 #include "platform/core/Log.h"
+#include "platform/core/ObjectRows.h"
 #include "platform/core/Random.h"
 #include "platform/physics/Physics.h"
 #include "projectiles/Shot.h"
@@ -140,10 +141,17 @@ void AIUnit::Update() {
     if (target) {
         const float fraction = std::min(world.DeltaTime() * rotationSpeed, 1.0f);
         direction = NormalizedOrZero(targetPoint - self.Position());
+        // Each turret is an object of its own: ask for all their handles and rows at once, so the
+        // waits on memory overlap, and turn them by their rows without a visit to the objects.
+        ObjectRows& rows = ObjectRows::Live();
+        for (const ObjectRef& turretRef : turretObjects)
+            turretRef.Prefetch();
+        for (const ObjectRef& turretRef : turretObjects)
+            rows.PrefetchRowIfAny(turretRef.Slot());
         for (const ObjectRef& turretRef : turretObjects) {
-            GameObject* turret = turretRef.Get();
-            if (!turret) continue;
-            turret->SetRotation(TurnToward(turret->Rotation(), turret->Position(), targetPoint, fraction));
+            if (!turretRef.Get()) continue;
+            const uint32_t row = rows.RowOfSlot(turretRef.Slot());
+            rows.SetRotation(row, TurnToward(rows.Rotation(row), rows.Position(row), targetPoint, fraction));
         }
         lookRotation = LookRotation(direction, kWorldUp);
         self.SetRotation(Slerp(self.Rotation(), lookRotation, fraction));

@@ -21,6 +21,12 @@ GameObject* ObjectRef::Get() const {
     return World::Get().Resolve(index_, generation_);
 }
 
+void ObjectRef::Prefetch() const {
+    if (index_ == UINT32_MAX) return;
+    World::Get().PrefetchSlot(index_);
+    ObjectRows::Live().PrefetchSlot(index_);
+}
+
 GameObject::~GameObject() = default;
 
 void GameObject::SetTag(std::string_view tag) {
@@ -42,12 +48,7 @@ void GameObject::RefreshActiveInHierarchy() {
 }
 
 void GameObject::SetRotation(Quat q) {
-    Quat& local = Rows().LocalRotation(row_);
-    if (!parent_) {
-        local = glm::normalize(q);
-        return;
-    }
-    local = glm::normalize(glm::inverse(parent_->Rotation()) * q);
+    Rows().SetRotation(row_, q);
 }
 
 Mat4 GameObject::WorldMatrix() const {

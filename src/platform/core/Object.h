@@ -38,6 +38,12 @@ class ObjectRef {
     bool operator==(const GameObject* object) const { return *this == ObjectRef(object); }
     void Reset() { *this = ObjectRef(); }
     uint64_t Key() const { return (static_cast<uint64_t>(generation_) << 32) | index_; }
+    /// The handle slot it names (UINT32_MAX for none): while Get() finds the object, the slot is the
+    /// object's and ObjectRows::Live().RowOfSlot() finds its row without a visit to it.
+    uint32_t Slot() const { return index_; }
+    /// Asks for what Get() and the row look-up will read, ahead of their use: in a big battle each
+    /// is a wait on memory, and a walk that asks for several handles at once overlaps the waits.
+    void Prefetch() const;
 
   private:
     uint32_t index_ = UINT32_MAX;

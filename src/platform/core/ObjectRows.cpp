@@ -63,4 +63,10 @@ void ObjectRows::SetPosition(uint32_t row, Vec3 p) {
     r.localPosition = r.parent == kNone ? p : InverseTransformPoint(r.parent, p);
 }
 
+void ObjectRows::SetRotation(uint32_t row, Quat q) {
+    Row& r = Touch(row);
+    r.localRotation =
+        r.parent == kNone ? glm::normalize(q) : glm::normalize(glm::inverse(Rotation(r.parent)) * q);
+}
+
 }  // namespace qd

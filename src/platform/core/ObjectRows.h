@@ -41,6 +41,15 @@ class ObjectRows {
     uint32_t RowOfSlot(uint32_t slot) const { return rowOfSlot_[slot]; }
     /// Asks for the row of a live object's slot ahead of its use (walks call it a few places ahead).
     void PrefetchRow(uint32_t slot) const { __builtin_prefetch(&rows_[rowOfSlot_[slot]]); }
+    /// The same for a slot that may be free or unknown (a handle's, whose object may be gone).
+    void PrefetchRowIfAny(uint32_t slot) const {
+        if (slot < rowOfSlot_.size() && rowOfSlot_[slot] < rows_.size())
+            __builtin_prefetch(&rows_[rowOfSlot_[slot]]);
+    }
+    /// Asks for where a slot's row is, a stage before PrefetchRow.
+    void PrefetchSlot(uint32_t slot) const {
+        if (slot < rowOfSlot_.size()) __builtin_prefetch(&rowOfSlot_[slot]);
+    }
     /// The row of a live object's slot, trying `guess` (where it was found before) first. A row
     /// moves only when the last row fills a removed one's place, so a walk that keeps its guesses
     /// reads the row it needs and mostly skips the slot's look-up.
@@ -105,6 +114,8 @@ class ObjectRows {
     Vec3 InverseTransformPoint(uint32_t row, Vec3 world) const;
     /// Sets the world position by the local one (through the parents when there are any).
     void SetPosition(uint32_t row, Vec3 p);
+    /// Sets the world rotation by the local one (through the parents when there are any).
+    void SetRotation(uint32_t row, Quat q);
 
   private:
     struct alignas(64) Row {

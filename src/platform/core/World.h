@@ -72,6 +72,10 @@ class World {
     /// Live objects in creation order (for tools and tests; game code searches by tag).
     size_t ObjectCount() const { return live_.size(); }
     GameObject* Resolve(uint32_t index, uint32_t generation) const;
+    /// Asks for the slot Resolve() will read (see ObjectRef::Prefetch).
+    void PrefetchSlot(uint32_t index) const {
+        if (index < slots_.size()) __builtin_prefetch(&slots_[index]);
+    }
 
     // --- tag index ---------------------------------------------------------------------------------
     /// One active object with the tag, or nullptr. Costs the number of distinct tags, not objects.
