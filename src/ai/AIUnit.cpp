@@ -138,14 +138,15 @@ void AIUnit::Update() {
     if (inactive) return;
     World& world = World::Get();
     GameObject& self = Object();
+    // The target and each turret are objects of their own: ask for all their handles at once, so
+    // that the waits on memory overlap, and turn the turrets by their rows without a visit to them.
+    target.Prefetch();
+    for (const ObjectRef& turretRef : turretObjects)
+        turretRef.Prefetch();
     if (target) {
         const float fraction = std::min(world.DeltaTime() * rotationSpeed, 1.0f);
         direction = NormalizedOrZero(targetPoint - self.Position());
-        // Each turret is an object of its own: ask for all their handles and rows at once, so the
-        // waits on memory overlap, and turn them by their rows without a visit to the objects.
         ObjectRows& rows = ObjectRows::Live();
-        for (const ObjectRef& turretRef : turretObjects)
-            turretRef.Prefetch();
         for (const ObjectRef& turretRef : turretObjects)
             rows.PrefetchRowIfAny(turretRef.Slot());
         for (const ObjectRef& turretRef : turretObjects) {
