@@ -28,7 +28,10 @@ void OffscreenArrows::RefreshTeam(size_t team, const EdgeArrow::Projector& look,
     best = {};
     size_t found = 0;
     if (kTeamTags[team] == ownTag) return;
-    for (GameObject* o : World::Get().FindAllWithTag(kTeamTags[team])) {
+    const std::span<GameObject* const> side = World::Get().FindAllWithTag(kTeamTags[team]);
+    for (size_t k = 0; k < side.size(); ++k) {
+        World::PrefetchAhead(side, k);
+        GameObject* o = side[k];
         if (!o->ActiveInHierarchy()) continue;
         const Vec3 p = o->Position();
         if (look.Look(p).inView) continue;

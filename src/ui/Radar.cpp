@@ -148,7 +148,10 @@ void Radar::RefreshGroup(size_t group) {
             read(o, kMineColor, Kind::Mine, false);
         return;
     }
-    for (GameObject* o : world.FindAllWithTag(kTeamTags[group])) {
+    const std::span<GameObject* const> side = world.FindAllWithTag(kTeamTags[group]);
+    for (size_t k = 0; k < side.size(); ++k) {
+        World::PrefetchAhead(side, k);
+        GameObject* o = side[k];
         Kind kind = Kind::Unit;
         if (!lastKind(ObjectRef(o), &kind) && kindOf) kind = kindOf(*o);
         read(o, teamColors[group], kind, true);

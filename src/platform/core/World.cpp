@@ -297,6 +297,16 @@ void World::PrefetchAhead(const std::vector<StepEntry>& list, size_t i) {
     }
 }
 
+void World::PrefetchAhead(std::span<GameObject* const> objects, size_t i) {
+    constexpr size_t kObjectAhead = 16, kRowAhead = 8;
+    if (i + kObjectAhead < objects.size()) {
+        const GameObject* o = objects[i + kObjectAhead];
+        __builtin_prefetch(&o->row_);
+        __builtin_prefetch(&o->slot_);
+    }
+    if (i + kRowAhead < objects.size()) ObjectRows::Live().PrefetchRowAt(objects[i + kRowAhead]->row_);
+}
+
 // --- tag index -----------------------------------------------------------------------------------
 
 int World::BucketFor(std::string_view tag, bool create) {

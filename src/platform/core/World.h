@@ -83,6 +83,9 @@ class World {
     /// All active objects with the tag. The span is valid until objects are created, retagged,
     /// activated, deactivated or removed.
     std::span<GameObject* const> FindAllWithTag(std::string_view tag) const;
+    /// For a walk over such a list that reads each object's handle, flags and transform: asks for
+    /// the object some places ahead and for the row of a nearer one, whose object has arrived.
+    static void PrefetchAhead(std::span<GameObject* const> objects, size_t i);
 
     // --- time --------------------------------------------------------------------------------------
     /// Game time in seconds: the sum of scaled frame times.
