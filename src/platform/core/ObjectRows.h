@@ -43,8 +43,7 @@ class ObjectRows {
     void PrefetchRow(uint32_t slot) const { __builtin_prefetch(&rows_[rowOfSlot_[slot]]); }
     /// The same for a slot that may be free or unknown (a handle's, whose object may be gone).
     void PrefetchRowIfAny(uint32_t slot) const {
-        if (slot < rowOfSlot_.size() && rowOfSlot_[slot] < rows_.size())
-            __builtin_prefetch(&rows_[rowOfSlot_[slot]]);
+        if (slot < rowOfSlot_.size()) PrefetchRowAt(rowOfSlot_[slot]);
     }
     /// Asks for where a slot's row is, a stage before PrefetchRow.
     void PrefetchSlot(uint32_t slot) const {

@@ -173,7 +173,6 @@ void World::RemoveObject(GameObject* object) {
                 const uint32_t at = c->stepIndex_[k];
                 if (at < list.entries.size() && list.entries[at].component == c.get()) {
                     list.entries[at].component = nullptr;
-                    list.holes = true;
                     ++list.holeCount;
                     list.firstHole = std::min(list.firstHole, static_cast<size_t>(at));
                 }
@@ -252,7 +251,6 @@ void World::SyncStepList(StepList& list, bool gui) {
         list.entries.erase(std::remove_if(list.entries.begin(), list.entries.end(),
                                           [](const StepEntry& e) { return !e.component; }),
                            list.entries.end());
-        list.holes = false;
         list.holeCount = 0;
         list.firstHole = SIZE_MAX;
         std::sort(list.entries.begin(), list.entries.end(), before);
@@ -268,7 +266,7 @@ void World::CompactStepList(StepList& list, bool gui) {
     // The walk steps over holes, and closing them moves every entry after the first and writes its
     // new place into its component: in a big battle, where something goes every frame, that is a
     // visit to most of the recent components. Close them once they are an eighth of the list.
-    if (!list.holes || 8 * list.holeCount < list.entries.size()) return;
+    if (list.holeCount == 0 || 8 * list.holeCount < list.entries.size()) return;
     const int k = gui ? 1 : 0;
     size_t out = std::min(list.firstHole, list.entries.size());
     for (size_t i = out; i < list.entries.size(); ++i) {
@@ -278,7 +276,6 @@ void World::CompactStepList(StepList& list, bool gui) {
         list.entries[out++] = e;
     }
     list.entries.resize(out);
-    list.holes = false;
     list.holeCount = 0;
     list.firstHole = SIZE_MAX;
 }

@@ -199,8 +199,7 @@ class World {
     struct StepList {
         std::vector<StepEntry> entries;
         std::vector<std::pair<ObjectRef, Component*>> joining;  // attached since the last walk
-        bool holes = false;
-        size_t holeCount = 0;         // removed entries not yet closed
+        size_t holeCount = 0;                                   // removed entries not yet closed
         size_t firstHole = SIZE_MAX;  // the earliest removed entry since the last compaction
     };
     void JoinStepList(Component* component, bool gui);
