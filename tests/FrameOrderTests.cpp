@@ -55,6 +55,35 @@ class SelfStopper : public Component {
     }
 };
 
+// Sleeps from its construction on, in both walks, until told otherwise; counts its tag changes.
+class Sleeper : public Component {
+  public:
+    int tagChanges = 0;
+    Sleeper() {
+        SetUpdating(false);
+        SetDrawingGui(false);
+    }
+    void Wake(bool update, bool gui) {
+        SetUpdating(update);
+        SetDrawingGui(gui);
+    }
+    void Update() override { updated.push_back(Object().Name()); }
+    void OnGui() override { drawn.push_back(Object().Name()); }
+    void OnTagChanged() override { ++tagChanges; }
+};
+// Wakes another object's sleeper on its first frame.
+class Waker : public Component {
+  public:
+    ObjectRef sleeper;
+    bool done = false;
+    void Update() override {
+        updated.push_back(Object().Name());
+        if (done) return;
+        done = true;
+        if (GameObject* o = sleeper.Get()) o->GetComponent<Sleeper>()->Wake(true, true);
+    }
+};
+
 class FrameOrder : public WorldTest {
   protected:
     void SetUp() override {
@@ -181,6 +210,53 @@ TEST_F(FrameOrder, AnObjectSwitchedOffMidFrameStopsButOneBeingDestroyedFinishesT
     updated.clear();
     Frames(1);
     EXPECT_TRUE(updated.empty());
+}
+
+TEST_F(FrameOrder, SleepingStepsArePassedByAndAWokenOneRunsInItsPlace) {
+    GameObject* a = world().Create("a");
+    GameObject* b = world().Create("b");
+    GameObject* c = world().Create("c");
+    GameObject* d = world().Create("d");
+    b->AddComponent<Sleeper>();
+    c->AddComponent<Sleeper>();
+    a->AddComponent<Waker>().sleeper = c;  // wakes one the walk has yet to reach
+    d->AddComponent<Waker>().sleeper = b;  // and one it has passed
+    world().GuiPass();
+    EXPECT_TRUE(drawn.empty());
+    Frames(1);
+    EXPECT_EQ(updated, (std::vector<std::string>{"a", "c", "d"}));
+    updated.clear();
+    Frames(1);
+    world().GuiPass();
+    EXPECT_EQ(updated, (std::vector<std::string>{"a", "b", "c", "d"}));
+    EXPECT_EQ(drawn, (std::vector<std::string>{"b", "c"}));
+
+    // The sleep stays with its step when the list closes its gaps and when it is sorted again.
+    b->GetComponent<Sleeper>()->Wake(false, true);
+    std::vector<GameObject*> crowd;
+    for (int i = 0; i < 40; ++i) {
+        crowd.push_back(world().Create("x"));
+        crowd.back()->AddComponent<Sleeper>();
+    }
+    Frames(1);
+    for (GameObject* o : crowd)
+        world().Destroy(o);
+    Frames(1);
+    a->AddComponent<Recorder>();  // an old object joins: the list is put in order again
+    Frames(1);
+    updated.clear();
+    drawn.clear();
+    Frames(1);
+    world().GuiPass();
+    EXPECT_EQ(updated, (std::vector<std::string>{"a", "a", "c", "d"}));
+    EXPECT_EQ(drawn, (std::vector<std::string>{"a", "b", "c"}));
+
+    // The tag hook runs on a real change only, and asleep or not.
+    Sleeper& sleeper = *c->GetComponent<Sleeper>();
+    c->SetTag("Team1");
+    c->SetTag("Team1");
+    c->SetTag("Team2");
+    EXPECT_EQ(sleeper.tagChanges, 2);
 }
 
 TEST_F(FrameOrder, PrototypesNeverStepAndASceneChangeStartsAfresh) {

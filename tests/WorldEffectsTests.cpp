@@ -285,21 +285,27 @@ TEST_F(WorldEffectsTest, TeamDressFollowsTheTagOnlyWhenItChanges) {
 
     // Dressed once per change: the same tag set again, or a tag changed and changed back before the
     // dress looked, leaves what others set since.
-    const uint32_t changes = o->TagChanges();
     const MaterialPtr painted = MakeMaterial(Vec4(1.0f));
     renderer.SetMaterial(painted);
     o->SetTag("Team3");
-    EXPECT_EQ(o->TagChanges(), changes);
     Frames(1, kDt);
     o->SetTag("Mine");
     o->SetTag("Team3");
-    EXPECT_EQ(o->TagChanges(), changes + 2);
     Frames(1, kDt);
     EXPECT_EQ(renderer.material, painted);
 
     o->SetTag("Team4");
     Frames(1, kDt);
     EXPECT_EQ(renderer.material, dress.materials[3]);
+
+    // A change made while the ship is switched off is worn when it comes back.
+    o->SetActive(false);
+    o->SetTag("Team2");
+    Frames(2, kDt);
+    EXPECT_EQ(renderer.material, dress.materials[3]);
+    o->SetActive(true);
+    Frames(1, kDt);
+    EXPECT_EQ(renderer.material, dress.materials[1]);
 }
 
 // --- real contacts --------------------------------------------------------------------------------

@@ -73,7 +73,9 @@ void WarnAboutBrokenLists(const AIUnit& unit, const std::string& name) {
 
 }  // namespace
 
-AIUnit::AIUnit() = default;
+AIUnit::AIUnit() {
+    SetDrawingGui(false);  // the health bar is drawn only while shown
+}
 AIUnit::~AIUnit() = default;
 
 RigidBody* AIUnit::Body() const {
@@ -159,7 +161,10 @@ void AIUnit::Update() {
     } else if (RigidBody* body = Body()) {
         body->SetVelocity(Vec3(0.0f));
     }
-    if (showingHealth && stopHealthTime < world.Time()) showingHealth = false;
+    if (showingHealth && stopHealthTime < world.Time()) {
+        showingHealth = false;
+        SetDrawingGui(false);
+    }
 }
 
 void AIUnit::OnGui() {
@@ -346,6 +351,7 @@ void AIUnit::SwitchTeams(int newTeam) {
 void AIUnit::ShowHealth(ObjectRef inPlayer) {
     if (Random::Range(0, 100) < kRetargetChance && myTeam != 0 && !showingHealth) target = inPlayer;
     showingHealth = true;
+    SetDrawingGui(true);
     stopHealthTime = World::Get().Time() + kHealthShowTime;
 }
 

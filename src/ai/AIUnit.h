@@ -76,7 +76,7 @@ class AIUnit final : public Component, public Combatant {
     /// Every frame: turns turret models and hull toward the aim point, stops while there is no
     /// target, times the health bar. Sets no velocity while there is a target; allocates nothing.
     void Update() override;
-    /// GUI pass: draws the health bar while it is shown. Changes nothing.
+    /// GUI pass: draws the health bar while it is shown (it sleeps otherwise). Changes nothing.
     void OnGui() override;
     /// Trigger entry: shots of other teams and explosions hurt; every shot shows its hit effect.
     void OnTriggerEnter(GameObject& other) override;

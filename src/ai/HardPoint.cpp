@@ -31,7 +31,9 @@ const Vec4 kBarRed{1.0f, 0.0f, 0.0f, 1.0f};
 
 }  // namespace
 
-HardPoint::HardPoint() = default;
+HardPoint::HardPoint() {
+    SetDrawingGui(false);  // the health bar is drawn only while shown
+}
 HardPoint::~HardPoint() = default;
 
 Vec3 HardPoint::AimOrigin() const {
@@ -69,7 +71,10 @@ void HardPoint::Update() {
         const float fraction = std::min(world.DeltaTime() * rotationSpeed, 1.0f);
         Object().SetRotation(Slerp(Object().Rotation(), lookRotation, fraction));
     }
-    if (showingHealth && stopHealthTime < world.Time()) showingHealth = false;
+    if (showingHealth && stopHealthTime < world.Time()) {
+        showingHealth = false;
+        SetDrawingGui(false);
+    }
 }
 
 void HardPoint::OnGui() {
@@ -177,11 +182,13 @@ bool HardPoint::TakeBlow(const Blow& blow) {
 void HardPoint::ShowHealth(ObjectRef inPlayer) {
     if (Random::Range(0, 100) < kRetargetChance && myTeam != 0 && !showingHealth) target = inPlayer;
     showingHealth = true;
+    SetDrawingGui(true);
     stopHealthTime = World::Get().Time() + kHealthShowTime;
 }
 
 void HardPoint::ClearHealth() {
     showingHealth = false;
+    SetDrawingGui(false);
 }
 
 }  // namespace qd

@@ -37,7 +37,7 @@ class HardPoint final : public Component {
     void Start() override;
     /// Every frame: turns toward the aim point and times the health bar. Allocates nothing.
     void Update() override;
-    /// GUI pass: draws the health bar while it is shown. Changes nothing.
+    /// GUI pass: draws the health bar while it is shown (it sleeps otherwise). Changes nothing.
     void OnGui() override;
     /// Trigger entry: shots of other teams and explosions hurt; every shot shows its hit effect.
     void OnTriggerEnter(GameObject& other) override;

@@ -33,6 +33,8 @@ void Shot::Start() {
         world.InvokeRepeating(this, &Shot::FindTarget, kFindTargetFirst, kFindTargetPeriod);
         // A target handed over by the launcher gets its aim point before the first frame.
         ComputeInterceptPoint();
+    } else {
+        SetUpdating(false);  // flies straight: the frame's walk passes it by
     }
     if (StoredInt(Keys::ShowTrails) == 0) {
         if (GameObject* trail = trailEffect.Get()) trail->SetActive(false);

@@ -25,7 +25,7 @@ class Shot final : public Component {
     ObjectRef trailEffect;                // the trail child, may be none
     bool destroyOnWall = false;           // enables the wall rule
     bool explodeOnDestroy = false;        // show the impact effect when destroyed
-    bool isGuided = false;                // seeks and steers
+    bool isGuided = false;                // seeks and steers (read by the creation step)
     bool isPlayerShot = false;            // player shots always use the full impact effect
     int team = 0;                         // the shooter's team number
     ObjectRef parent;                     // the shooter (only the player's weapon sets it)
@@ -36,7 +36,7 @@ class Shot final : public Component {
     /// guidance schedule and hides the trail when trails are off.
     void Start() override;
     /// Every frame: a guided shot with a target turns toward its aim point and flies nose first at
-    /// shotSpeed. Allocates nothing.
+    /// shotSpeed; an unguided one sleeps from its creation step on. Allocates nothing.
     void Update() override;
     /// Solid contact: the wall rule. Does no damage.
     void OnCollisionEnter(GameObject& other) override;

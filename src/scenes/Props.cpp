@@ -40,21 +40,21 @@ void ShotAbsorber::Absorb(GameObject& other) {
 }
 
 void TeamDress::Start() {
-    Apply();  // also what Update's count of changes starts from
+    Apply();
+    SetUpdating(false);  // changes are rare and many units wear a dress: sleep until one comes
 }
 
 void TeamDress::Update() {
-    // Changes are rare and every unit wears a dress: the count of changes is read every frame, the
-    // text only when it moved.
-    const uint32_t changes = Object().TagChanges();
-    if (changes == seenTagChanges_) return;
-    seenTagChanges_ = changes;
-    if (Object().Tag() != lastTag_) Apply();
+    SetUpdating(false);
+    if (Object().Tag() != lastTag_) Apply();  // it may have been changed back since
+}
+
+void TeamDress::OnTagChanged() {
+    SetUpdating(true);
 }
 
 void TeamDress::Apply() {
     lastTag_ = Object().Tag();
-    seenTagChanges_ = Object().TagChanges();
     static const TeamAssociation association;
     const std::optional<int> team = association.Find(lastTag_);
     if (!team) return;

@@ -46,7 +46,8 @@ class ShotAbsorber : public Component {
 
 /// Keeps an object's dressing in step with its team tag: renderers take the team's material, a hard
 /// point on the object fires the team's shot, and an AI unit's limited weapons load the team's
-/// missile. It reads the tag every frame and applies a change the frame it sees it.
+/// missile. A change of tag is applied by the next Update in the frame order (this frame's, if the
+/// walk has not passed it yet); between changes the dress sleeps.
 class TeamDress : public Component {
   public:
     std::vector<Ref<MeshRenderer>> renderers;  // shown in `materials`[team]
@@ -56,14 +57,15 @@ class TeamDress : public Component {
 
     /// Runs once before the first frame: dresses for the starting side.
     void Start() override;
-    /// Runs every frame: compares the tag with the last one dressed for; changes only this object's
-    /// own renderers and weapon templates.
+    /// Runs after a change of tag: dresses for the new side if it is still a different one; changes
+    /// only this object's own renderers and weapon templates.
     void Update() override;
+    /// Wakes the Update; nothing else.
+    void OnTagChanged() override;
 
   private:
     void Apply();
     std::string lastTag_;
-    uint32_t seenTagChanges_ = 0;  // the object's TagChanges() when last compared
 };
 
 }  // namespace qd

@@ -41,6 +41,9 @@ class Component : public pool::Pooled {
     /// Runs when the object is removed at the end of a frame (not when a whole scene is unloaded).
     /// May clone new objects; must not touch the object being removed after returning.
     virtual void OnDestroy() {}
+    /// Runs right after SetTag gave the object a different tag, wherever it was set from (a step, a
+    /// contact, a scheduled call). Must not retag, destroy or clone: wake the Update to act on it.
+    virtual void OnTagChanged() {}
 
     /// Platform steps: the object became active in the hierarchy (also right after load when it
     /// is active) or stopped being so (also before removal). For engine components (bodies,
@@ -48,15 +51,27 @@ class Component : public pool::Pooled {
     virtual void OnEnable() {}
     virtual void OnDisable() {}
 
+  protected:
+    /// Wakes this component's Update, or puts it to sleep: the frame's walk steps over a sleeping
+    /// step without reading the component. For components that wait most frames (a shot flying
+    /// straight, a dressing waiting for a new tag); a step woken later runs in its place in the
+    /// frame order, this very frame if the walk has not passed it. Callable from any step and from
+    /// the constructor.
+    void SetUpdating(bool awake);
+    /// The same for OnGui (a health bar not shown).
+    void SetDrawingGui(bool awake);
+
   private:
     friend class GameObject;
     friend class World;
+    void SetStepAwake(int list, bool awake);
     GameObject* object_ = nullptr;
     bool loaded_ = false;
     bool started_ = false;
     bool enabledCalled_ = false;
     bool updates_ = true;                               // has its own Update (set when attached)
     bool drawsGui_ = true;                              // has its own OnGui
+    bool asleep_[2] = {false, false};                   // its Update, its OnGui sleeps (see SetUpdating)
     uint16_t index_ = 0;                                // place among its object's components
     uint32_t stepIndex_[2] = {UINT32_MAX, UINT32_MAX};  // place in the World's update and GUI lists
 };

@@ -34,8 +34,10 @@ void GameObject::SetTag(std::string_view tag) {
     World& w = World::Get();
     w.UnindexTag(this);
     tag_.assign(tag);
-    ++tagChanges_;
     w.IndexTag(this);
+    // By index: a hook must not add components, but the list is not held across the calls either.
+    for (size_t i = 0; i < components_.size(); ++i)
+        components_[i]->OnTagChanged();
 }
 
 void GameObject::SetActive(bool active) {

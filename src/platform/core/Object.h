@@ -79,10 +79,7 @@ class GameObject : public pool::Pooled {
     void SetName(std::string name) { name_ = std::move(name); }
 
     const std::string& Tag() const { return tag_; }
-    /// How many times the tag has changed: a step that watches for a change compares this number
-    /// rather than the text.
-    uint32_t TagChanges() const { return tagChanges_; }
-    /// Retags the object; the tag index follows at once.
+    /// Retags the object; the tag index follows at once, then each component's OnTagChanged.
     void SetTag(std::string_view tag);
     bool CompareTag(std::string_view tag) const { return tag_ == tag; }
 
@@ -181,7 +178,6 @@ class GameObject : public pool::Pooled {
     bool prototype_ = false;
     bool removed_ = false;
     uint32_t row_ = ObjectRows::kNone;
-    uint32_t tagChanges_ = 0;  // beside the row: per-frame steps read both
     GameObject* parent_ = nullptr;
     std::vector<GameObject*> children_;
     std::vector<std::unique_ptr<Component>> components_;

@@ -219,6 +219,26 @@ void World::JoinStepList(Component* component, bool gui) {
     (gui ? guiList_ : updateList_).joining.emplace_back(ObjectRef(component->object_), component);
 }
 
+void World::SetStepAwake(Component* component, int list, bool awake) {
+    if (component->object_->prototype_) return;  // never listed
+    StepList& l = list == 0 ? updateList_ : guiList_;
+    const uint32_t at = component->stepIndex_[list];
+    if (at < l.entries.size() && l.entries[at].component == component) l.entries[at].asleep = !awake;
+}
+
+void Component::SetStepAwake(int list, bool awake) {
+    asleep_[list] = !awake;
+    if (object_) World::Get().SetStepAwake(this, list, awake);
+}
+
+void Component::SetUpdating(bool awake) {
+    SetStepAwake(0, awake);
+}
+
+void Component::SetDrawingGui(bool awake) {
+    SetStepAwake(1, awake);
+}
+
 namespace {
 // Frame order: objects by creation, then components by their place on the object.
 bool StepsBefore(const Component* a, const Component* b) {
@@ -234,7 +254,7 @@ void World::SyncStepList(StepList& list, bool gui) {
     for (const auto& [ref, c] : list.joining) {
         if (!ref.Get() || c->stepIndex_[k] != UINT32_MAX) continue;  // gone already, or listed
         c->stepIndex_[k] = 0;
-        list.entries.push_back({c, c->object_->slot_});
+        list.entries.push_back({c, c->object_->slot_, c->asleep_[k]});
     }
     list.joining.clear();
     const auto before = [](const StepEntry& a, const StepEntry& b) {
@@ -284,10 +304,10 @@ void World::PrefetchAhead(const std::vector<StepEntry>& list, size_t i) {
     // In a big battle the walk waits on memory, not on work: ask for the components a few places
     // ahead, and for the objects and rows of the nearer ones (their steps read both), while this one
     // runs.
-    if (i + 16 < list.size()) __builtin_prefetch(list[i + 16].component);
+    if (i + 16 < list.size() && !list[i + 16].asleep) __builtin_prefetch(list[i + 16].component);
     if (i + 8 < list.size()) {
         const StepEntry& e = list[i + 8];
-        if (e.component) {
+        if (e.component && !e.asleep) {
             __builtin_prefetch(&e.component->object_->row_);
             ObjectRows::Live().PrefetchRow(e.slot);
         }
@@ -534,7 +554,7 @@ void World::WalkStepList(StepList& stepList, bool gui) {
     for (size_t i = 0; i < list.size(); ++i) {
         PrefetchAhead(list, i);
         const StepEntry& e = list[i];
-        if (!e.component) continue;
+        if (!e.component || e.asleep) continue;
         // Objects keep their rows until the end of the frame, so the slot's row is the object's.
         const uint32_t row = rows.RowOfSlot(e.slot);
         if (e.slot != current) {

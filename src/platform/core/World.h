@@ -156,6 +156,7 @@ class World {
   private:
     friend class GameObject;
     friend class Template;
+    friend class Component;
     using Method = void (Component::*)();
     struct Scheduled {
         double due;
@@ -195,6 +196,7 @@ class World {
     struct StepEntry {
         Component* component;  // nullptr where one was removed
         uint32_t slot;         // its object's handle slot, for the object's row
+        bool asleep;           // the component's step sleeps: the walk passes by
     };
     struct StepList {
         std::vector<StepEntry> entries;
@@ -203,6 +205,8 @@ class World {
         size_t firstHole = SIZE_MAX;  // the earliest removed entry since the last compaction
     };
     void JoinStepList(Component* component, bool gui);
+    /// Copies a component's sleep into its listed entry, if it has one yet.
+    void SetStepAwake(Component* component, int list, bool awake);
     void SyncStepList(StepList& list, bool gui);
     void CompactStepList(StepList& list, bool gui);
     static void PrefetchAhead(const std::vector<StepEntry>& list, size_t i);
