@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <memory>
 #include <random>
 #include <set>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -167,6 +169,64 @@ TEST_F(Grid, TheSameBoxesInTheSameOrderFileTheSamePairsInTheSameOrder) {
     const auto first = run();
     EXPECT_FALSE(first.empty());
     EXPECT_EQ(run(), first);
+}
+
+// A large body over a crowd of small ones meets them in an order set by where they meet, whatever
+// way the grid finds them: cell by cell (x, then y, then z) and by creation within a cell while it
+// spans no more cells than the crowd has bodies, and in creation order beyond that.
+TEST_F(Grid, ALargeBodyMeetsACrowdInTheOrderOfTheCellsWhereTheyMeet) {
+    const btVector3 bigMin(-330.0f, -330.0f, -330.0f), bigMax(330.0f, 330.0f, 330.0f);  // 14³ cells
+    const double bigCells = 14.0 * 14.0 * 14.0;
+    for (const int crowd : {1500, 3000, 6000, 30000}) {
+        SCOPED_TRACE(crowd);
+        grid_ = std::make_unique<GridBroadphase>(kCell);
+        std::vector<Box> small;
+        std::uniform_real_distribution<btScalar> at(-400.0f, 400.0f);
+        for (int i = 0; i < crowd; ++i) {
+            Box b;
+            const btVector3 c(at(rng_), at(rng_), at(rng_));
+            b.min = c - btVector3(1.5f, 1.5f, 1.5f);
+            b.max = c + btVector3(1.5f, 1.5f, 1.5f);
+            b.id = i + 1;
+            b.proxy =
+                grid_->createProxy(b.min, b.max, 0, reinterpret_cast<void*>(static_cast<intptr_t>(b.id)), 1,
+                                   -1, dispatcher_.get());
+            small.push_back(b);
+        }
+        btBroadphaseProxy* big = grid_->createProxy(bigMin, bigMax, 0, reinterpret_cast<void*>(intptr_t{0}),
+                                                    1, -1, dispatcher_.get());
+        grid_->calculateOverlappingPairs(dispatcher_.get());
+
+        std::vector<std::tuple<int, int, int, int>> expected;  // cell x, y, z of the meeting, id
+        for (const Box& b : small) {
+            const bool meet = b.max.x() >= bigMin.x() && b.min.x() <= bigMax.x() && b.max.y() >= bigMin.y() &&
+                              b.min.y() <= bigMax.y() && b.max.z() >= bigMin.z() && b.min.z() <= bigMax.z();
+            if (!meet) continue;
+            const auto cell = [](btScalar v, btScalar low) {
+                return static_cast<int>(std::floor(std::max(v, low) / kCell));
+            };
+            if (bigCells <= crowd) {
+                expected.emplace_back(cell(b.min.x(), bigMin.x()), cell(b.min.y(), bigMin.y()),
+                                      cell(b.min.z(), bigMin.z()), b.id);
+            } else {
+                expected.emplace_back(0, 0, 0, b.id);
+            }
+        }
+        std::sort(expected.begin(), expected.end());
+        std::vector<int> want, got;
+        for (const auto& e : expected)
+            want.push_back(std::get<3>(e));
+        btBroadphasePairArray& pairs = grid_->getOverlappingPairCache()->getOverlappingPairArray();
+        for (int i = 0; i < pairs.size(); ++i) {
+            const int a = Id(pairs[i].m_pProxy0), b = Id(pairs[i].m_pProxy1);
+            if (a == 0 || b == 0) got.push_back(a + b);
+        }
+        EXPECT_FALSE(want.empty());
+        EXPECT_EQ(got, want);
+        grid_->destroyProxy(big, dispatcher_.get());
+        for (Box& b : small)
+            grid_->destroyProxy(b.proxy, dispatcher_.get());
+    }
 }
 
 struct Collect : btBroadphaseRayCallback {

@@ -105,12 +105,16 @@ const GridBroadphase::Cell* GridBroadphase::FindCell(uint64_t key) const {
 
 /// Calls `visit(key)` for every cell of `level` that the box touches; false (and no call) when that
 /// would be more than `limit` cells.
+GridBroadphase::Span GridBroadphase::SpanOf(int level, const btVector3& aabbMin,
+                                            const btVector3& aabbMax) const {
+    return {Coord(level, aabbMin.x()), Coord(level, aabbMax.x()), Coord(level, aabbMin.y()),
+            Coord(level, aabbMax.y()), Coord(level, aabbMin.z()), Coord(level, aabbMax.z())};
+}
+
 template <class Visit>
 bool GridBroadphase::ForCellsIn(int level, const btVector3& aabbMin, const btVector3& aabbMax, size_t limit,
                                 Visit&& visit) const {
-    const int x0 = Coord(level, aabbMin.x()), x1 = Coord(level, aabbMax.x());
-    const int y0 = Coord(level, aabbMin.y()), y1 = Coord(level, aabbMax.y());
-    const int z0 = Coord(level, aabbMin.z()), z1 = Coord(level, aabbMax.z());
+    const auto [x0, x1, y0, y1, z0, z1] = SpanOf(level, aabbMin, aabbMax);
     const double count = (double(x1) - x0 + 1) * (double(y1) - y0 + 1) * (double(z1) - z0 + 1);
     if (count > static_cast<double>(limit)) return false;
     constexpr uint64_t mask = (1ull << kCoordBits) - 1;
@@ -316,8 +320,12 @@ void GridBroadphase::FindPairs() {
         }
     }
     // The few larger bodies of the coarser levels meet the smaller ones by looking into the cells of
-    // each finer level that their bounds touch, or, where that would be more cells than the level
-    // has bodies, by testing every body of it.
+    // each finer level that their bounds touch, in the cells' order, or, where that would be more
+    // cells than the level has bodies, by testing every body of it in id order. A look-up into the
+    // table is a scattered read, several times the cost of testing a body in a stream: a body that
+    // spans more than a few cells per body of the level streams through them all instead, and puts
+    // what it meets in the order the cells would have given.
+    constexpr double kLookUpsPerBody = 1.0 / 8.0;
     int finest = kLevels;
     for (int l = 0; l < kLevels && finest == kLevels; ++l) {
         if (levelCount_[l] > 0) finest = l;
@@ -333,6 +341,24 @@ void GridBroadphase::FindPairs() {
         const int top = levels_[big];
         for (int l = finest; l < top; ++l) {
             if (levelCount_[l] == 0) continue;
+            const Span span = SpanOf(l, a.min, a.max);
+            const double cells = span.Cells();
+            if (cells > kLookUpsPerBody * levelCount_[l] && cells <= levelCount_[l]) {
+                met_.clear();
+                for (uint32_t other = 0; other < n; ++other) {
+                    if (levels_[other] != l) continue;
+                    const Box& b = boxes_[other];
+                    if (!Overlap(a.min, a.max, b.min, b.max)) continue;
+                    btVector3 low = a.min;
+                    low.setMax(b.min);  // in the cell that owns the pair
+                    met_.push_back(
+                        {span.Place(Coord(l, low.x()), Coord(l, low.y()), Coord(l, low.z())), other});
+                }
+                std::sort(met_.begin(), met_.end());
+                for (const Met& m : met_)
+                    Report(m.other, big);
+                continue;
+            }
             const bool looked = ForCellsIn(l, a.min, a.max, levelCount_[l], [&](uint64_t key) {
                 const Cell* c = FindCell(key);
                 if (!c) return;

@@ -67,10 +67,27 @@ class GridBroadphase final : public btBroadphaseInterface {
     struct Box {
         btVector3 min, max;
     };
+    /// The cells of one level that a box touches, by their coordinates.
+    struct Span {
+        int x0, x1, y0, y1, z0, z1;
+        double Cells() const { return (double(x1) - x0 + 1) * (double(y1) - y0 + 1) * (double(z1) - z0 + 1); }
+        /// A touched cell's place in the order ForCellsIn visits them.
+        uint64_t Place(int x, int y, int z) const {
+            return (uint64_t(x - x0) * uint64_t(y1 - y0 + 1) + uint64_t(y - y0)) * uint64_t(z1 - z0 + 1) +
+                   uint64_t(z - z0);
+        }
+    };
+    /// A coarse body's pair found by streaming through a level, and the place of the cell that owns it.
+    struct Met {
+        uint64_t place;
+        uint32_t other;
+        bool operator<(const Met& m) const { return place != m.place ? place < m.place : other < m.other; }
+    };
 
     int LevelOf(const btVector3& aabbMin, const btVector3& aabbMax) const;
     uint64_t Key(int level, const btVector3& p) const;
     int Coord(int level, btScalar v) const;
+    Span SpanOf(int level, const btVector3& aabbMin, const btVector3& aabbMax) const;
     /// The table slot of the cell with `key`, added (numbered next) when new.
     uint32_t FindOrAddCell(uint64_t key);
     const Cell* FindCell(uint64_t key) const;
@@ -105,6 +122,7 @@ class GridBroadphase final : public btBroadphaseInterface {
     std::vector<uint32_t> huge_;          // ids of bounds wider than the coarsest cells
     std::vector<uint32_t> pending_;       // ids created or moved since the grids were last built
     std::vector<uint32_t> coarse_;        // scratch: bodies above the finest level in use
+    std::vector<Met> met_;                // scratch: one coarse body's pairs with a level, to sort
     uint32_t levelCount_[kLevels] = {};
     uint32_t liveCount_ = 0;
     std::vector<Raw> raw_;
