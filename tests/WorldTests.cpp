@@ -1,6 +1,7 @@
 // The engine core: weak references, the tag index, templates and clones, creation-step order,
 // destruction, scheduled calls and time.
 #include <algorithm>
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -310,6 +311,67 @@ TEST_F(WorldCore, DueCallsRunInDueOrderThenRegistrationOrder) {
     world().Invoke(&c, &Order::A, 0.1f);
     RunUntil(0.5, 0.25f);  // all three come due in the same frame
     EXPECT_EQ(order, (std::vector<int>{2, 1, 3}));
+}
+
+// Calls wait minutes as well as moments, and a long frame (a stall, a fast-forward) runs all that
+// came due in it in their order, a repeat as many times as its period fits.
+TEST_F(WorldCore, CallsDueFarAheadOrManyInOneLongFrameKeepTheirOrder) {
+    struct Log : Component {
+        std::vector<std::pair<std::string, double>> calls;
+        void Note(const char* what) { calls.emplace_back(what, World::Get().TimeExact()); }
+        void Far() { Note("far"); }
+        void Twenty() { Note("twenty"); }
+        void AlsoTwenty() { Note("also-twenty"); }
+        void Soon() { Note("soon"); }
+        void Every7() { Note("every7"); }
+    };
+    GameObject* o = world().Create("o");
+    auto& log = o->AddComponent<Log>();
+    GameObject* doomed = world().Create("doomed");
+    ObjectRef doomedRef = doomed;
+    world().Invoke(&log, &Log::Far, 100.0f);  // beyond what the schedule keeps close at hand
+    world().Invoke(&log, &Log::Twenty, 20.0f);
+    world().Invoke(&log, &Log::Soon, 0.3f);
+    world().Invoke(&log, &Log::AlsoTwenty, 20.0f);
+    world().InvokeRepeating(&log, &Log::Every7, 0.5f, 7.0f);
+    world().Destroy(doomed, 40.0f);
+    EXPECT_EQ(world().ScheduledCount(), 6u);
+
+    Frames(1, 30.0f);
+    const std::vector<std::string> first{"soon",   "every7",      "every7", "every7",
+                                         "twenty", "also-twenty", "every7", "every7"};
+    std::vector<std::string> names;
+    for (const auto& [name, at] : log.calls) {
+        names.push_back(name);
+        EXPECT_NEAR(at, 30.0, 1e-4) << "all in the one long frame";
+    }
+    EXPECT_EQ(names, first);
+
+    RunUntil(39.4, 0.5f);  // 39.5
+    EXPECT_TRUE(doomedRef);
+    RunUntil(40.0, 0.5f);
+    EXPECT_FALSE(doomedRef);
+    log.calls.clear();
+    RunUntil(100.6, 0.5f);
+    ASSERT_FALSE(log.calls.empty());
+    EXPECT_EQ(log.calls.back().first, "far");
+    EXPECT_NEAR(log.calls.back().second, 100.0, 0.51);
+    for (size_t i = 0; i + 1 < log.calls.size(); ++i) {
+        EXPECT_EQ(log.calls[i].first, "every7");
+        EXPECT_NEAR(std::fmod(log.calls[i].second - 0.5, 7.0), 0.0, 0.51);
+    }
+
+    // A reset drops what waits and starts the clock again; the schedule starts with it.
+    world().Reset();
+    EXPECT_EQ(world().ScheduledCount(), 0u);
+    GameObject* again = world().Create("again");
+    auto& fresh = again->AddComponent<Log>();
+    world().Invoke(&fresh, &Log::Soon, 0.3f);
+    RunUntil(0.2);
+    EXPECT_TRUE(fresh.calls.empty());
+    RunUntil(0.35);
+    ASSERT_EQ(fresh.calls.size(), 1u);
+    EXPECT_EQ(world().ScheduledCount(), 0u);
 }
 
 TEST_F(WorldCore, TimeScaleScalesFrameTime) {
