@@ -114,7 +114,10 @@ GridBroadphase::Span GridBroadphase::SpanOf(int level, const btVector3& aabbMin,
 template <class Visit>
 bool GridBroadphase::ForCellsIn(int level, const btVector3& aabbMin, const btVector3& aabbMax, size_t limit,
                                 Visit&& visit) const {
-    const auto [x0, x1, y0, y1, z0, z1] = SpanOf(level, aabbMin, aabbMax);
+    // Its own arithmetic, not SpanOf's: every body's filing runs this.
+    const int x0 = Coord(level, aabbMin.x()), x1 = Coord(level, aabbMax.x());
+    const int y0 = Coord(level, aabbMin.y()), y1 = Coord(level, aabbMax.y());
+    const int z0 = Coord(level, aabbMin.z()), z1 = Coord(level, aabbMax.z());
     const double count = (double(x1) - x0 + 1) * (double(y1) - y0 + 1) * (double(z1) - z0 + 1);
     if (count > static_cast<double>(limit)) return false;
     constexpr uint64_t mask = (1ull << kCoordBits) - 1;
