@@ -179,7 +179,7 @@ const void* HotEnd(const ParticleEmitter& e) {
     return &e.sizeStart;
 }
 const void* HotEnd(const Trail& t) {
-    return &t + 1;
+    return &t.widthStart;
 }
 
 /// Ageing reads the oldest point and writes after the newest: asks for both.

@@ -203,10 +203,28 @@ class ParticleEmitter : public Component {
 /// A ribbon that follows its object (shot trails). Hidden with its object (deactivate it).
 class Trail : public Component {
   public:
-    float time = 0.25f;  // seconds a point lasts
+    struct Point {
+        Vec3 position;
+        float born;  // the trail's clock when the point was laid
+    };
+
+    float time = 0.25f;       // seconds a point lasts
+    uint32_t objectSlot = 0;  // its object's handle slot: the ageing pass reads the object's row by it
+    uint32_t objectRow = 0;   // where that row was last found (rows move only when others go)
+
+  private:
+    // What a frame's ageing reads and writes, right after the component's header: in a big battle
+    // every shot has a trail, and each is a few cache misses; this keeps them to as few lines as it can.
+    std::vector<Point> points_;  // from `first_` on: the trail; before it, points aged out
+    size_t first_ = 0;
+    float clock_ = 0.0f;  // game time aged since the trail started
+
+  public:
+    // Drawing's alone from here on: the ageing pass fetches a trail up to `widthStart`.
     float widthStart = 0.5f, widthEnd = 0.0f;
     Vec4 colorStart{1.0f, 1.0f, 1.0f, 0.9f};
     Vec4 colorEnd{1.0f, 1.0f, 1.0f, 0.0f};
+    int renderIndex = -1;
 
     /// Ages the points by `dt`, drops those older than `time`, and adds the object's position. Runs
     /// once a frame after every Update, on any of the frame's worker threads: it must touch nothing
@@ -218,22 +236,9 @@ class Trail : public Component {
     void OnDisable() override;
     ~Trail() override;
 
-    struct Point {
-        Vec3 position;
-        float born;  // the trail's clock when the point was laid
-    };
     /// The points, oldest first, every one younger than `time`.
     std::span<const Point> Points() const { return {points_.data() + first_, points_.size() - first_}; }
     float AgeOf(const Point& p) const { return clock_ - p.born; }
-
-    int renderIndex = -1;
-    uint32_t objectSlot = 0;  // its object's handle slot: the ageing pass reads the object's row by it
-    uint32_t objectRow = 0;   // where that row was last found (rows move only when others go)
-
-  private:
-    std::vector<Point> points_;  // from `first_` on: the trail; before it, points aged out
-    size_t first_ = 0;
-    float clock_ = 0.0f;  // game time aged since the trail started
 };
 
 }  // namespace qd
