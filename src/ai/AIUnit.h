@@ -39,12 +39,28 @@ class LimitedWeaponPoint : public Component {
 };
 
 class AIUnit final : public Component, public Combatant {
+    // What the per-frame step reads comes first, right after the component's header: in a big
+    // battle every unit's step is a few cache misses, and the frame's walk asks for a component's
+    // first lines ahead of its step.
+  public:
+    bool inactive = false;                 // set at death: the per-frame step does nothing more
+    float rotationSpeed = 2.0f;            // per-frame turn fraction = frame time x rotationSpeed
+    std::vector<ObjectRef> turretObjects;  // turret models turned toward the aim point each frame
+
+  private:
+    ObjectRef target;                           // current target; a destroyed one counts as none
+    Vec3 targetPoint{0.0f};                     // aim point: intercept point or the target's position
+    Vec3 direction{0.0f};                       // last unit vector toward the aim point, or zero
+    Quat lookRotation{1.0f, 0.0f, 0.0f, 0.0f};  // last wanted hull orientation
+    mutable RigidBody* body_ = nullptr;         // the object's body, once Body() has found it
+    float stopHealthTime = 0.0f;                // game time when the bar stops showing
+    bool showingHealth = false;                 // the bar is drawn while set
+
   public:
     // --- tuning, set on the template or the scene object ---------------------------------------------
     std::string unitName;                    // shown in the player's target read-out
     int health = 10;                         // current health; its value at creation is a kill's score
     float speed = 10.0f;                     // flight speed, also added to regular shots' launch speed
-    float rotationSpeed = 2.0f;              // per-frame turn fraction = frame time x rotationSpeed
     float firingRange = 200.0f;              // regular fire only at targets closer than this
     float burstRate = 0.2f;                  // seconds between attempts within a burst
     float shotRate = 2.0f;                   // pause after a burst
@@ -57,15 +73,13 @@ class AIUnit final : public Component, public Combatant {
     std::vector<Ref<LimitedWeaponPoint>> limitedPoints;  // one-shot launchers
     std::vector<TemplateRef> droppables;                 // pickups that may drop at death
     std::vector<ObjectRef> teamMeshes;                   // objects whose renderer shows the team material
-    std::vector<ObjectRef> hardPoints;     // objects carrying a HardPoint, handed the team at 0.5 s
-    std::vector<ObjectRef> turretObjects;  // turret models turned toward the aim point each frame
-    ObjectRef firePoint;                   // own muzzle: origin of regular shots and of the aim
-    ObjectRef parent;                      // the drone builder that launched the unit, or none
-    Ref<Match> match;                      // the battle's match, credited with kills by the player
+    std::vector<ObjectRef> hardPoints;  // objects carrying a HardPoint, handed the team at 0.5 s
+    ObjectRef firePoint;                // own muzzle: origin of regular shots and of the aim
+    ObjectRef parent;                   // the drone builder that launched the unit, or none
+    Ref<Match> match;                   // the battle's match, credited with kills by the player
 
     // --- state read by others ------------------------------------------------------------------------
-    int myTeam = 1;         // team number; from the tag at creation, changed by SwitchTeams
-    bool inactive = false;  // set at death: the per-frame step does nothing more
+    int myTeam = 1;  // team number; from the tag at creation, changed by SwitchTeams
 
     AIUnit();
     ~AIUnit() override;
@@ -118,20 +132,13 @@ class AIUnit final : public Component, public Combatant {
     void SetTeamMeshes(int team);
     RigidBody* Body() const;
 
-    mutable RigidBody* body_ = nullptr;         // the object's body, once Body() has found it
-    ObjectRef target;                           // current target; a destroyed one counts as none
-    Vec3 direction{0.0f};                       // last unit vector toward the aim point, or zero
-    Quat lookRotation{1.0f, 0.0f, 0.0f, 0.0f};  // last wanted hull orientation
-    float damageImmune = 0.0f;                  // team switches are ignored until this game time
-    int burstNumber = 0;                        // attempts made in the current burst
-    std::unique_ptr<StatusBar> healthBar;       // made at creation
-    float startHealth = 0.0f;                   // health at creation
-    bool showingHealth = false;                 // the bar is drawn while set
-    float stopHealthTime = 0.0f;                // game time when the bar stops showing
-    int turretIndex = 0;                        // next turret to fire
-    bool alternateTurret = false;               // the next regular shot comes from a turret
-    Vec3 targetPoint{0.0f};                     // aim point: intercept point or the target's position
-    TeamAssociation teamAssociation;            // tag to team number
+    float damageImmune = 0.0f;             // team switches are ignored until this game time
+    int burstNumber = 0;                   // attempts made in the current burst
+    std::unique_ptr<StatusBar> healthBar;  // made at creation
+    float startHealth = 0.0f;              // health at creation
+    int turretIndex = 0;                   // next turret to fire
+    bool alternateTurret = false;          // the next regular shot comes from a turret
+    TeamAssociation teamAssociation;       // tag to team number
 };
 
 }  // namespace qd

@@ -304,7 +304,12 @@ void World::PrefetchAhead(const std::vector<StepEntry>& list, size_t i) {
     // In a big battle the walk waits on memory, not on work: ask for the components a few places
     // ahead, and for the objects and rows of the nearer ones (their steps read both), while this one
     // runs.
-    if (i + 16 < list.size() && !list[i + 16].asleep) __builtin_prefetch(list[i + 16].component);
+    if (i + 16 < list.size() && !list[i + 16].asleep) {
+        // A component's step reads its header and the fields after it: two lines.
+        const char* c = reinterpret_cast<const char*>(list[i + 16].component);
+        __builtin_prefetch(c);
+        __builtin_prefetch(c + 64);
+    }
     if (i + 8 < list.size()) {
         const StepEntry& e = list[i + 8];
         if (e.component && !e.asleep) {
