@@ -133,11 +133,12 @@ TEST_F(Grid, FilesExactlyTheOverlappingPairsWhileBoxesMoveAppearAndGo) {
     }
     EXPECT_GT(Expected().size(), 100u);  // the field is crowded enough to mean something
 
-    // The crowd thins out to a handful: the grid's table, sized for the crowd, is emptied slot by
-    // slot from then on, and must forget every cell it held.
+    // The crowd thins out to a handful: the grid's table, sized for the crowd, still holds the cells
+    // earlier rebuilds filed, and must take every one of them for empty, through the rebuild that
+    // empties the table outright and beyond.
     while (boxes_.size() > 12)
         RemoveAt(boxes_.size() - 1);
-    for (int step = 0; step < 4; ++step) {
+    for (int step = 0; step < 20; ++step) {
         grid_->calculateOverlappingPairs(dispatcher_.get());
         ASSERT_EQ(Found(), Expected()) << "thinned, step " << step;
         for (Box& b : boxes_)

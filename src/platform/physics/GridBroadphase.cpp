@@ -13,11 +13,16 @@ namespace qd {
 namespace {
 
 constexpr btScalar kLevelRatio = 4.0f;
-constexpr int kCoordBits = 20;
+constexpr int kCoordBits = 19;
 constexpr int kCoordLimit = 1 << (kCoordBits - 1);  // cells run from -limit to limit - 1 on each axis
-constexpr uint64_t kEmpty = ~0ull;                  // no key has its top bit set
-constexpr int kHuge = GridBroadphase::kLevels;      // the level of bounds too wide for any grid
-constexpr uint8_t kFree = 0xFF;                     // the level of an id no proxy holds
+// A key is the level and the three coordinates, 60 bits; in the table its top four bits say which
+// rebuild filed it, so that a rebuild need not empty the table first: an entry of another is empty.
+constexpr int kRebuildShift = 60;
+constexpr uint64_t kRebuildMask = ~0ull << kRebuildShift;
+constexpr uint64_t kEmpty = ~0ull;  // filed by no rebuild: its mark is the one no rebuild uses
+constexpr uint32_t kRebuildMarks = 15;
+constexpr int kHuge = GridBroadphase::kLevels;  // the level of bounds too wide for any grid
+constexpr uint8_t kFree = 0xFF;                 // the level of an id no proxy holds
 
 bool Overlap(const btVector3& minA, const btVector3& maxA, const btVector3& minB, const btVector3& maxB) {
     return minA.x() <= maxB.x() && minB.x() <= maxA.x() && minA.y() <= maxB.y() && minB.y() <= maxA.y() &&
@@ -84,11 +89,12 @@ uint64_t GridBroadphase::Key(int level, const btVector3& p) const {
 
 uint32_t GridBroadphase::FindOrAddCell(uint64_t key) {
     uint64_t slot = Mix(key) & tableMask_;
-    while (table_[slot].key != kEmpty) {
-        if (table_[slot].key == key) return static_cast<uint32_t>(slot);
+    const uint64_t filed = key | rebuildMark_;
+    while ((table_[slot].key & kRebuildMask) == rebuildMark_) {
+        if (table_[slot].key == filed) return static_cast<uint32_t>(slot);
         slot = (slot + 1) & tableMask_;
     }
-    table_[slot] = {key, static_cast<uint32_t>(cells_.size()), 0};
+    table_[slot] = {filed, static_cast<uint32_t>(cells_.size()), 0};
     cells_.push_back({key, static_cast<uint32_t>(slot), 0, 0, 0});
     return static_cast<uint32_t>(slot);
 }
@@ -96,8 +102,9 @@ uint32_t GridBroadphase::FindOrAddCell(uint64_t key) {
 const GridBroadphase::Cell* GridBroadphase::FindCell(uint64_t key) const {
     if (table_.empty()) return nullptr;
     uint64_t slot = Mix(key) & tableMask_;
-    while (table_[slot].key != kEmpty) {
-        if (table_[slot].key == key) return &cells_[table_[slot].cell];
+    const uint64_t filed = key | rebuildMark_;
+    while ((table_[slot].key & kRebuildMask) == rebuildMark_) {
+        if (table_[slot].key == filed) return &cells_[table_[slot].cell];
         slot = (slot + 1) & tableMask_;
     }
     return nullptr;
@@ -222,13 +229,13 @@ void GridBroadphase::getAabb(btBroadphaseProxy* proxy, btVector3& aabbMin, btVec
 // --- pairs ---------------------------------------------------------------------------------------
 
 void GridBroadphase::Rebuild() {
-    // Empty the table: slot by slot when the cells are few beside it, at once when they are not.
-    if (8 * cells_.size() >= table_.size()) {
+    // The entries of the last rebuild are empty to this one; the table is emptied outright only when
+    // the marks come round again, every fifteenth rebuild (a big battle's table is megabytes).
+    if (++rebuild_ == kRebuildMarks) {
+        rebuild_ = 0;
         std::fill(table_.begin(), table_.end(), TableEntry{});
-    } else {
-        for (const Cell& c : cells_)
-            table_[c.slot].key = kEmpty;
     }
+    rebuildMark_ = static_cast<uint64_t>(rebuild_) << kRebuildShift;
     cells_.clear();
     raw_.clear();
     pending_.clear();
@@ -266,7 +273,7 @@ void GridBroadphase::Rebuild() {
                 uint64_t slot = Mix(cells_[c].key) & tableMask_;
                 while (table_[slot].key != kEmpty)
                     slot = (slot + 1) & tableMask_;
-                table_[slot] = {cells_[c].key, c, counted[cells_[c].slot].residents};
+                table_[slot] = {cells_[c].key | rebuildMark_, c, counted[cells_[c].slot].residents};
                 cells_[c].slot = static_cast<uint32_t>(slot);
             }
         }

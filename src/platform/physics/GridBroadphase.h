@@ -131,12 +131,14 @@ class GridBroadphase final : public btBroadphaseInterface {
     std::vector<Cell> cells_;
     // The cells by key, open addressing; a slot is one line's quarter, so a probe is one miss.
     struct TableEntry {
-        uint64_t key = ~0ull;    // ~0 for an empty slot
+        uint64_t key = ~0ull;    // with the mark of the rebuild that filed it; ~0 for none
         uint32_t cell = 0;       // its number in `cells_`
         uint32_t residents = 0;  // counted while building
     };
     std::vector<TableEntry> table_;
     uint64_t tableMask_ = 0;
+    uint32_t rebuild_ = 0;      // the rebuild's mark, 0 to 14, which its entries carry
+    uint64_t rebuildMark_ = 0;  // the same in the keys' top bits
     int nextId_ = 1;
     int stamp_ = 0;
     uint32_t epoch_ = 1;
