@@ -178,7 +178,7 @@ TEST_F(Grid, TheSameBoxesInTheSameOrderFileTheSamePairsInTheSameOrder) {
 TEST_F(Grid, ALargeBodyMeetsACrowdInTheOrderOfTheCellsWhereTheyMeet) {
     const btVector3 bigMin(-330.0f, -330.0f, -330.0f), bigMax(330.0f, 330.0f, 330.0f);  // 14³ cells
     const double bigCells = 14.0 * 14.0 * 14.0;
-    for (const int crowd : {1500, 3000, 6000, 30000}) {
+    for (const int crowd : {1500, 3000, 20000, 30000}) {
         SCOPED_TRACE(crowd);
         grid_ = std::make_unique<GridBroadphase>(kCell);
         std::vector<Box> small;

@@ -229,13 +229,19 @@ void GridBroadphase::getAabb(btBroadphaseProxy* proxy, btVector3& aabbMin, btVec
 // --- pairs ---------------------------------------------------------------------------------------
 
 void GridBroadphase::Rebuild() {
-    // The entries of the last rebuild are empty to this one; the table is emptied outright only when
-    // the marks come round again, every fifteenth rebuild (a big battle's table is megabytes).
-    if (++rebuild_ == kRebuildMarks) {
-        rebuild_ = 0;
-        std::fill(table_.begin(), table_.end(), TableEntry{});
+    // Empty the table: slot by slot when the cells are few beside it; when they are not (a big
+    // battle's table is megabytes), by taking the next mark, which makes every entry filed before it
+    // empty, and outright only when the marks come round again, every fifteenth time.
+    if (8 * cells_.size() < table_.size()) {
+        for (const Cell& c : cells_)
+            table_[c.slot].key = kEmpty;
+    } else {
+        if (++rebuild_ == kRebuildMarks) {
+            rebuild_ = 0;
+            std::fill(table_.begin(), table_.end(), TableEntry{});
+        }
+        rebuildMark_ = static_cast<uint64_t>(rebuild_) << kRebuildShift;
     }
-    rebuildMark_ = static_cast<uint64_t>(rebuild_) << kRebuildShift;
     cells_.clear();
     raw_.clear();
     pending_.clear();
@@ -331,11 +337,13 @@ void GridBroadphase::FindPairs() {
     }
     // The few larger bodies of the coarser levels meet the smaller ones by looking into the cells of
     // each finer level that their bounds touch, in the cells' order, or, where that would be more
-    // cells than the level has bodies, by testing every body of it in id order. A look-up into the
-    // table is a scattered read, several times the cost of testing a body in a stream: a body that
-    // spans more than a few cells per body of the level streams through them all instead, and puts
-    // what it meets in the order the cells would have given.
+    // cells than the level has bodies, by testing every body of it in id order. In a big battle a
+    // look-up into the table is a scattered read from memory, several times the cost of testing a
+    // body in a stream: there a body that spans more than an eighth of a cell per body of the level
+    // streams through them all instead, and puts what it meets in the order the cells would have
+    // given. In a small one the table sits in the nearer caches and the look-ups stay.
     constexpr double kLookUpsPerBody = 1.0 / 8.0;
+    constexpr uint32_t kStreamedLevel = 16384;
     int finest = kLevels;
     for (int l = 0; l < kLevels && finest == kLevels; ++l) {
         if (levelCount_[l] > 0) finest = l;
@@ -353,7 +361,8 @@ void GridBroadphase::FindPairs() {
             if (levelCount_[l] == 0) continue;
             const Span span = SpanOf(l, a.min, a.max);
             const double cells = span.Cells();
-            if (cells > kLookUpsPerBody * levelCount_[l] && cells <= levelCount_[l]) {
+            if (levelCount_[l] >= kStreamedLevel && cells > kLookUpsPerBody * levelCount_[l] &&
+                cells <= levelCount_[l]) {
                 met_.clear();
                 for (uint32_t other = 0; other < n; ++other) {
                     if (levels_[other] != l) continue;
