@@ -5,10 +5,12 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <memory>
+#include <numeric>
 #include <string>
 #include <vector>
 
@@ -92,9 +94,22 @@ inline BattleCensus Census() {
     return c;
 }
 
+class ShotFeeder;
+
+/// Rides on each fed shot and hands its place back to the feeder when the shot goes, so that the
+/// feeder never looks over all its shots: in the 20,000-unit battle that was 50,000 scattered handles
+/// a frame, a cost of the benchmark and not of the game.
+class FedShot : public Component {
+  public:
+    Ref<ShotFeeder> feeder;
+    uint32_t place = 0;  // its place among the feeder's shots
+    /// Removal: tells the feeder. Touches nothing else.
+    void OnDestroy() override;
+};
+
 /// Keeps a number of shots in flight across the battle field: whenever one of its shots has hit
 /// something or run out its life, it fires a new one of the same team from a random point, as a steady
-/// exchange of fire would. One check of a handle per shot per frame.
+/// exchange of fire would.
 class ShotFeeder : public Component {
   public:
     struct Kind {
@@ -104,13 +119,22 @@ class ShotFeeder : public Component {
     std::vector<Kind> kinds;
     Vec3 centre{0.0f};
     float spread = 900.0f;
-    std::vector<ObjectRef> shots;  // its shots in flight; none where one is to be fired
 
-    /// Every frame: replaces the shots that are gone. Clones, never destroys.
+    /// Keeps `count` shots in flight from the next frame on.
+    void Keep(size_t count) {
+        empty_.resize(count);
+        std::iota(empty_.begin(), empty_.end(), 0u);
+    }
+    /// A fed shot has gone: its place is filled next frame.
+    void Gone(uint32_t place) { empty_.push_back(place); }
+
+    /// Every frame: replaces the shots that are gone, in the order of their places. Clones, never
+    /// destroys.
     void Update() override {
-        if (kinds.empty()) return;
-        for (size_t i = 0; i < shots.size(); ++i) {
-            if (shots[i]) continue;
+        if (kinds.empty() || empty_.empty()) return;
+        std::sort(empty_.begin(), empty_.end());
+        filling_.swap(empty_);
+        for (const uint32_t i : filling_) {
             const Kind& k = kinds[i % kinds.size()];
             const Vec3 at =
                 centre + Vec3(Random::Range(-spread, spread), Random::Range(-spread * 0.3f, spread * 0.3f),
@@ -118,16 +142,30 @@ class ShotFeeder : public Component {
             const Quat facing =
                 EulerDegrees(Vec3(Random::Range(-30.0f, 30.0f), Random::Range(0.0f, 360.0f), 0.0f));
             GameObject* clone = World::Get().Instantiate(k.shot, at, facing);
-            if (!clone) continue;
+            if (!clone) {
+                empty_.push_back(i);  // tried again next frame
+                continue;
+            }
             if (auto* s = clone->GetComponent<Shot>()) {
                 s->team = k.team;
                 if (auto* body = clone->GetComponent<RigidBody>())
                     body->SetVelocity(clone->Forward() * s->shotSpeed);
             }
-            shots[i] = clone;
+            auto& fed = clone->AddComponent<FedShot>();
+            fed.feeder = this;
+            fed.place = i;
         }
+        filling_.clear();
     }
+
+  private:
+    std::vector<uint32_t> empty_;    // places whose shot has gone (or was never fired)
+    std::vector<uint32_t> filling_;  // scratch: this frame's, in order
 };
+
+inline void FedShot::OnDestroy() {
+    if (ShotFeeder* f = feeder.Get()) f->Gone(place);
+}
 
 /// The drone builders of the running battle that have unit templates (a walk over every object).
 inline std::vector<DroneBuilder*> Builders() {
@@ -192,7 +230,7 @@ inline bool BuildStressBattle(int units, int shots, float spread = 900.0f) {
         feeder.kinds = std::move(kinds);
         feeder.centre = BattleCentre(builders);
         feeder.spread = spread;
-        feeder.shots.resize(static_cast<size_t>(shots));
+        feeder.Keep(static_cast<size_t>(shots));
     }
     return true;
 }
