@@ -18,7 +18,7 @@ ObjectRows& Rows() {
 /// Every live object owns exactly its row, its slot finds that row, and its parent's row is its
 /// parent's.
 void ExpectRowsAgreeWithObjects(const char* when) {
-    const World& w = World::Get();
+    World& w = World::Get();
     ASSERT_EQ(Rows().Count(), w.ObjectCount()) << when;
     for (GameObject* o : w.LiveObjects()) {
         ASSERT_LT(o->Row(), Rows().Count()) << when;

@@ -2,6 +2,7 @@
 // destruction, scheduled calls and time.
 #include <algorithm>
 #include <cmath>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -372,6 +373,42 @@ TEST_F(WorldCore, CallsDueFarAheadOrManyInOneLongFrameKeepTheirOrder) {
     RunUntil(0.35);
     ASSERT_EQ(fresh.calls.size(), 1u);
     EXPECT_EQ(world().ScheduledCount(), 0u);
+}
+
+// Objects go every frame in a battle; the list of live objects closes its gaps only now and then,
+// but whoever asks sees every live object once, in creation order, and the count is always right.
+TEST_F(WorldCore, TheLiveObjectsAreListedInCreationOrderWhateverGoesAndComes) {
+    std::vector<GameObject*> made;
+    for (int i = 0; i < 40; ++i)
+        made.push_back(world().Create("o"));
+    const auto expect = [&](const char* when) {
+        std::vector<GameObject*> live;
+        for (GameObject* o : made) {
+            if (o) live.push_back(o);
+        }
+        EXPECT_EQ(world().ObjectCount(), live.size()) << when;
+        const std::span<GameObject* const> listed = world().LiveObjects();
+        EXPECT_EQ(std::vector<GameObject*>(listed.begin(), listed.end()), live) << when;
+    };
+    const auto destroy = [&](size_t i) {
+        world().Destroy(made[i]);
+        made[i] = nullptr;
+    };
+    destroy(3);
+    destroy(30);
+    Frames(1);
+    EXPECT_EQ(world().ObjectCount(), 38u) << "counted before anyone asks for the list";
+    made.push_back(world().Create("late"));  // made behind the gaps
+    destroy(0);
+    Frames(1);
+    expect("a few gone, one made");
+    for (size_t i = 5; i < 25; i += 2)
+        destroy(i);  // enough to be closed at the end of the frame
+    Frames(1);
+    expect("many gone");
+    made.push_back(world().Create("later"));
+    Frames(1);
+    expect("one more made");
 }
 
 TEST_F(WorldCore, TimeScaleScalesFrameTime) {

@@ -165,7 +165,7 @@ void World::RemoveObject(GameObject* object) {
             std::lower_bound(liveOrder_.begin(), liveOrder_.end(), object->order_) - liveOrder_.begin());
         assert(place < live_.size() && liveOrder_[place] == object->order_);
         live_[place] = nullptr;
-        liveDirty_ = true;
+        ++liveHoles_;
         liveFirstHole_ = std::min(liveFirstHole_, place);
         for (auto& c : object->components_) {
             for (int k = 0; k < 2; ++k) {
@@ -185,6 +185,21 @@ void World::RemoveObject(GameObject* object) {
     ObjectRows::Live().Remove(row);
 }
 
+void World::CloseLiveGaps() {
+    if (liveHoles_ == 0) return;
+    // The objects before the first gap keep their places.
+    size_t out = std::min(liveFirstHole_, live_.size());
+    for (size_t i = out; i < live_.size(); ++i) {
+        if (!live_[i]) continue;
+        live_[out] = live_[i];
+        liveOrder_[out++] = liveOrder_[i];
+    }
+    live_.resize(out);
+    liveOrder_.resize(out);
+    liveHoles_ = 0;
+    liveFirstHole_ = SIZE_MAX;
+}
+
 void World::FlushDestroyed() {
     FlushLoads();
     while (!destroyQueue_.empty()) {
@@ -195,20 +210,9 @@ void World::FlushDestroyed() {
         }
         destroyBatch_.clear();
     }
-    if (liveDirty_) {
-        // Most removals are recent clones near the end: the objects before the first hole keep
-        // their places, so a big battle does not touch every object each frame.
-        size_t out = std::min(liveFirstHole_, live_.size());
-        for (size_t i = out; i < live_.size(); ++i) {
-            if (!live_[i]) continue;
-            live_[out] = live_[i];
-            liveOrder_[out++] = liveOrder_[i];
-        }
-        live_.resize(out);
-        liveOrder_.resize(out);
-        liveDirty_ = false;
-        liveFirstHole_ = SIZE_MAX;
-    }
+    // Closing the gaps moves every object after the first one gone, and in a big battle something
+    // goes every frame: as for the step lists, the gaps wait until they are an eighth of the list.
+    if (8 * liveHoles_ >= live_.size() && liveHoles_ > 0) CloseLiveGaps();
     CompactStepList(updateList_, false);
     CompactStepList(guiList_, true);
 }
@@ -496,7 +500,7 @@ void World::ClearScene() {
         b.objects.clear();
     templates_.clear();
     schedule_ = {};
-    liveDirty_ = false;
+    liveHoles_ = 0;
     liveFirstHole_ = SIZE_MAX;
     Physics::ResetWorld();
 }

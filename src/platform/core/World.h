@@ -70,7 +70,7 @@ class World {
     void Destroy(GameObject* object, float delay = 0.0f);
     void Destroy(ObjectRef object, float delay = 0.0f) { Destroy(object.Get(), delay); }
     /// Live objects in creation order (for tools and tests; game code searches by tag).
-    size_t ObjectCount() const { return live_.size(); }
+    size_t ObjectCount() const { return live_.size() - liveHoles_; }
     GameObject* Resolve(uint32_t index, uint32_t generation) const;
     /// Asks for the slot Resolve() will read (see ObjectRef::Prefetch).
     void PrefetchSlot(uint32_t index) const {
@@ -151,7 +151,10 @@ class World {
     /// Removes the objects destroyed so far (end-of-frame work, also usable by tests).
     void FlushDestroyed();
     /// Every live object in creation order; the span is invalidated by creation and removal.
-    std::span<GameObject* const> LiveObjects() const { return live_; }
+    std::span<GameObject* const> LiveObjects() {
+        CloseLiveGaps();
+        return live_;
+    }
 
   private:
     friend class GameObject;
@@ -182,6 +185,9 @@ class World {
     void RunUpdates();
     void RunScheduled();
     void ClearScene();
+    /// Closes the live list's gaps: when they are an eighth of it at the end of a frame, or when
+    /// someone asks for the list.
+    void CloseLiveGaps();
     void RemoveObject(GameObject* object);
     void IndexTag(GameObject* object);
     void UnindexTag(GameObject* object);
@@ -216,7 +222,7 @@ class World {
 
     std::vector<Slot> slots_;
     std::vector<uint32_t> freeSlots_;
-    std::vector<GameObject*> live_;    // creation order; compacted at the end of a frame
+    std::vector<GameObject*> live_;    // creation order; nullptr where one went (see CloseLiveGaps)
     std::vector<uint64_t> liveOrder_;  // beside it: each one's CreationOrder(), to find it by
     uint64_t nextOrder_ = 0;
     std::vector<Component*> pendingLoad_;
@@ -234,7 +240,7 @@ class World {
     std::priority_queue<Scheduled, std::vector<Scheduled>, std::greater<>> schedule_;
     uint64_t scheduleSeq_ = 0;
     int buildingPrototype_ = 0;
-    bool liveDirty_ = false;
+    size_t liveHoles_ = 0;             // removed objects not yet closed over in `live_`
     size_t liveFirstHole_ = SIZE_MAX;  // the earliest removed object since the last compaction
 
     double time_ = 0.0;
