@@ -212,7 +212,7 @@ void World::FlushDestroyed() {
     }
     // Closing the gaps moves every object after the first one gone, and in a big battle something
     // goes every frame: as for the step lists, the gaps wait until they are an eighth of the list.
-    if (8 * liveHoles_ >= live_.size() && liveHoles_ > 0) CloseLiveGaps();
+    if (8 * liveHoles_ >= live_.size()) CloseLiveGaps();
     CompactStepList(updateList_, false);
     CompactStepList(guiList_, true);
 }

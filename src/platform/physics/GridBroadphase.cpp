@@ -110,23 +110,21 @@ const GridBroadphase::Cell* GridBroadphase::FindCell(uint64_t key) const {
     return nullptr;
 }
 
-/// Calls `visit(key)` for every cell of `level` that the box touches; false (and no call) when that
-/// would be more than `limit` cells.
-GridBroadphase::Span GridBroadphase::SpanOf(int level, const btVector3& aabbMin,
-                                            const btVector3& aabbMax) const {
+// Inline: every body's filing runs it, through ForCellsIn.
+[[gnu::always_inline]] inline GridBroadphase::Span GridBroadphase::SpanOf(int level, const btVector3& aabbMin,
+                                                                          const btVector3& aabbMax) const {
     return {Coord(level, aabbMin.x()), Coord(level, aabbMax.x()), Coord(level, aabbMin.y()),
             Coord(level, aabbMax.y()), Coord(level, aabbMin.z()), Coord(level, aabbMax.z())};
 }
 
+/// Calls `visit(key)` for every cell of `level` that the box touches; false (and no call) when that
+/// would be more than `limit` cells.
 template <class Visit>
 bool GridBroadphase::ForCellsIn(int level, const btVector3& aabbMin, const btVector3& aabbMax, size_t limit,
                                 Visit&& visit) const {
-    // Its own arithmetic, not SpanOf's: every body's filing runs this.
-    const int x0 = Coord(level, aabbMin.x()), x1 = Coord(level, aabbMax.x());
-    const int y0 = Coord(level, aabbMin.y()), y1 = Coord(level, aabbMax.y());
-    const int z0 = Coord(level, aabbMin.z()), z1 = Coord(level, aabbMax.z());
-    const double count = (double(x1) - x0 + 1) * (double(y1) - y0 + 1) * (double(z1) - z0 + 1);
-    if (count > static_cast<double>(limit)) return false;
+    const Span span = SpanOf(level, aabbMin, aabbMax);
+    if (span.Cells() > static_cast<double>(limit)) return false;
+    const auto [x0, x1, y0, y1, z0, z1] = span;
     constexpr uint64_t mask = (1ull << kCoordBits) - 1;
     const uint64_t high = static_cast<uint64_t>(level) << (3 * kCoordBits);
     for (int x = x0; x <= x1; ++x) {
