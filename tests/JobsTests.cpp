@@ -30,6 +30,7 @@ TEST_F(JobPool, EveryItemRunsOnceByItsOwnLoop) {
         {1, 1000, 64}, {2, 1000, 64}, {4, 1000, 64}, {4, 1000, 7},  // a last chunk that is short
         {4, 0, 64},    {4, 5, 64},    {3, 64, 64},   {4, 65, 64},   // none, one chunk, one item over
         {8, 3, 1},     {4, 1000, 0},                                // more threads than items; chunk 0 is 1
+        {4, 193, 64},  {4, 256, 64},  {8, 5, 1},     {2, 4, 1},     // just short of four chunks, and four
     };
     for (const Case& c : cases) {
         Jobs::SetThreads(c.threads);

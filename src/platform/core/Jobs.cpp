@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <condition_variable>
+#include <cstdint>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -11,6 +12,9 @@ namespace qd::Jobs {
 
 namespace {
 
+// A loop of fewer chunks than this runs on the caller alone.
+constexpr size_t kFewestChunksShared = 8;
+
 struct Loop {
     size_t count = 0;
     size_t chunk = 1;
@@ -18,30 +22,43 @@ struct Loop {
     void* body = nullptr;
 };
 
+// The cursor of the posted loop: the loop's number in the high half, the next chunk's first item in
+// the low half. A worker takes a chunk only while the number is its loop's, so one that wakes after
+// its loop has ended (and another may have begun) takes nothing.
+constexpr int kItemBits = 32;
+constexpr uint64_t kItemMask = (uint64_t{1} << kItemBits) - 1;
+
 struct Pool {
     std::vector<std::thread> workers;
     std::mutex mutex;
     std::condition_variable wake;  // a loop is posted, or the workers are to stop
-    std::condition_variable done;  // every worker has left the loop
-    // Under the mutex: the posted loop, its number, and how many workers have left it.
+    // Under the mutex: the posted loop, its number, and whether the workers are to stop.
     Loop posted;
-    uint64_t number = 0;
-    size_t left = 0;
+    uint32_t number = 0;
     bool stopping = false;
-    std::atomic<size_t> next{0};  // the next chunk's first item of the posted loop
+    std::atomic<uint64_t> cursor{0};
+    std::atomic<size_t> unfinished{0};  // items of the posted loop not yet run
 
-    /// Takes chunks of the loop until none is left.
-    void Drain(const Loop& loop) {
+    /// Takes chunks of loop `tag` until none is left, or the posted loop is another.
+    void Drain(const Loop& loop, uint32_t tag) {
+        uint64_t c = cursor.load(std::memory_order_relaxed);
         for (;;) {
-            const size_t begin = next.fetch_add(loop.chunk, std::memory_order_relaxed);
+            if (static_cast<uint32_t>(c >> kItemBits) != tag) return;
+            const size_t begin = static_cast<size_t>(c & kItemMask);
             if (begin >= loop.count) return;
-            loop.fn(loop.body, begin, std::min(loop.count, begin + loop.chunk));
+            if (!cursor.compare_exchange_weak(c, c + loop.chunk, std::memory_order_acquire,
+                                              std::memory_order_relaxed))
+                continue;
+            const size_t end = std::min(loop.count, begin + loop.chunk);
+            loop.fn(loop.body, begin, end);
+            unfinished.fetch_sub(end - begin, std::memory_order_release);
+            c = cursor.load(std::memory_order_relaxed);
         }
     }
 
     /// A worker's life: `seen` is the number of the last loop posted before it started, which is
     /// not its to run.
-    void Work(uint64_t seen) {
+    void Work(uint32_t seen) {
         for (;;) {
             Loop loop;
             {
@@ -51,11 +68,7 @@ struct Pool {
                 seen = number;
                 loop = posted;
             }
-            Drain(loop);
-            // Every worker leaves every loop before the next is posted, so none takes a chunk of
-            // the next one with this one's body.
-            std::lock_guard lock(mutex);
-            if (++left == workers.size()) done.notify_one();
+            Drain(loop, seen);
         }
     }
 
@@ -94,7 +107,7 @@ void SetThreads(int count) {
     const size_t wanted = static_cast<size_t>(std::clamp(count, 1, MaxThreads()) - 1);
     if (wanted == p.workers.size()) return;
     p.Stop();
-    const uint64_t last = p.number;  // no worker runs now: Stop joined them
+    const uint32_t last = p.number;  // no worker runs now: Stop joined them
     for (size_t i = 0; i < wanted; ++i)
         p.workers.emplace_back([&p, last] { p.Work(last); });
 }
@@ -108,22 +121,34 @@ namespace detail {
 void Run(size_t count, size_t chunk, ChunkFn fn, void* body) {
     Pool& p = ThePool();
     const Loop loop{count, std::max<size_t>(chunk, 1), fn, body};
-    if (p.workers.empty() || count <= loop.chunk) {
+    const size_t chunks = (count + loop.chunk - 1) / loop.chunk;
+    // A sleeping worker takes tens of microseconds to wake, in which the caller runs a few chunks
+    // itself: a shorter loop runs on the caller alone.
+    if (p.workers.empty() || chunks < kFewestChunksShared || count > kItemMask - loop.chunk) {
         for (size_t begin = 0; begin < count; begin += loop.chunk)
             fn(body, begin, std::min(count, begin + loop.chunk));
         return;
     }
+    uint32_t tag;
     {
         std::lock_guard lock(p.mutex);
+        tag = ++p.number;
         p.posted = loop;
-        p.left = 0;
-        p.next.store(0, std::memory_order_relaxed);
-        ++p.number;
+        p.unfinished.store(count, std::memory_order_relaxed);
+        p.cursor.store(uint64_t{tag} << kItemBits, std::memory_order_relaxed);
     }
-    p.wake.notify_all();
-    p.Drain(loop);
-    std::unique_lock lock(p.mutex);
-    p.done.wait(lock, [&] { return p.left == p.workers.size(); });
+    // The caller takes one share itself; wake no more workers than there are others.
+    const size_t helpers = std::min(p.workers.size(), chunks - 1);
+    if (helpers == p.workers.size())
+        p.wake.notify_all();
+    else
+        for (size_t i = 0; i < helpers; ++i)
+            p.wake.notify_one();
+    p.Drain(loop, tag);
+    // What is left are chunks the workers hold: wait for them, not for workers that never came.
+    for (int spins = 0; p.unfinished.load(std::memory_order_acquire) != 0; ++spins) {
+        if (spins > 64) std::this_thread::yield();
+    }
 }
 
 }  // namespace detail

@@ -17,8 +17,9 @@ int Threads();
 int MaxThreads();
 
 /// Runs body(begin, end) over [0, count) in chunks of `chunk` items on the caller and the workers;
-/// returns when every chunk has run. The body must not start another loop, and must touch nothing
-/// another item touches except to read it.
+/// returns when every chunk has run. A loop of fewer than eight chunks runs on the caller alone (a
+/// sleeping worker takes longer to wake than those take to run). The body must not start another
+/// loop, and must touch nothing another item touches except to read it.
 template <class Body>
 void For(size_t count, size_t chunk, Body&& body);
 

@@ -201,31 +201,28 @@ void PrefetchEffect(const Effect* e) {
     __builtin_prefetch(end - 1);
 }
 
-/// Ages every effect of the list on the frame's workers. The list is in no useful order after a long
-/// battle, and each effect leads to its object's row and that row to its parent's: each chunk asks
-/// for them in stages, an effect's own fields furthest ahead and the parent's row nearest, so that
-/// each stage finds what it reads already fetched. The objects themselves are never visited.
+/// Ages the effects list[begin, end). The list is in no useful order after a long battle, and each
+/// effect leads to its object's row and that row to its parent's: the loop asks for them in stages,
+/// an effect's own fields furthest ahead and the parent's row nearest, so that each stage finds what
+/// it reads already fetched. The objects themselves are never visited.
 template <class Effect>
-void AgeAll(const std::vector<Effect*>& list, float dt) {
-    constexpr size_t kChunk = 256;
+void AgeRange(const std::vector<Effect*>& list, size_t begin, size_t end, float dt) {
     constexpr size_t kEffectAhead = 24, kRowAhead = 16, kParentAhead = 8;
     const ObjectRows& rows = ObjectRows::Live();
-    Jobs::For(list.size(), kChunk, [&](size_t begin, size_t end) {
-        for (size_t i = begin; i < end; ++i) {
-            if (i + kEffectAhead < end) PrefetchEffect(list[i + kEffectAhead]);
-            if (i + kRowAhead < end) {
-                const Effect& ahead = *list[i + kRowAhead];
-                rows.PrefetchRowAt(ahead.objectRow);
-                PrefetchEnds(ahead);
-            }
-            if (i + kParentAhead < end) {
-                const Effect& ahead = *list[i + kParentAhead];
-                if (ahead.Started()) rows.PrefetchParentOf(rows.RowOfSlot(ahead.objectSlot, ahead.objectRow));
-            }
-            Effect* e = list[i];
-            if (e->Started() && !rows.Destroying(rows.RowOfSlot(e->objectSlot, e->objectRow))) e->Age(dt);
+    for (size_t i = begin; i < end; ++i) {
+        if (i + kEffectAhead < end) PrefetchEffect(list[i + kEffectAhead]);
+        if (i + kRowAhead < end) {
+            const Effect& ahead = *list[i + kRowAhead];
+            rows.PrefetchRowAt(ahead.objectRow);
+            PrefetchEnds(ahead);
         }
-    });
+        if (i + kParentAhead < end) {
+            const Effect& ahead = *list[i + kParentAhead];
+            if (ahead.Started()) rows.PrefetchParentOf(rows.RowOfSlot(ahead.objectSlot, ahead.objectRow));
+        }
+        Effect* e = list[i];
+        if (e->Started() && !rows.Destroying(rows.RowOfSlot(e->objectSlot, e->objectRow))) e->Age(dt);
+    }
 }
 
 }  // namespace
@@ -235,8 +232,15 @@ void RenderLists::AgeEffects(float dt) {
     // Each emitter and trail writes only its own points, so they age on the frame's workers in any
     // order with the same outcome. As in the frame's walk, ones not started yet and ones whose
     // objects go at the end of this frame are left alone.
-    AgeAll(Emitters(), dt);
-    AgeAll(Trails(), dt);
+    // One loop over both lists, emitters first, so that the workers are woken once a frame.
+    constexpr size_t kChunk = 256;
+    const std::vector<ParticleEmitter*>& emitters = Emitters();
+    const std::vector<Trail*>& trails = Trails();
+    const size_t split = emitters.size();
+    Jobs::For(split + trails.size(), kChunk, [&](size_t begin, size_t end) {
+        if (begin < split) AgeRange(emitters, begin, std::min(end, split), dt);
+        if (end > split) AgeRange(trails, std::max(begin, split) - split, end - split, dt);
+    });
 }
 
 }  // namespace qd
