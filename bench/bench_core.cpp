@@ -1,7 +1,7 @@
 // The engine core's own cost: one frame of 10,000 objects each running one trivial component, and
-// tag look-ups. And the machine's: what a cache line costs to read from memory sets of the stress
-// battles' sizes, in order and in a scattered order, the floor under how a battle ten times larger
-// can cost.
+// tag look-ups; what handing a loop to the worker threads costs. And the machine's: what a cache line costs
+// to read from memory sets of the stress battles' sizes, in order and in a scattered order, the floor under
+// how a battle ten times larger can cost.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/core/Jobs.h"
 #include "platform/core/Log.h"
 #include "platform/core/World.h"
 
@@ -51,6 +52,44 @@ void BM_FindAllWithTag(benchmark::State& state) {
     w.Reset();
 }
 BENCHMARK(BM_FindAllWithTag);
+
+// --- the worker pool -------------------------------------------------------------------------------
+
+/// Spins for about `us` microseconds on the calling thread.
+void Busy(double us) {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::duration<double, std::micro>(us);
+    while (std::chrono::steady_clock::now() < until) {
+    }
+}
+
+/// One parallel loop as the physics step and the effects run them: 16 chunks of 512 items of light
+/// work (10 microseconds a chunk here), after `gap` microseconds of the frame's own work on the
+/// calling thread, which is not counted. Reports the loop's time on range(0) threads: the price of
+/// handing out a loop against the time its chunks take on one thread.
+void BM_ParallelLoop(benchmark::State& state) {
+    qd::Jobs::SetThreads(static_cast<int>(state.range(0)));
+    std::vector<float> items(16 * 512, 1.0f);
+    for (auto _ : state) {
+        state.PauseTiming();
+        Busy(static_cast<double>(state.range(1)));
+        state.ResumeTiming();
+        qd::Jobs::For(items.size(), 512, [&](size_t begin, size_t end) {
+            for (size_t i = begin; i < end; ++i) {
+                float x = items[i];
+                for (int k = 0; k < 16; ++k)
+                    x = x * 0.999f + 0.001f;
+                items[i] = x;
+            }
+        });
+        benchmark::DoNotOptimize(items.data());
+    }
+    qd::Jobs::SetThreads(1);
+}
+BENCHMARK(BM_ParallelLoop)
+    ->ArgsProduct({{1, 2, 4}, {0, 50, 1000}})
+    ->ArgNames({"threads", "gap_us"})
+    ->Iterations(2000)
+    ->Unit(benchmark::kMicrosecond);
 
 // --- the machine's memory --------------------------------------------------------------------------
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <mutex>
@@ -14,6 +15,17 @@ namespace {
 
 // A loop of fewer chunks than this runs on the caller alone.
 constexpr size_t kFewestChunksShared = 8;
+// How long a worker watches for the next loop before it sleeps.
+constexpr std::chrono::microseconds kWatch{100};
+
+/// Tells the core that this thread is waiting on memory another writes.
+inline void CpuRelax() {
+#if defined(__x86_64__) || defined(__i386__)
+    __builtin_ia32_pause();
+#elif defined(__aarch64__) || defined(__arm__)
+    __asm__ volatile("yield");
+#endif
+}
 
 struct Loop {
     size_t count = 0;
@@ -56,10 +68,17 @@ struct Pool {
         }
     }
 
+    /// Whether chunks of loop `tag` are still to be taken.
+    bool Left(const Loop& loop, uint32_t tag) const {
+        const uint64_t c = cursor.load(std::memory_order_relaxed);
+        return static_cast<uint32_t>(c >> kItemBits) == tag && (c & kItemMask) < loop.count;
+    }
+
     /// A worker's life: `seen` is the number of the last loop posted before it started, which is
     /// not its to run.
     void Work(uint32_t seen) {
         for (;;) {
+            AwaitBriefly(seen);
             Loop loop;
             {
                 std::unique_lock lock(mutex);
@@ -68,7 +87,23 @@ struct Pool {
                 seen = number;
                 loop = posted;
             }
+            if (Left(loop, seen)) wake.notify_one();
             Drain(loop, seen);
+        }
+    }
+
+    /// The loops of one frame come close together (the physics step's, then the effects'), and a
+    /// worker that sleeps takes tens of microseconds to wake: after a loop, a worker watches for the
+    /// next one for a short while before it sleeps.
+    void AwaitBriefly(uint32_t seen) const {
+        const auto until = std::chrono::steady_clock::now() + kWatch;
+        for (;;) {
+            for (int i = 0; i < 64; ++i) {
+                if (static_cast<uint32_t>(cursor.load(std::memory_order_relaxed) >> kItemBits) != seen)
+                    return;
+                CpuRelax();
+            }
+            if (std::chrono::steady_clock::now() >= until) return;
         }
     }
 
@@ -137,13 +172,9 @@ void Run(size_t count, size_t chunk, ChunkFn fn, void* body) {
         p.unfinished.store(count, std::memory_order_relaxed);
         p.cursor.store(uint64_t{tag} << kItemBits, std::memory_order_relaxed);
     }
-    // The caller takes one share itself; wake no more workers than there are others.
-    const size_t helpers = std::min(p.workers.size(), chunks - 1);
-    if (helpers == p.workers.size())
-        p.wake.notify_all();
-    else
-        for (size_t i = 0; i < helpers; ++i)
-            p.wake.notify_one();
+    // Waking a sleeping thread costs its waker microseconds: the caller wakes one worker, and each
+    // worker that finds chunks left wakes the next.
+    p.wake.notify_one();
     p.Drain(loop, tag);
     // What is left are chunks the workers hold: wait for them, not for workers that never came.
     for (int spins = 0; p.unfinished.load(std::memory_order_acquire) != 0; ++spins) {
