@@ -1,6 +1,7 @@
 // Rigid bodies, colliders, contact entries and the ray cast, through the World's frame loop.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <functional>
@@ -8,6 +9,7 @@
 #include <vector>
 
 #include "TestSupport.h"
+#include "platform/core/Jobs.h"
 #include "platform/core/Random.h"
 #include "platform/physics/Physics.h"
 
@@ -725,6 +727,100 @@ TEST_F(PhysicsTest, SeededRunsAreIdentical) {
     ASSERT_EQ(first.first.size(), second.first.size());
     for (size_t i = 0; i < first.first.size(); ++i)
         EXPECT_EQ(first.first[i], second.first[i]) << i;
+}
+
+/// A crowd large enough that the physics step shares its passes out to the workers, with every kind
+/// of body the shared passes leave to the step's own thread: boxes (Bullet's own bounds), a body
+/// with a collider on a descendant moved by code, bodies whose object goes, bodies sped up into a
+/// coarser level of the grid, a runaway, and for a while a moving body that is another's child.
+/// Returns every position, the contact log and what a fan of rays strikes.
+std::vector<float> StepACrowd(World& world, int threads) {
+    world.Reset();
+    Log().clear();
+    Jobs::SetThreads(threads);
+    Random::Seed(5);
+    std::vector<ObjectRef> crowd;
+    const auto add = [&](const char* name, Vec3 at, Vec3 velocity) {
+        GameObject* o = world.Create(name);
+        o->SetPosition(at);
+        auto& body = o->AddComponent<RigidBody>();
+        body.SetVelocity(velocity);
+        o->AddComponent<Recorder>();
+        crowd.push_back(o);
+        return o;
+    };
+    const auto anywhere = [] {
+        return Vec3{Random::Range(-120.0f, 120.0f), Random::Range(-120.0f, 120.0f),
+                    Random::Range(-120.0f, 120.0f)};
+    };
+    for (int i = 0; i < 6000; ++i) {
+        const Vec3 v{Random::Range(-10.0f, 10.0f), Random::Range(-10.0f, 10.0f),
+                     Random::Range(-10.0f, 10.0f)};
+        GameObject* o = add(i % 16 == 0 ? "shot" : "ship", anywhere(), i % 16 == 0 ? v * 40.0f : v);
+        o->GetComponent<RigidBody>()->continuous = i % 16 == 0;
+        if (i % 200 == 7) {
+            o->AddComponent<BoxCollider>().size = Vec3(3.0f, 1.0f, 2.0f);
+            continue;
+        }
+        auto& c = o->AddComponent<SphereCollider>();
+        c.radius = i % 16 == 0 ? 0.2f : Random::Range(0.5f, 2.0f);
+        c.isTrigger = i % 8 == 3;
+    }
+    GameObject* carrier = add("carrier", {0.0f, 0.0f, 0.0f}, {1.0f, 0.0f, 0.0f});
+    carrier->AddComponent<SphereCollider>().radius = 4.0f;
+    GameObject* arm = world.Create("arm", carrier);
+    GameObject* hand = world.Create("hand", arm);
+    hand->SetLocalPosition({0.0f, 6.0f, 0.0f});
+    hand->AddComponent<SphereCollider>().radius = 1.0f;
+    GameObject* runaway = add("runaway", {50.0f, 50.0f, 50.0f}, {1e7f, 0.0f, 0.0f});
+    runaway->AddComponent<SphereCollider>();
+    GameObject* rider = nullptr;
+    for (int frame = 0; frame < 40; ++frame) {
+        arm->SetLocalRotation(EulerDegrees({0.0f, 0.0f, 9.0f * static_cast<float>(frame)}));
+        if (frame == 10) {
+            for (size_t i = 0; i < 6000; i += 50)
+                world.Destroy(crowd[i].Get());
+            for (size_t i = 3; i < crowd.size(); i += 97) {
+                if (GameObject* o = crowd[i].Get()) {
+                    RigidBody& body = *o->GetComponent<RigidBody>();
+                    body.SetVelocity(body.Velocity() * 60.0f);
+                }
+            }
+        }
+        if (frame == 20) {
+            rider = world.Create("rider", carrier);
+            rider->AddComponent<RigidBody>().SetVelocity({0.0f, 3.0f, 0.0f});
+            rider->AddComponent<SphereCollider>();
+        }
+        if (frame == 30) world.Destroy(rider);
+        world.Step(1.0f / 60.0f);
+    }
+    std::vector<float> out;
+    for (const ObjectRef& ref : crowd) {
+        const GameObject* o = ref.Get();
+        const Vec3 p = o ? o->Position() : Vec3(-1.0f);
+        out.insert(out.end(), {p.x, p.y, p.z});
+    }
+    for (const ContactRecord& r : Log())
+        out.insert(out.end(), {static_cast<float>(r.self.size()), static_cast<float>(r.other.size()),
+                               r.trigger ? 1.0f : 0.0f});
+    for (int k = 0; k < 64; ++k) {
+        RaycastHit hit;
+        const float a = static_cast<float>(k) * 0.1f;
+        const bool struck =
+            Physics::Raycast({0.0f, 0.0f, 0.0f}, {std::cos(a), std::sin(a), 0.3f}, 400.0f, &hit);
+        out.insert(out.end(), {struck ? hit.distance : -1.0f, struck ? hit.point.x : 0.0f});
+    }
+    out.push_back(static_cast<float>(Log().size()));
+    return out;
+}
+
+TEST_F(PhysicsTest, ACrowdStepsTheSameOnOneThreadOrSeveral) {
+    const std::vector<float> alone = StepACrowd(world(), 1);
+    ASSERT_GT(alone.back(), 100.0f);  // the crowd did meet
+    for (int threads : {2, 4})
+        EXPECT_EQ(StepACrowd(world(), threads), alone) << threads << " threads";
+    Jobs::SetThreads(1);
 }
 
 }  // namespace

@@ -218,6 +218,13 @@ void GridBroadphase::SetBounds(uint32_t id, const btVector3& aabbMin, const btVe
     Place(id, aabbMin, aabbMax);
 }
 
+bool GridBroadphase::SetBoundsBeforePairs(uint32_t id, const btVector3& aabbMin, const btVector3& aabbMax) {
+    const int level = LevelOf(aabbMin, aabbMax);
+    if (level == kHuge || level != levels_[id]) return false;
+    boxes_[id] = {aabbMin, aabbMax};
+    return true;
+}
+
 void GridBroadphase::getAabb(btBroadphaseProxy* proxy, btVector3& aabbMin, btVector3& aabbMax) const {
     const Box& b = boxes_[static_cast<Proxy*>(proxy)->id];
     aabbMin = b.min;

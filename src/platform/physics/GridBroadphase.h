@@ -47,6 +47,11 @@ class GridBroadphase final : public btBroadphaseInterface {
     static uint32_t IdOf(const btBroadphaseProxy* proxy);
     /// setAabb by that number.
     void SetBounds(uint32_t id, const btVector3& aabbMin, const btVector3& aabbMax);
+    /// The same from one of several threads at once, each with its own ids, while nothing else uses
+    /// the broadphase: only for bounds that stay in the proxy's level (false, and nothing written,
+    /// when they would not: SetBounds then, on one thread). The proxy is not listed as moved for
+    /// queries, so it must be followed by the pair search, which files every proxy anew.
+    bool SetBoundsBeforePairs(uint32_t id, const btVector3& aabbMin, const btVector3& aabbMax);
 
     static constexpr int kLevels = 8;
 

@@ -26,6 +26,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "platform/core/Jobs.h"
 #include "platform/core/Pool.h"
 #include "platform/core/World.h"
 #include "platform/physics/GridBroadphase.h"
@@ -230,6 +231,14 @@ struct State {
     std::vector<btPersistentManifold*> manifolds;
     std::vector<btCollisionObject*> solveBodies;
     std::vector<uint32_t> swept;  // this step's fast bodies by index, in body order
+    // What the workers' share of a pass leaves to the step's own thread, a list per chunk of bodies:
+    // body indices, in body order, each with the kind of work left (see PushTransforms, Integrate).
+    struct Left {
+        uint32_t body;
+        uint32_t kind;
+    };
+    std::vector<std::vector<Left>> left;
+    std::vector<uint8_t> chunkHasChild;  // per chunk: a moving body that is another's child was pushed
     struct Candidate {
         uint64_t key;  // mover serial, then other serial
         const Part* mover;
@@ -745,39 +754,49 @@ void RefreshBounds(Part& p) {
     s.broadphase->setAabb(o.getBroadphaseHandle(), lo, hi, s.dispatcher.get());
 }
 
-/// The same for part `k` of a body, from its motion row: from the pose to the predicted end for a
-/// body that moves by velocity.
+/// A plain sphere part's bounds from its motion row: from the pose to the predicted end for a body
+/// that moves by velocity. False for a runaway body, whose bounds Bullet must see.
+bool SphereBounds(const Motion& m, int k, btVector3& lo, btVector3& hi) {
+    const btScalar r = m.sphereRadius[k];
+    const btVector3 extent(r, r, r);
+    const btVector3 threshold(gContactBreakingThreshold, gContactBreakingThreshold,
+                              gContactBreakingThreshold);
+    lo = m.pose.getOrigin() - extent;
+    hi = m.pose.getOrigin() + extent;
+    lo -= threshold;
+    hi += threshold;
+    if (m.kinematic) return true;
+    btVector3 endLo = m.end - extent;
+    btVector3 endHi = m.end + extent;
+    endLo -= threshold;
+    endHi += threshold;
+    lo.setMin(endLo);
+    hi.setMax(endHi);
+    return (hi - lo).length2() < btScalar(1e12);
+}
+
+/// The same for part `k` of a body, from its motion row.
 void RefreshBounds(Motion& m, int k) {
     const uint32_t id = m.grid[k];
     if (id == Motion::kOut) return;
     State& s = S();
-    const btScalar r = m.sphereRadius[k];
-    if (r == 0.0f) {
+    btVector3 lo, hi;
+    if (m.sphereRadius[k] == 0.0f || !SphereBounds(m, k, lo, hi)) {
+        // Another shape, or a runaway body: Bullet takes that out of the simulation.
         Mirror(m);
         s.world->updateSingleAabb(m.parts[k]);
         return;
     }
-    const btVector3 extent(r, r, r);
-    const btVector3 threshold(gContactBreakingThreshold, gContactBreakingThreshold,
-                              gContactBreakingThreshold);
-    btVector3 lo = m.pose.getOrigin() - extent;
-    btVector3 hi = m.pose.getOrigin() + extent;
-    lo -= threshold;
-    hi += threshold;
-    if (!m.kinematic) {
-        btVector3 endLo = m.end - extent;
-        btVector3 endHi = m.end + extent;
-        endLo -= threshold;
-        endHi += threshold;
-        lo.setMin(endLo);
-        hi.setMax(endHi);
-        if (!((hi - lo).length2() < btScalar(1e12))) {
-            Mirror(m);
-            s.world->updateSingleAabb(m.parts[k]);  // a runaway body: Bullet takes it out of the simulation
-            return;
-        }
-    }
     s.broadphase->SetBounds(id, lo, hi);
+}
+
+/// The same on a worker, for a plain sphere part: false (nothing written) when the bounds need the
+/// step's own thread (a runaway body, a change of the grid's level).
+bool RefreshBoundsShared(const Motion& m, int k) {
+    const uint32_t id = m.grid[k];
+    if (id == Motion::kOut) return true;
+    btVector3 lo, hi;
+    return SphereBounds(m, k, lo, hi) && S().broadphase->SetBoundsBeforePairs(id, lo, hi);
 }
 
 /// Moves compound children that sit on descendants moved by code; true when any moved.
@@ -802,65 +821,143 @@ bool NeedsRow(const Motion& m, const ObjectRows& rows) {
     return m.readRow || m.hasParent || m.syncChildren || rows.Touched(m.ownerSlot);
 }
 
-/// The motion rows stream in order; the rows of the bodies' objects do not: a few places ahead, asks
-/// for the object's row, which the walk writes next (or, with `reading`, reads if it must).
-void PrefetchRows(const std::vector<Motion>& motion, size_t i, bool reading = false) {
-    if (i + 8 >= motion.size()) return;
+/// The motion rows stream in order; the rows of the bodies' objects do not: a few places ahead
+/// (within [.., end)), asks for the object's row, which the walk writes next (or, with `reading`,
+/// reads if it must).
+void PrefetchRows(const std::vector<Motion>& motion, size_t i, size_t end, bool reading = false) {
+    if (i + 8 >= end) return;
     const Motion& m = motion[i + 8];
     if (!m.body) return;
     const ObjectRows& rows = ObjectRows::Live();
     if (!reading || NeedsRow(m, rows)) rows.PrefetchRow(m.ownerSlot);
 }
 
-void PushTransforms(float dt) {
+/// Bodies per chunk of the physics passes that run on the frame's workers.
+constexpr size_t kBodyChunk = 512;
+
+/// What a push on a worker leaves to the step's own thread.
+enum Leftover : uint32_t {
+    kLeftNothing,
+    kLeftBody,    // the whole push: nothing of the body was touched
+    kLeftBounds,  // only the parts' bounds
+};
+
+/// Pushes a body's object transform into its motion row and its bounds into the broadphase. With
+/// `shared` (on a worker) it leaves to the step's own thread whatever touches more than the body's
+/// own rows and bounds: a body whose object goes, compound children, shapes whose bounds Bullet
+/// computes, bounds that change level; it says which.
+Leftover PushBody(Motion& m, float dt, ObjectRows& rows, bool shared) {
+    if (!m.body || m.gone) return kLeftNothing;  // a hole, or a body whose object goes this frame
+    const bool needsRow = NeedsRow(m, rows);
+    if (shared) {
+        if (m.syncChildren) return kLeftBody;
+        for (int k = 0; k < 2; ++k) {
+            if (m.grid[k] != Motion::kOut && m.sphereRadius[k] == 0.0f) return kLeftBody;
+        }
+        if (needsRow && rows.Destroying(rows.RowOfSlot(m.ownerSlot))) return kLeftBody;
+    }
+    Vec3 pos = m.lastPosition;
+    Quat rot = m.lastRotation;
+    if (needsRow) {
+        rows.TakeTouched(m.ownerSlot);
+        m.readRow = false;
+        const uint32_t row = rows.RowOfSlot(m.ownerSlot);
+        if (rows.Destroying(row)) {
+            if (m.parts[0] || m.parts[1]) DestroyParts(*m.body);
+            m.gone = true;
+            return kLeftNothing;
+        }
+        pos = rows.Position(row);
+        rot = rows.Rotation(row);
+        m.hasParent = rows.Parent(row) != ObjectRows::kNone;
+    }
+    if (m.kinematic) m.kinematicVelocity = (pos - m.lastPosition) / dt;
+    bool childrenMoved = false;
+    if (m.syncChildren) {
+        // Both parts sync, whether or not the first one moved.
+        RigidBody::Impl& b = *m.body;
+        const bool mainChildrenMoved = b.main.syncChildren && SyncChildren(b, b.main);
+        const bool triggerChildrenMoved = b.trigger.syncChildren && SyncChildren(b, b.trigger);
+        childrenMoved = mainChildrenMoved || triggerChildrenMoved;
+    }
+    const bool turned = rot != m.lastRotation;
+    const bool moved = turned || pos != m.lastPosition;
+    m.lastPosition = pos;
+    m.lastRotation = rot;
+    const bool hasBody = m.parts[0] != nullptr;
+    if (hasBody && m.kinematic) m.velocity = ToBt(m.kinematicVelocity);
+    const bool moving = hasBody && !m.kinematic && !m.velocity.fuzzyZero();
+    if (!moved && !childrenMoved && !moving) return kLeftNothing;
+    if (!hasBody) return kLeftNothing;
+    if (turned || !m.basisOfRotation) {
+        m.pose = btTransform(ToBt(rot), ToBt(pos));
+        m.basisOfRotation = true;
+    } else {
+        m.pose.setOrigin(ToBt(pos));  // the same basis as the same rotation gives, without its cost
+    }
+    m.end = moving ? m.pose.getOrigin() + m.velocity * dt : m.pose.getOrigin();
+    if (shared) {
+        // Both or neither: a part set here is set again, to the same, on the step's thread.
+        return RefreshBoundsShared(m, 0) && RefreshBoundsShared(m, 1) ? kLeftNothing : kLeftBounds;
+    }
+    RefreshBounds(m, 0);
+    RefreshBounds(m, 1);
+    return kLeftNothing;
+}
+
+/// Sizes the per-chunk lists for a pass over `count` bodies and empties them.
+void StartChunks(size_t count) {
+    State& s = S();
+    const size_t chunks = (count + kBodyChunk - 1) / kBodyChunk;
+    if (s.left.size() < chunks) s.left.resize(chunks);
+    if (s.chunkHasChild.size() < chunks) s.chunkHasChild.resize(chunks);
+    for (size_t c = 0; c < chunks; ++c) {
+        s.left[c].clear();
+        s.chunkHasChild[c] = 0;
+    }
+}
+
+/// Whether a body moved by velocity is another object's child: its write-back reads its parent's
+/// row, which another body's write-back may be writing.
+bool MovingChild(const Motion& m) {
+    return m.body && !m.gone && !m.kinematic && m.hasParent;
+}
+
+/// Pushes every body, the bodies cut into chunks on the frame's workers. Each body writes only its
+/// own motion row, its own touched mark and its own bounds; what would touch more is left, in body
+/// order, for this thread after the chunks, which gives what pushing them one by one gives: the
+/// broadphase files every body anew at the pair search that follows, whatever the order in which
+/// their bounds were set. Returns whether any moving body is a child (see Integrate).
+bool PushTransforms(float dt) {
     State& s = S();
     ObjectRows& rows = ObjectRows::Live();
-    for (size_t i = 0; i < s.motion.size(); ++i) {
-        PrefetchRows(s.motion, i, true);
-        Motion& m = s.motion[i];
-        if (!m.body || m.gone) continue;  // a hole, or a body whose object goes this frame
-        Vec3 pos = m.lastPosition;
-        Quat rot = m.lastRotation;
-        if (NeedsRow(m, rows)) {
-            rows.TakeTouched(m.ownerSlot);
-            m.readRow = false;
-            const uint32_t row = rows.RowOfSlot(m.ownerSlot);
-            if (rows.Destroying(row)) {
-                if (m.parts[0] || m.parts[1]) DestroyParts(*m.body);
-                m.gone = true;
-                continue;
+    const size_t count = s.motion.size();
+    StartChunks(count);
+    Jobs::For(count, kBodyChunk, [&](size_t begin, size_t end) {
+        std::vector<State::Left>& left = s.left[begin / kBodyChunk];
+        bool child = false;
+        for (size_t i = begin; i < end; ++i) {
+            PrefetchRows(s.motion, i, end, true);
+            Motion& m = s.motion[i];
+            const Leftover l = PushBody(m, dt, rows, true);
+            if (l != kLeftNothing) left.push_back({static_cast<uint32_t>(i), l});
+            child = child || MovingChild(m);
+        }
+        s.chunkHasChild[begin / kBodyChunk] = child;
+    });
+    bool anyChild = false;
+    for (size_t c = 0; c * kBodyChunk < count; ++c) {
+        for (const State::Left& l : s.left[c]) {
+            Motion& m = s.motion[l.body];
+            if (l.kind == kLeftBody) {
+                PushBody(m, dt, rows, false);
+            } else {
+                RefreshBounds(m, 0);
+                RefreshBounds(m, 1);
             }
-            pos = rows.Position(row);
-            rot = rows.Rotation(row);
-            m.hasParent = rows.Parent(row) != ObjectRows::kNone;
+            anyChild = anyChild || MovingChild(m);
         }
-        if (m.kinematic) m.kinematicVelocity = (pos - m.lastPosition) / dt;
-        bool childrenMoved = false;
-        if (m.syncChildren) {
-            // Both parts sync, whether or not the first one moved.
-            RigidBody::Impl& b = *m.body;
-            const bool mainChildrenMoved = b.main.syncChildren && SyncChildren(b, b.main);
-            const bool triggerChildrenMoved = b.trigger.syncChildren && SyncChildren(b, b.trigger);
-            childrenMoved = mainChildrenMoved || triggerChildrenMoved;
-        }
-        const bool turned = rot != m.lastRotation;
-        const bool moved = turned || pos != m.lastPosition;
-        m.lastPosition = pos;
-        m.lastRotation = rot;
-        const bool hasBody = m.parts[0] != nullptr;
-        if (hasBody && m.kinematic) m.velocity = ToBt(m.kinematicVelocity);
-        const bool moving = hasBody && !m.kinematic && !m.velocity.fuzzyZero();
-        if (!moved && !childrenMoved && !moving) continue;
-        if (!hasBody) continue;
-        if (turned || !m.basisOfRotation) {
-            m.pose = btTransform(ToBt(rot), ToBt(pos));
-            m.basisOfRotation = true;
-        } else {
-            m.pose.setOrigin(ToBt(pos));  // the same basis as the same rotation gives, without its cost
-        }
-        m.end = moving ? m.pose.getOrigin() + m.velocity * dt : m.pose.getOrigin();
-        RefreshBounds(m, 0);
-        RefreshBounds(m, 1);
+        anyChild = anyChild || s.chunkHasChild[c];
     }
     for (Collider::Impl* c : s.statics) {
         GameObject& o = c->component->Object();
@@ -878,6 +975,7 @@ void PushTransforms(float dt) {
         SetPose(c->part, btTransform(ToBt(rot), ToBt(at)));
         RefreshBounds(c->part);
     }
+    return anyChild;
 }
 
 uint64_t ManifoldKey(const btPersistentManifold* m) {
@@ -959,34 +1057,55 @@ void WriteBackBody(Motion& m) {
     }
 }
 
+/// Moves a body to its end of step and, unless a sweep may stop it (then true: the caller lists it
+/// for the sweeps), writes it back to its object.
+bool IntegrateBody(Motion& m, float dt, uint64_t step) {
+    if (!m.body || m.kinematic || m.gone) return false;
+    if (m.parts[0]) {
+        m.from = m.pose.getOrigin();
+        m.to = m.from + m.velocity * dt;
+        // The bounds set at the step's start already cover this end (bodies whose speed the
+        // solver changed are refreshed below).
+        m.pose.setOrigin(m.to);
+        m.end = m.to;
+        if (m.continuous && (m.to - m.from).length() > m.sweepReach) {
+            m.sweptStep = step;
+            if (m.grid[0] != Motion::kOut) return true;
+        }
+    } else {
+        m.from = ToBt(m.lastPosition);
+        m.to = m.from + ToBt(m.body->velocity) * dt;
+    }
+    WriteBackBody(m);
+    return false;
+}
+
 /// Moves every body to its end of step. A body that no sweep can stop has its end now and is
-/// written back to its object in the same pass; the swept ones are listed for the sweeps.
-void Integrate(float dt) {
+/// written back to its object in the same pass; the swept ones are listed for the sweeps. The
+/// bodies are cut into chunks on the frame's workers unless a moving body is a child, whose
+/// write-back reads its parent's row: then one by one, in order.
+void Integrate(float dt, bool movingChildren) {
     State& s = S();
     s.swept.clear();
-    for (size_t i = 0; i < s.motion.size(); ++i) {
-        PrefetchRows(s.motion, i);
-        Motion& m = s.motion[i];
-        if (!m.body || m.kinematic || m.gone) continue;
-        if (m.parts[0]) {
-            m.from = m.pose.getOrigin();
-            m.to = m.from + m.velocity * dt;
-            // The bounds set at the step's start already cover this end (bodies whose speed the
-            // solver changed are refreshed below).
-            m.pose.setOrigin(m.to);
-            m.end = m.to;
-            if (m.continuous && (m.to - m.from).length() > m.sweepReach) {
-                m.sweptStep = s.steps;
-                if (m.grid[0] != Motion::kOut) {
-                    s.swept.push_back(static_cast<uint32_t>(i));
-                    continue;
-                }
-            }
-        } else {
-            m.from = ToBt(m.lastPosition);
-            m.to = m.from + ToBt(m.body->velocity) * dt;
+    const size_t count = s.motion.size();
+    if (movingChildren) {
+        for (size_t i = 0; i < count; ++i) {
+            PrefetchRows(s.motion, i, count);
+            if (IntegrateBody(s.motion[i], dt, s.steps)) s.swept.push_back(static_cast<uint32_t>(i));
         }
-        WriteBackBody(m);
+    } else {
+        StartChunks(count);
+        Jobs::For(count, kBodyChunk, [&](size_t begin, size_t end) {
+            std::vector<State::Left>& swept = s.left[begin / kBodyChunk];
+            for (size_t i = begin; i < end; ++i) {
+                PrefetchRows(s.motion, i, end);
+                if (IntegrateBody(s.motion[i], dt, s.steps)) swept.push_back({static_cast<uint32_t>(i), 0});
+            }
+        });
+        for (size_t c = 0; c * kBodyChunk < count; ++c) {
+            for (const State::Left& l : s.left[c])
+                s.swept.push_back(l.body);
+        }
     }
     for (btCollisionObject* o : s.solveBodies) {
         Motion& m = MotionOf(*PartOf(o)->body);
@@ -1453,7 +1572,7 @@ void FixedStep(float dt) {
     ++s.steps;
     Flush();
     Compact();
-    PushTransforms(dt);
+    const bool movingChildren = PushTransforms(dt);
     if (T().file) T().Step(dt);
     s.world->computeOverlappingPairs();
     MirrorPairs();
@@ -1461,7 +1580,7 @@ void FixedStep(float dt) {
                                             s.dispatcher.get());
     SolveContacts(dt);
     ReadBackSolved();
-    Integrate(dt);
+    Integrate(dt, movingChildren);
     MirrorPairs();  // at the step's end, for the contacts' checks and as the sweeps' targets
     s.entries.clear();
     CollectContacts();
