@@ -87,7 +87,7 @@ struct Pool {
                 seen = number;
                 loop = posted;
             }
-            if (Left(loop, seen)) wake.notify_one();
+            if (Left(loop, seen)) wake.notify_all();
             Drain(loop, seen);
         }
     }
@@ -172,8 +172,8 @@ void Run(size_t count, size_t chunk, ChunkFn fn, void* body) {
         p.unfinished.store(count, std::memory_order_relaxed);
         p.cursor.store(uint64_t{tag} << kItemBits, std::memory_order_relaxed);
     }
-    // Waking a sleeping thread costs its waker microseconds: the caller wakes one worker, and each
-    // worker that finds chunks left wakes the next.
+    // Waking a sleeping thread costs its waker microseconds for each thread woken: the caller wakes
+    // one worker, and a worker that finds chunks left wakes the others.
     p.wake.notify_one();
     p.Drain(loop, tag);
     // What is left are chunks the workers hold: wait for them, not for workers that never came.
