@@ -40,6 +40,10 @@ struct Loop {
 constexpr int kItemBits = 32;
 constexpr uint64_t kItemMask = (uint64_t{1} << kItemBits) - 1;
 
+uint32_t LoopOf(uint64_t cursor) {
+    return static_cast<uint32_t>(cursor >> kItemBits);
+}
+
 struct Pool {
     std::vector<std::thread> workers;
     std::mutex mutex;
@@ -55,7 +59,7 @@ struct Pool {
     void Drain(const Loop& loop, uint32_t tag) {
         uint64_t c = cursor.load(std::memory_order_relaxed);
         for (;;) {
-            if (static_cast<uint32_t>(c >> kItemBits) != tag) return;
+            if (LoopOf(c) != tag) return;
             const size_t begin = static_cast<size_t>(c & kItemMask);
             if (begin >= loop.count) return;
             if (!cursor.compare_exchange_weak(c, c + loop.chunk, std::memory_order_acquire,
@@ -71,7 +75,7 @@ struct Pool {
     /// Whether chunks of loop `tag` are still to be taken.
     bool Left(const Loop& loop, uint32_t tag) const {
         const uint64_t c = cursor.load(std::memory_order_relaxed);
-        return static_cast<uint32_t>(c >> kItemBits) == tag && (c & kItemMask) < loop.count;
+        return LoopOf(c) == tag && (c & kItemMask) < loop.count;
     }
 
     /// A worker's life: `seen` is the number of the last loop posted before it started, which is
@@ -99,8 +103,7 @@ struct Pool {
         const auto until = std::chrono::steady_clock::now() + kWatch;
         for (;;) {
             for (int i = 0; i < 64; ++i) {
-                if (static_cast<uint32_t>(cursor.load(std::memory_order_relaxed) >> kItemBits) != seen)
-                    return;
+                if (LoopOf(cursor.load(std::memory_order_relaxed)) != seen) return;
                 CpuRelax();
             }
             if (std::chrono::steady_clock::now() >= until) return;

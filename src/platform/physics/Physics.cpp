@@ -232,7 +232,8 @@ struct State {
     std::vector<btCollisionObject*> solveBodies;
     std::vector<uint32_t> swept;  // this step's fast bodies by index, in body order
     // What the workers' share of a pass leaves to the step's own thread, a list per chunk of bodies:
-    // body indices, in body order, each with the kind of work left (see PushTransforms, Integrate).
+    // body indices, in body order, each with the kind of work left (PushTransforms) or the swept
+    // bodies (Integrate).
     struct Left {
         uint32_t body;
         uint32_t kind;
@@ -790,6 +791,12 @@ void RefreshBounds(Motion& m, int k) {
     s.broadphase->SetBounds(id, lo, hi);
 }
 
+/// Both parts' bounds.
+void RefreshParts(Motion& m) {
+    RefreshBounds(m, 0);
+    RefreshBounds(m, 1);
+}
+
 /// The same on a worker, for a plain sphere part: false (nothing written) when the bounds need the
 /// step's own thread (a runaway body, a change of the grid's level).
 bool RefreshBoundsShared(const Motion& m, int k) {
@@ -900,8 +907,7 @@ Leftover PushBody(Motion& m, float dt, ObjectRows& rows, bool shared) {
         // Both or neither: a part set here is set again, to the same, on the step's thread.
         return RefreshBoundsShared(m, 0) && RefreshBoundsShared(m, 1) ? kLeftNothing : kLeftBounds;
     }
-    RefreshBounds(m, 0);
-    RefreshBounds(m, 1);
+    RefreshParts(m);
     return kLeftNothing;
 }
 
@@ -952,8 +958,7 @@ bool PushTransforms(float dt) {
             if (l.kind == kLeftBody) {
                 PushBody(m, dt, rows, false);
             } else {
-                RefreshBounds(m, 0);
-                RefreshBounds(m, 1);
+                RefreshParts(m);
             }
             anyChild = anyChild || MovingChild(m);
         }
@@ -1083,35 +1088,31 @@ bool IntegrateBody(Motion& m, float dt, uint64_t step) {
 /// Moves every body to its end of step. A body that no sweep can stop has its end now and is
 /// written back to its object in the same pass; the swept ones are listed for the sweeps. The
 /// bodies are cut into chunks on the frame's workers unless a moving body is a child, whose
-/// write-back reads its parent's row: then one by one, in order.
+/// write-back reads its parent's row: then the chunks run one by one, in order, on this thread.
 void Integrate(float dt, bool movingChildren) {
     State& s = S();
-    s.swept.clear();
     const size_t count = s.motion.size();
+    StartChunks(count);
+    auto chunk = [&](size_t begin, size_t end) {
+        std::vector<State::Left>& swept = s.left[begin / kBodyChunk];
+        for (size_t i = begin; i < end; ++i) {
+            PrefetchRows(s.motion, i, end);
+            if (IntegrateBody(s.motion[i], dt, s.steps)) swept.push_back({static_cast<uint32_t>(i), 0});
+        }
+    };
     if (movingChildren) {
-        for (size_t i = 0; i < count; ++i) {
-            PrefetchRows(s.motion, i, count);
-            if (IntegrateBody(s.motion[i], dt, s.steps)) s.swept.push_back(static_cast<uint32_t>(i));
-        }
+        for (size_t begin = 0; begin < count; begin += kBodyChunk)
+            chunk(begin, std::min(count, begin + kBodyChunk));
     } else {
-        StartChunks(count);
-        Jobs::For(count, kBodyChunk, [&](size_t begin, size_t end) {
-            std::vector<State::Left>& swept = s.left[begin / kBodyChunk];
-            for (size_t i = begin; i < end; ++i) {
-                PrefetchRows(s.motion, i, end);
-                if (IntegrateBody(s.motion[i], dt, s.steps)) swept.push_back({static_cast<uint32_t>(i), 0});
-            }
-        });
-        for (size_t c = 0; c * kBodyChunk < count; ++c) {
-            for (const State::Left& l : s.left[c])
-                s.swept.push_back(l.body);
-        }
+        Jobs::For(count, kBodyChunk, chunk);
     }
-    for (btCollisionObject* o : s.solveBodies) {
-        Motion& m = MotionOf(*PartOf(o)->body);
-        RefreshBounds(m, 0);
-        RefreshBounds(m, 1);
+    s.swept.clear();
+    for (size_t c = 0; c * kBodyChunk < count; ++c) {
+        for (const State::Left& l : s.left[c])
+            s.swept.push_back(l.body);
     }
+    for (btCollisionObject* o : s.solveBodies)
+        RefreshParts(MotionOf(*PartOf(o)->body));
 }
 
 /// Brings Bullet up to date for every body in a broadphase pair: the narrowphase, the solver and the
