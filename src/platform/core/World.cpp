@@ -304,23 +304,35 @@ void World::CompactStepList(StepList& list, bool gui) {
     list.firstHole = SIZE_MAX;
 }
 
-void World::PrefetchAhead(const std::vector<StepEntry>& list, size_t i) {
-    // In a big battle the walk waits on memory, not on work: ask for the components a few places
-    // ahead, and for the objects and rows of the nearer ones (their steps read both), while this one
-    // runs.
-    if (i + 16 < list.size() && !list[i + 16].asleep) {
-        // A component's step reads its header and the fields after it: two lines.
-        const char* c = reinterpret_cast<const char*>(list[i + 16].component);
+World::StepLookahead::StepLookahead(const std::vector<StepEntry>& list) : list_(list) {
+    for (size_t k = 0; k < kComponentAhead; ++k)
+        AskForNext();
+}
+
+void World::StepLookahead::AskForNext() {
+    // A component's step reads its header and the fields after it: two lines. Its object and row
+    // are asked for when the near cursor passes, by which time the component has arrived.
+    far_ = Awake(far_);
+    if (far_ < list_.size()) {
+        const char* c = reinterpret_cast<const char*>(list_[far_].component);
         __builtin_prefetch(c);
         __builtin_prefetch(c + 64);
+        ++far_;
     }
-    if (i + 8 < list.size()) {
-        const StepEntry& e = list[i + 8];
-        if (e.component && !e.asleep) {
-            __builtin_prefetch(&e.component->object_->row_);
-            ObjectRows::Live().PrefetchRow(e.slot);
-        }
+    if (++passed_ <= kComponentAhead - kRowAhead) return;
+    near_ = Awake(near_);
+    if (near_ < list_.size()) {
+        const StepEntry& e = list_[near_];
+        __builtin_prefetch(&e.component->object_->row_);
+        ObjectRows::Live().PrefetchRow(e.slot);
+        ++near_;
     }
+}
+
+size_t World::StepLookahead::Awake(size_t from) const {
+    while (from < list_.size() && (!list_[from].component || list_[from].asleep))
+        ++from;
+    return from;
 }
 
 void World::PrefetchAhead(std::span<GameObject* const> objects, size_t i) {
@@ -560,10 +572,11 @@ void World::WalkStepList(StepList& stepList, bool gui) {
     const ObjectRows& rows = ObjectRows::Live();
     uint32_t current = UINT32_MAX;  // the slot of the object whose components are running
     bool skip = false;
+    StepLookahead ahead(list);
     for (size_t i = 0; i < list.size(); ++i) {
-        PrefetchAhead(list, i);
         const StepEntry& e = list[i];
         if (!e.component || e.asleep) continue;
+        ahead.AskForNext();
         // Objects keep their rows until the end of the frame, so the slot's row is the object's.
         const uint32_t row = rows.RowOfSlot(e.slot);
         if (e.slot != current) {

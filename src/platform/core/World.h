@@ -215,7 +215,20 @@ class World {
     void SetStepAwake(Component* component, int list, bool awake);
     void SyncStepList(StepList& list, bool gui);
     void CompactStepList(StepList& list, bool gui);
-    static void PrefetchAhead(const std::vector<StepEntry>& list, size_t i);
+    /// Runs ahead of a step walk over the entries that will run, asking for what their steps read:
+    /// in a big battle most listed steps sleep (the shots'), so a distance counted in entries would
+    /// be a unit or two. The walk calls AskForNext once per entry it runs.
+    class StepLookahead {
+      public:
+        explicit StepLookahead(const std::vector<StepEntry>& list);
+        void AskForNext();
+
+      private:
+        static constexpr size_t kComponentAhead = 16, kRowAhead = 8;
+        size_t Awake(size_t from) const;
+        const std::vector<StepEntry>& list_;
+        size_t far_ = 0, near_ = 0, passed_ = 0;
+    };
     /// Runs one step (Update or OnGui) of every listed component whose object is active, in order.
     template <void (Component::*Hook)()>
     void WalkStepList(StepList& list, bool gui);
