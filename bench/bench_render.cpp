@@ -168,9 +168,9 @@ void BuildBattle(int ships = 2000, int shots = 5000, bool closeup = false) {
             GameObject* engine = w.Create("Engine", ship);
             engine->SetLocalPosition(Vec3(0, 0, cruiser ? -14.0f : -2.6f));
             ParticleEmitter& e = engine->AddComponent<ParticleEmitter>();
-            e.rate = cruiser ? 60.0f : 40.0f;
+            e.SetRate(cruiser ? 60.0f : 40.0f);
             e.sizeStart = cruiser ? 4.0f : 1.6f;
-            e.speed = 6.0f;
+            e.SetSpeed(6.0f);
             e.colorStart = Vec4(glm::mix(teams[static_cast<size_t>(team)].color, Vec3(1.0f), 0.3f), 0.5f);
             e.colorEnd = Vec4(teams[static_cast<size_t>(team)].color * 0.5f, 0.0f);
         }
@@ -193,7 +193,7 @@ void BuildBattle(int ships = 2000, int shots = 5000, bool closeup = false) {
         f.origin = from;
         f.range = 520.0f;
         Trail& t = shot->AddComponent<Trail>();
-        t.time = 0.2f;
+        t.SetTime(0.2f);
         t.widthStart = 0.7f;
         t.colorStart = Vec4(glm::mix(teams[static_cast<size_t>(team)].color, Vec3(1.0f), 0.3f), 0.8f);
         t.colorEnd = Vec4(teams[static_cast<size_t>(team)].color, 0.0f);

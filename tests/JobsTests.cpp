@@ -86,7 +86,7 @@ std::vector<float> FlyEffects(World& world) {
             o->SetPosition(Vec3(static_cast<float>(frame), static_cast<float>(k), 0.0f));
             o->AddComponent<Trail>();
             auto& engine = o->AddComponent<ParticleEmitter>();
-            engine.rate = 240.0f;
+            engine.SetRate(240.0f);
             ships.push_back(o);
         }
         if (frame % 7 == 6) world.Destroy(ships[static_cast<size_t>(frame) % ships.size()].Get());

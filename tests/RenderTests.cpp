@@ -369,13 +369,13 @@ TEST_F(RenderTest, TrailPointsAgeOutAndFollowTheObject) {
     GameObject* shot = world().Create("shot");
     shot->AddComponent<Mover>();
     Trail& t = shot->AddComponent<Trail>();
-    t.time = 0.25f;
+    t.SetTime(0.25f);
     Frames(60);
     const auto points = t.Points();
     ASSERT_GE(points.size(), 14u);
     EXPECT_LE(points.size(), 16u);
     for (size_t i = 0; i < points.size(); ++i) {
-        EXPECT_LT(t.AgeOf(points[i]), t.time);
+        EXPECT_LT(t.AgeOf(points[i]), t.Time());
         if (i > 0) {
             EXPECT_LT(t.AgeOf(points[i]), t.AgeOf(points[i - 1]));  // oldest first
         }
@@ -386,7 +386,7 @@ TEST_F(RenderTest, TrailPointsAgeOutAndFollowTheObject) {
     Frames(600);
     EXPECT_GE(t.Points().size(), 14u);
     EXPECT_LE(t.Points().size(), 16u);
-    EXPECT_LT(t.AgeOf(t.Points().front()), t.time);
+    EXPECT_LT(t.AgeOf(t.Points().front()), t.Time());
     EXPECT_LE(t.Points().size(), 2 * capacity + 2);
 
     // Paused: nothing ages or moves. Hidden: the points go, and it restarts at its new place.
@@ -434,12 +434,58 @@ TEST_F(RenderTest, EffectsFollowTheirObjectsWhenTheirRowsMove) {
     }
 }
 
+TEST_F(RenderTest, EffectsKeepTheirPointsWhenOthersLeaveTheListAndTakeNewSettingsAtOnce) {
+    // The first trail and emitter leave the drawing lists, so the last ones' points move into their
+    // places: each must still own the same points. Then new settings reach the running effects.
+    std::vector<GameObject*> ships;
+    for (int i = 0; i < 3; ++i) {
+        GameObject* o = world().Create("ship");
+        o->SetPosition(Vec3(static_cast<float>(i) * 100.0f, 0, 0));
+        o->AddComponent<Mover>().velocity = Vec3(0, 0, 10.0f * static_cast<float>(i + 1));
+        o->AddComponent<Trail>();
+        o->AddComponent<ParticleEmitter>();
+        ships.push_back(o);
+    }
+    Frames(20);
+    const Trail& last = *ships[2]->GetComponent<Trail>();
+    const ParticleEmitter& lastGlow = *ships[2]->GetComponent<ParticleEmitter>();
+    const std::vector<Trail::Point> points(last.Points().begin(), last.Points().end());
+    const std::vector<ParticleEmitter::Particle> particles(lastGlow.Particles().begin(),
+                                                           lastGlow.Particles().end());
+    ASSERT_GE(points.size(), 10u);
+    ASSERT_FALSE(particles.empty());
+    ships[0]->SetActive(false);
+    ASSERT_EQ(last.renderIndex, 0);
+    ASSERT_EQ(lastGlow.renderIndex, 0);
+    ASSERT_EQ(last.Points().size(), points.size());
+    for (size_t i = 0; i < points.size(); ++i) {
+        EXPECT_EQ(last.Points()[i].position, points[i].position);
+        EXPECT_EQ(last.Points()[i].born, points[i].born);
+    }
+    ASSERT_EQ(lastGlow.Particles().size(), particles.size());
+    for (size_t i = 0; i < particles.size(); ++i)
+        EXPECT_EQ(lastGlow.Particles()[i].origin, particles[i].origin);
+    Frames(1);
+    EXPECT_NEAR(glm::distance(last.Points().back().position, ships[2]->Position()), 0.0f, 1e-4f);
+
+    Trail& trail = *ships[1]->GetComponent<Trail>();
+    ParticleEmitter& glow = *ships[1]->GetComponent<ParticleEmitter>();
+    trail.SetTime(0.05f);
+    glow.SetRate(0.0f);
+    const size_t made = glow.Particles().size();
+    Frames(10);
+    EXPECT_LE(trail.Points().size(), 5u);
+    EXPECT_LT(trail.AgeOf(trail.Points().front()), 0.05f);
+    EXPECT_LE(glow.Particles().size(), made);  // none new, the old ones fading
+    EXPECT_EQ(glow.Rate(), 0.0f);
+}
+
 TEST_F(RenderTest, EmitterStreamsBehindAMovingShip) {
     GameObject* ship = world().Create("ship");
     ship->AddComponent<Mover>();
     ParticleEmitter& e = ship->AddComponent<ParticleEmitter>();
-    e.rate = 60.0f;
-    e.life = 0.3f;
+    e.SetRate(60.0f);
+    e.SetLife(0.3f);
     const auto live = [&] {
         size_t n = 0;
         for (const auto& p : e.Particles())

@@ -122,9 +122,9 @@ GameObject* AddEngineGlow(GameObject* parent, Vec3 localPosition, float size, Ve
     GameObject* o = World::Get().Create("Engine", parent);
     o->SetLocalPosition(localPosition);
     auto& e = o->AddComponent<ParticleEmitter>();
-    e.rate = 30.0f;
-    e.life = 0.35f;
-    e.speed = 4.0f * size;
+    e.SetRate(30.0f);
+    e.SetLife(0.35f);
+    e.SetSpeed(4.0f * size);
     e.sizeStart = size;
     e.sizeEnd = size * 0.15f;
     // Additive particles pile up behind a ship at rest; a low alpha keeps the stack from burning white.
@@ -137,7 +137,7 @@ GameObject* AddTrail(GameObject* parent, int team, float width, float time) {
     GameObject* o = World::Get().Create("Trail", parent);
     auto& t = o->AddComponent<Trail>();
     const Vec3 c = Palette::TeamColor(team);
-    t.time = time;
+    t.SetTime(time);
     t.widthStart = width;
     t.widthEnd = 0.0f;
     t.colorStart = Vec4(glm::mix(c, Vec3(1.0f), 0.3f), 0.85f);

@@ -152,8 +152,8 @@ void MenuShip(GameObject* parent, const Hulls::Parts& parts, int team, Vec3 posi
     GameObject* engine = World::Get().Create("Engine", ship);
     engine->SetLocalPosition(Vec3(0.0f, 0.0f, -2.6f));
     auto& glow = engine->AddComponent<ParticleEmitter>();
-    glow.rate = 30.0f;
-    glow.life = 0.5f;
+    glow.SetRate(30.0f);
+    glow.SetLife(0.5f);
     const Vec3 c = Palette::TeamColor(team);
     glow.colorStart = Vec4(c * 0.6f + Vec3(0.4f), 0.8f);
     glow.colorEnd = Vec4(c, 0.0f);

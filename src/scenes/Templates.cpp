@@ -202,9 +202,9 @@ TemplateRef AddPickup(const char* name, const char* weaponAmmo, int amount, bool
         spin.axis = Vec3(0.3f, 1.0f, 0.2f);
         auto& halo = *Effects::AddEngineGlow(o, Vec3(0.0f), 2.2f, Vec4(Vec3(glow->baseColor), 0.5f))
                           ->GetComponent<ParticleEmitter>();
-        halo.speed = 0.5f;
-        halo.rate = 12.0f;
-        halo.life = 0.8f;
+        halo.SetSpeed(0.5f);
+        halo.SetRate(12.0f);
+        halo.SetLife(0.8f);
         return o;
     });
 }
@@ -223,9 +223,9 @@ TemplateRef AddMine(const char* name, TemplateRef blast, float life) {
         core->AddComponent<Spin>().degreesPerSecond = 25.0f;
         auto& light = *Effects::AddEngineGlow(o, Vec3(0.0f), 3.0f, Vec4(1.0f, 0.25f, 0.1f, 0.7f))
                            ->GetComponent<ParticleEmitter>();
-        light.speed = 0.0f;
-        light.rate = 6.0f;
-        light.life = 0.6f;
+        light.SetSpeed(0.0f);
+        light.SetRate(6.0f);
+        light.SetLife(0.6f);
         auto& s = o->AddComponent<SoundOnStart>();
         s.sound = Sounds::Sound::MineDrop;
         s.gain = 0.7f;

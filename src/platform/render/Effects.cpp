@@ -83,145 +83,188 @@ void LetOldestGo(std::vector<Point>& points, size_t& first, Gone&& gone) {
 
 }  // namespace
 
-void ParticleEmitter::Age(float dt) {
-    clock_ += dt;
+void ParticleEmitter::Stream::Age(float dt) {
+    clock += dt;
     // The oldest go first; a faded one behind a live older one waits for it (drawing skips it).
-    LetOldestGo(particles_, first_, [&](const Particle& p) { return Faded(p); });
+    LetOldestGo(particles, first, [&](const Particle& p) { return Faded(p); });
 
-    // The object's row, not the object: after a long battle the objects lie scattered.
     const ObjectRows& rows = ObjectRows::Live();
     const uint32_t row = objectRow = rows.RowOfSlot(objectSlot, objectRow);
     const Vec3 here = rows.Position(row);
     const Vec3 back = -(rows.Rotation(row) * kForward);
-    carry_ += rate * dt;
-    const int n = static_cast<int>(carry_);
-    carry_ -= static_cast<float>(n);
+    carry += rate * dt;
+    const int n = static_cast<int>(carry);
+    carry -= static_cast<float>(n);
     // Gone ones stay at the front until they are half the list: room for twice the live stream.
     const auto steady = static_cast<size_t>(2.0f * rate * life) + 16;
-    if (n > 0 && particles_.capacity() < steady) particles_.reserve(steady + steady / 2);
-    RenderLists::VisualRandom rng(spread_);
+    if (n > 0 && particles.capacity() < steady) particles.reserve(steady + steady / 2);
+    RenderLists::VisualRandom rng(spread);
     for (int i = 0; i < n; ++i) {
         // Spread the new ones along the path moved this frame so a fast ship leaves an even stream.
         const float f = (static_cast<float>(i) + 1.0f) / static_cast<float>(n);
         Particle p;
         p.velocity = back * speed + rng.Direction() * (speed * 0.15f);
-        p.born = clock_ - (1.0f - f) * dt;
+        p.born = clock - (1.0f - f) * dt;
         p.life = life * rng.Range(0.8f, 1.0f);
-        p.origin = glm::mix(lastPosition_, here, f);
-        particles_.push_back(p);
+        p.origin = glm::mix(lastPosition, here, f);
+        particles.push_back(p);
     }
-    lastPosition_ = here;
-    spread_ = rng.State();
+    lastPosition = here;
+    spread = rng.State();
+}
+
+ParticleEmitter::Stream* ParticleEmitter::Listed() {
+    return renderIndex >= 0 ? &RenderLists::Streams()[static_cast<size_t>(renderIndex)] : nullptr;
+}
+const ParticleEmitter::Stream* ParticleEmitter::Listed() const {
+    return renderIndex >= 0 ? &RenderLists::Streams()[static_cast<size_t>(renderIndex)] : nullptr;
+}
+
+void ParticleEmitter::SetRate(float perSecond) {
+    rate_ = perSecond;
+    if (Stream* s = Listed()) s->rate = perSecond;
+}
+void ParticleEmitter::SetLife(float seconds) {
+    life_ = seconds;
+    if (Stream* s = Listed()) s->life = seconds;
+}
+void ParticleEmitter::SetSpeed(float speed) {
+    speed_ = speed;
+    if (Stream* s = Listed()) s->speed = speed;
+}
+
+std::span<const ParticleEmitter::Particle> ParticleEmitter::Particles() const {
+    const Stream* s = Listed();
+    return s ? s->Particles() : std::span<const Particle>();
+}
+float ParticleEmitter::AgeOf(const Particle& p) const {
+    const Stream* s = Listed();
+    return s ? s->AgeOf(p) : 0.0f;
+}
+size_t ParticleEmitter::Capacity() const {
+    const Stream* s = Listed();
+    return s ? s->particles.capacity() : 0;
+}
+
+void ParticleEmitter::Start() {
+    if (Stream* s = Listed()) s->started = true;
 }
 
 void ParticleEmitter::OnEnable() {
-    objectSlot = Object().Slot();
-    objectRow = ObjectRows::Live().RowOfSlot(objectSlot);
-    particles_.clear();
-    first_ = 0;
-    clock_ = 0.0f;
-    carry_ = 0.0f;
-    spread_ = (static_cast<uint64_t>(RenderLists::Visual().Next()) << 32) | RenderLists::Visual().Next();
-    lastPosition_ = Object().Position();
-    RenderLists::Add(RenderLists::Emitters(), this);
+    Stream& s = RenderLists::Add(RenderLists::Emitters(), RenderLists::Streams(), this);
+    s.particles.clear();
+    s.first = 0;
+    s.clock = 0.0f;
+    s.carry = 0.0f;
+    s.spread = (static_cast<uint64_t>(RenderLists::Visual().Next()) << 32) | RenderLists::Visual().Next();
+    s.lastPosition = Object().Position();
+    s.rate = rate_;
+    s.life = life_;
+    s.speed = speed_;
+    s.objectSlot = Object().Slot();
+    s.objectRow = ObjectRows::Live().RowOfSlot(s.objectSlot);
+    s.started = Started();
 }
 void ParticleEmitter::OnDisable() {
-    RenderLists::Remove(RenderLists::Emitters(), this);
-    particles_.clear();
-    first_ = 0;
+    RenderLists::Remove(RenderLists::Emitters(), RenderLists::Streams(), this);
 }
 ParticleEmitter::~ParticleEmitter() {
-    RenderLists::Remove(RenderLists::Emitters(), this);
+    RenderLists::Remove(RenderLists::Emitters(), RenderLists::Streams(), this);
 }
 
 // --- trail -----------------------------------------------------------------------------------------
 
-void Trail::Age(float dt) {
-    clock_ += dt;
+void Trail::Ribbon::Age(float dt) {
+    clock += dt;
     // Every point lasts as long: they age out in the order they were laid.
-    LetOldestGo(points_, first_, [&](const Point& p) { return AgeOf(p) >= time; });
+    LetOldestGo(points, first, [&](const Point& p) { return AgeOf(p) >= time; });
     const ObjectRows& rows = ObjectRows::Live();
     objectRow = rows.RowOfSlot(objectSlot, objectRow);
-    points_.push_back({rows.Position(objectRow), clock_});
+    points.push_back({rows.Position(objectRow), clock});
+}
+
+Trail::Ribbon* Trail::Listed() {
+    return renderIndex >= 0 ? &RenderLists::Ribbons()[static_cast<size_t>(renderIndex)] : nullptr;
+}
+const Trail::Ribbon* Trail::Listed() const {
+    return renderIndex >= 0 ? &RenderLists::Ribbons()[static_cast<size_t>(renderIndex)] : nullptr;
+}
+
+void Trail::SetTime(float seconds) {
+    time_ = seconds;
+    if (Ribbon* r = Listed()) r->time = seconds;
+}
+
+std::span<const Trail::Point> Trail::Points() const {
+    const Ribbon* r = Listed();
+    return r ? r->Points() : std::span<const Point>();
+}
+float Trail::AgeOf(const Point& p) const {
+    const Ribbon* r = Listed();
+    return r ? r->AgeOf(p) : 0.0f;
+}
+
+void Trail::Start() {
+    if (Ribbon* r = Listed()) r->started = true;
 }
 
 void Trail::OnEnable() {
-    objectSlot = Object().Slot();
-    objectRow = ObjectRows::Live().RowOfSlot(objectSlot);
-    points_.clear();
-    first_ = 0;
-    clock_ = 0.0f;
-    points_.push_back({Object().Position(), 0.0f});
-    RenderLists::Add(RenderLists::Trails(), this);
+    Ribbon& r = RenderLists::Add(RenderLists::Trails(), RenderLists::Ribbons(), this);
+    r.points.clear();
+    r.first = 0;
+    r.clock = 0.0f;
+    r.time = time_;
+    r.objectSlot = Object().Slot();
+    r.objectRow = ObjectRows::Live().RowOfSlot(r.objectSlot);
+    r.started = Started();
+    r.points.push_back({Object().Position(), 0.0f});
 }
 void Trail::OnDisable() {
-    RenderLists::Remove(RenderLists::Trails(), this);
-    points_.clear();
-    first_ = 0;
+    RenderLists::Remove(RenderLists::Trails(), RenderLists::Ribbons(), this);
 }
 Trail::~Trail() {
-    RenderLists::Remove(RenderLists::Trails(), this);
+    RenderLists::Remove(RenderLists::Trails(), RenderLists::Ribbons(), this);
 }
 
 // --- the frame's ageing ----------------------------------------------------------------------------
 
 namespace {
 
-std::span<const ParticleEmitter::Particle> StreamOf(const ParticleEmitter& e) {
-    return e.Particles();
+const std::vector<ParticleEmitter::Particle>& PointsOf(const ParticleEmitter::Stream& s) {
+    return s.particles;
 }
-std::span<const Trail::Point> StreamOf(const Trail& t) {
-    return t.Points();
-}
-
-// Where the fields an effect's ageing reads end.
-const void* HotEnd(const ParticleEmitter& e) {
-    return &e.sizeStart;
-}
-const void* HotEnd(const Trail& t) {
-    return &t.widthStart;
+const std::vector<Trail::Point>& PointsOf(const Trail::Ribbon& r) {
+    return r.points;
 }
 
 /// Ageing reads the oldest point and writes after the newest: asks for both.
 template <class Effect>
 void PrefetchEnds(const Effect& e) {
-    const auto points = StreamOf(e);
-    __builtin_prefetch(points.data());
+    const auto& points = PointsOf(e);
+    __builtin_prefetch(points.data() + e.first);
     __builtin_prefetch(points.data() + points.size());
 }
 
-/// Asks for the cache lines of an effect's own fields that ageing reads: the component's header
-/// and the effect's state after it.
+/// Ages the streams or ribbons [begin, end). They lie side by side, so the loop streams through
+/// them; what it waits on is each one's object row and that row's parent (the list is in no useful
+/// order after a long battle) and the ends of its points, asked for in stages: the row and the
+/// points furthest ahead, the parent's row nearest, so that each stage finds what it reads fetched.
 template <class Effect>
-void PrefetchEffect(const Effect* e) {
-    const char* at = reinterpret_cast<const char*>(e);
-    const char* end = static_cast<const char*>(HotEnd(*e));
-    for (; at < end; at += 64)
-        __builtin_prefetch(at);
-    __builtin_prefetch(end - 1);
-}
-
-/// Ages the effects list[begin, end). The list is in no useful order after a long battle, and each
-/// effect leads to its object's row and that row to its parent's: the loop asks for them in stages,
-/// an effect's own fields furthest ahead and the parent's row nearest, so that each stage finds what
-/// it reads already fetched. The objects themselves are never visited.
-template <class Effect>
-void AgeRange(const std::vector<Effect*>& list, size_t begin, size_t end, float dt) {
-    constexpr size_t kEffectAhead = 24, kRowAhead = 16, kParentAhead = 8;
+void AgeRange(std::vector<Effect>& list, size_t begin, size_t end, float dt) {
+    constexpr size_t kRowAhead = 16, kParentAhead = 8;
     const ObjectRows& rows = ObjectRows::Live();
     for (size_t i = begin; i < end; ++i) {
-        if (i + kEffectAhead < end) PrefetchEffect(list[i + kEffectAhead]);
         if (i + kRowAhead < end) {
-            const Effect& ahead = *list[i + kRowAhead];
+            const Effect& ahead = list[i + kRowAhead];
             rows.PrefetchRowAt(ahead.objectRow);
             PrefetchEnds(ahead);
         }
         if (i + kParentAhead < end) {
-            const Effect& ahead = *list[i + kParentAhead];
-            if (ahead.Started()) rows.PrefetchParentOf(rows.RowOfSlot(ahead.objectSlot, ahead.objectRow));
+            const Effect& ahead = list[i + kParentAhead];
+            if (ahead.started) rows.PrefetchParentOf(rows.RowOfSlot(ahead.objectSlot, ahead.objectRow));
         }
-        Effect* e = list[i];
-        if (e->Started() && !rows.Destroying(rows.RowOfSlot(e->objectSlot, e->objectRow))) e->Age(dt);
+        Effect& e = list[i];
+        if (e.started && !rows.Destroying(rows.RowOfSlot(e.objectSlot, e.objectRow))) e.Age(dt);
     }
 }
 
@@ -229,17 +272,17 @@ void AgeRange(const std::vector<Effect*>& list, size_t begin, size_t end, float 
 
 void RenderLists::AgeEffects(float dt) {
     if (dt <= 0.0f) return;
-    // Each emitter and trail writes only its own points, so they age on the frame's workers in any
+    // Each stream and ribbon writes only its own points, so they age on the frame's workers in any
     // order with the same outcome. As in the frame's walk, ones not started yet and ones whose
     // objects go at the end of this frame are left alone.
     // One loop over both lists, emitters first, so that the workers are woken once a frame.
     constexpr size_t kChunk = 256;
-    const std::vector<ParticleEmitter*>& emitters = Emitters();
-    const std::vector<Trail*>& trails = Trails();
-    const size_t split = emitters.size();
-    Jobs::For(split + trails.size(), kChunk, [&](size_t begin, size_t end) {
-        if (begin < split) AgeRange(emitters, begin, std::min(end, split), dt);
-        if (end > split) AgeRange(trails, std::max(begin, split) - split, end - split, dt);
+    std::vector<ParticleEmitter::Stream>& streams = Streams();
+    std::vector<Trail::Ribbon>& ribbons = Ribbons();
+    const size_t split = streams.size();
+    Jobs::For(split + ribbons.size(), kChunk, [&](size_t begin, size_t end) {
+        if (begin < split) AgeRange(streams, begin, std::min(end, split), dt);
+        if (end > split) AgeRange(ribbons, std::max(begin, split) - split, end - split, dt);
     });
 }
 

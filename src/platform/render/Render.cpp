@@ -28,6 +28,14 @@ std::vector<Trail*>& Trails() {
     static std::vector<Trail*> list;
     return list;
 }
+std::vector<ParticleEmitter::Stream>& Streams() {
+    static std::vector<ParticleEmitter::Stream> states;
+    return states;
+}
+std::vector<Trail::Ribbon>& Ribbons() {
+    static std::vector<Trail::Ribbon> states;
+    return states;
+}
 std::vector<DirectionalLight*>& Lights() {
     static std::vector<DirectionalLight*> list;
     return list;

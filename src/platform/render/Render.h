@@ -155,49 +155,71 @@ class ParticleEmitter : public Component {
         float life;  // seconds it lasts
     };
 
-    float rate = 60.0f;  // particles per second
-    float life = 0.3f;
-    float speed = 2.0f;  // along the object's backward direction
+    /// A listed emitter's stream and everything its ageing reads. The drawing list keeps these side by
+    /// side in its own order, so the frame's ageing streams through them and reads nothing else but
+    /// the object's row and the stream's two ends: in a big battle every ship has engines, and each
+    /// line read from memory shows in the frame.
+    struct Stream {
+        std::vector<Particle> particles;  // from `first` on: the live stream; before it, gone ones
+        size_t first = 0;
+        float clock = 0.0f;  // game time aged since the stream started
+        float carry = 0.0f;  // the fraction of a particle owed
+        Vec3 lastPosition{0.0f};
+        uint64_t spread = 0;  // the stream's own generator (drawn from the effects' one when enabled)
+        float rate = 0.0f, life = 0.0f, speed = 0.0f;  // the emitter's
+        uint32_t objectSlot = 0;  // its object's handle slot: the ageing pass reads the object's row by it
+        uint32_t objectRow = 0;   // where that row was last found (rows move only when others go)
+        bool started = false;     // the emitter's creation step has run: only then does it age
 
-    uint32_t objectSlot = 0;  // its object's handle slot: the ageing pass reads the object's row by it
-    uint32_t objectRow = 0;   // where that row was last found (rows move only when others go)
+        /// Spawns along the path the object moved this frame and ages the particles by `dt`. Runs
+        /// once a frame after every Update, on any of the frame's worker threads: it must touch
+        /// nothing but this stream, and only read the object's row.
+        void Age(float dt);
+        std::span<const Particle> Particles() const {
+            return {particles.data() + first, particles.size() - first};
+        }
+        float AgeOf(const Particle& p) const { return clock - p.born; }
+        bool Faded(const Particle& p) const { return AgeOf(p) >= p.life; }
+        Vec3 PositionOf(const Particle& p) const { return p.origin + p.velocity * AgeOf(p); }
+    };
 
-  private:
-    // What a frame's ageing reads and writes, kept beside the rates above: in a big battle each
-    // emitter is a few cache misses, and this keeps them to as few lines as it can.
-    std::vector<Particle> particles_;  // from `first_` on: the live stream; before it, gone ones
-    size_t first_ = 0;
-    float clock_ = 0.0f;  // game time aged since the stream started
-    float carry_ = 0.0f;
-    Vec3 lastPosition_{0.0f};
-    uint64_t spread_ = 0;  // the emitter's own generator of spread (drawn from the effects' one when enabled)
+    /// Particles per second, how long each lasts, and how fast they leave along the object's
+    /// backward direction. A change reaches a running stream from the next frame on.
+    float Rate() const { return rate_; }
+    float Life() const { return life_; }
+    float Speed() const { return speed_; }
+    void SetRate(float perSecond);
+    void SetLife(float seconds);
+    void SetSpeed(float speed);
 
-  public:
-    // Drawing's alone from here on: the ageing pass fetches an emitter up to `sizeStart`.
     float sizeStart = 0.8f, sizeEnd = 0.1f;
     Vec4 colorStart{0.4f, 0.7f, 1.0f, 0.9f};
     Vec4 colorEnd{0.1f, 0.2f, 1.0f, 0.0f};
-    int renderIndex = -1;
+    int renderIndex = -1;  // its place in the drawing list and among the streams, -1 when not listed
 
-    /// Spawns along the path the object moved this frame and ages the particles by `dt`. Runs once a
-    /// frame after every Update, on any of the frame's worker threads: it must touch nothing but its
-    /// own particles and generator, and only read its object.
-    void Age(float dt);
+    /// Lets the stream age from now on.
+    void Start() override;
     /// Lists the emitter for drawing and starts a fresh stream at the object's position.
     void OnEnable() override;
     /// Takes the emitter off the drawing list and drops its particles.
     void OnDisable() override;
     ~ParticleEmitter() override;
 
-    /// The stream, oldest first. Lives differ a little, so a faded particle may wait behind an older
-    /// live one until that goes too: skip the ones `Faded`.
-    std::span<const Particle> Particles() const {
-        return {particles_.data() + first_, particles_.size() - first_};
-    }
-    float AgeOf(const Particle& p) const { return clock_ - p.born; }
+    /// The stream, oldest first (empty when not listed). Lives differ a little, so a faded particle
+    /// may wait behind an older live one until that goes too: skip the ones `Faded`.
+    std::span<const Particle> Particles() const;
+    float AgeOf(const Particle& p) const;
     bool Faded(const Particle& p) const { return AgeOf(p) >= p.life; }
     Vec3 PositionOf(const Particle& p) const { return p.origin + p.velocity * AgeOf(p); }
-    size_t Capacity() const { return particles_.capacity(); }
+    /// The particles the stream's storage holds without growing.
+    size_t Capacity() const;
+
+  private:
+    Stream* Listed();
+    const Stream* Listed() const;
+    float rate_ = 60.0f;
+    float life_ = 0.3f;
+    float speed_ = 2.0f;
 };
 
 /// A ribbon that follows its object (shot trails). Hidden with its object (deactivate it).
@@ -208,37 +230,50 @@ class Trail : public Component {
         float born;  // the trail's clock when the point was laid
     };
 
-    float time = 0.25f;       // seconds a point lasts
-    uint32_t objectSlot = 0;  // its object's handle slot: the ageing pass reads the object's row by it
-    uint32_t objectRow = 0;   // where that row was last found (rows move only when others go)
+    /// A listed trail's points and everything its ageing reads, kept by the drawing list side by
+    /// side in its own order (as the emitters' streams are): in a big battle every shot has a trail.
+    struct Ribbon {
+        std::vector<Point> points;  // from `first` on: the trail; before it, points aged out
+        size_t first = 0;
+        float clock = 0.0f;       // game time aged since the trail started
+        float time = 0.0f;        // the trail's
+        uint32_t objectSlot = 0;  // its object's handle slot: the ageing pass reads the object's row by it
+        uint32_t objectRow = 0;   // where that row was last found (rows move only when others go)
+        bool started = false;     // the trail's creation step has run: only then does it age
 
-  private:
-    // What a frame's ageing reads and writes, right after the component's header: in a big battle
-    // every shot has a trail, and each is a few cache misses; this keeps them to as few lines as it can.
-    std::vector<Point> points_;  // from `first_` on: the trail; before it, points aged out
-    size_t first_ = 0;
-    float clock_ = 0.0f;  // game time aged since the trail started
+        /// Ages the points by `dt`, drops those older than `time`, and adds the object's position.
+        /// Runs once a frame after every Update, on any of the frame's worker threads: it must touch
+        /// nothing but this ribbon, and only read the object's row.
+        void Age(float dt);
+        std::span<const Point> Points() const { return {points.data() + first, points.size() - first}; }
+        float AgeOf(const Point& p) const { return clock - p.born; }
+    };
 
-  public:
-    // Drawing's alone from here on: the ageing pass fetches a trail up to `widthStart`.
+    /// Seconds a point lasts. A change reaches a running trail from the next frame on.
+    float Time() const { return time_; }
+    void SetTime(float seconds);
+
     float widthStart = 0.5f, widthEnd = 0.0f;
     Vec4 colorStart{1.0f, 1.0f, 1.0f, 0.9f};
     Vec4 colorEnd{1.0f, 1.0f, 1.0f, 0.0f};
-    int renderIndex = -1;
+    int renderIndex = -1;  // its place in the drawing list and among the ribbons, -1 when not listed
 
-    /// Ages the points by `dt`, drops those older than `time`, and adds the object's position. Runs
-    /// once a frame after every Update, on any of the frame's worker threads: it must touch nothing
-    /// but its own points, and only read its object.
-    void Age(float dt);
+    /// Lets the ribbon age from now on.
+    void Start() override;
     /// Lists the trail for drawing and starts it afresh at the object's position.
     void OnEnable() override;
     /// Takes the trail off the drawing list and forgets its points.
     void OnDisable() override;
     ~Trail() override;
 
-    /// The points, oldest first, every one younger than `time`.
-    std::span<const Point> Points() const { return {points_.data() + first_, points_.size() - first_}; }
-    float AgeOf(const Point& p) const { return clock_ - p.born; }
+    /// The points, oldest first, every one younger than `Time()` (empty when not listed).
+    std::span<const Point> Points() const;
+    float AgeOf(const Point& p) const;
+
+  private:
+    Ribbon* Listed();
+    const Ribbon* Listed() const;
+    float time_ = 0.25f;
 };
 
 }  // namespace qd

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 #include "platform/render/Render.h"
@@ -14,6 +15,9 @@ std::vector<MeshRenderer*>& MeshRenderers();
 std::vector<ParticleBurst*>& Bursts();
 std::vector<ParticleEmitter*>& Emitters();
 std::vector<Trail*>& Trails();
+/// The listed emitters' streams and trails' ribbons, each at its component's place in the list.
+std::vector<ParticleEmitter::Stream>& Streams();
+std::vector<Trail::Ribbon>& Ribbons();
 std::vector<DirectionalLight*>& Lights();
 
 /// Appends `item` and records its slot in `item->renderIndex`.
@@ -34,6 +38,27 @@ void Remove(std::vector<T*>& list, T* item) {
     last->renderIndex = i;
     list.pop_back();
     item->renderIndex = -1;
+}
+
+/// Add for a list that keeps each item's state beside it, at the same place: returns the item's
+/// state, a fresh one when the item was not listed.
+template <class T, class State>
+State& Add(std::vector<T*>& list, std::vector<State>& states, T* item) {
+    if (item->renderIndex < 0) {
+        Add(list, item);
+        states.emplace_back();
+    }
+    return states[static_cast<size_t>(item->renderIndex)];
+}
+
+/// Remove for such a list: the last item's state moves with it.
+template <class T, class State>
+void Remove(std::vector<T*>& list, std::vector<State>& states, T* item) {
+    const int i = item->renderIndex;
+    if (i < 0 || i >= static_cast<int>(list.size()) || list[static_cast<size_t>(i)] != item) return;
+    if (static_cast<size_t>(i) + 1 < states.size()) states[static_cast<size_t>(i)] = std::move(states.back());
+    states.pop_back();
+    Remove(list, item);
 }
 
 /// A small fast generator for the look of effects only (spread of sparks, jitter of engine glow).

@@ -718,7 +718,7 @@ void DrawTrails(const View& v) {
     s.trailIndices.clear();
     for (const Trail* t : RenderLists::Trails()) {
         const auto pts = t->Points();
-        if (pts.size() < 2 || !t->Object().ActiveInHierarchy() || t->time <= 0.0f) continue;
+        if (pts.size() < 2 || !t->Object().ActiveInHierarchy() || t->Time() <= 0.0f) continue;
         // Cull by the sphere around the two ends, widened by the ribbon.
         const Vec3 a = pts.front().position, b = pts.back().position;
         const float w = std::max(t->widthStart, t->widthEnd);
@@ -731,7 +731,7 @@ void DrawTrails(const View& v) {
             Vec3 side = glm::cross(along, v.position - p);
             const float len = glm::length(side);
             side = len > 1e-8f ? side / len : v.right;
-            const float f = std::clamp(t->AgeOf(pts[i]) / t->time, 0.0f, 1.0f);
+            const float f = std::clamp(t->AgeOf(pts[i]) / t->Time(), 0.0f, 1.0f);
             float half = glm::mix(t->widthStart, t->widthEnd, f) * 0.5f;
             Vec4 color = glm::mix(t->colorStart, t->colorEnd, f);
             // A ribbon thinner than a pixel would break into dashes: keep it a pixel wide and fainter.
