@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/core/Jobs.h"
 #include "platform/physics/GridBroadphase.h"
 
 namespace qd {
@@ -170,6 +171,56 @@ TEST_F(Grid, TheSameBoxesInTheSameOrderFileTheSamePairsInTheSameOrder) {
     const auto first = run();
     EXPECT_FALSE(first.empty());
     EXPECT_EQ(run(), first);
+}
+
+// The pair search shares its cells and its coarse bodies out among the frame's workers: a field
+// large enough for many chunks of both files the same pairs in the same order on any number of
+// threads, step after step while the boxes move.
+TEST_F(Grid, AWideFieldFilesTheSamePairsInTheSameOrderOnOneThreadOrSeveral) {
+    auto run = [this](int threads) {
+        Jobs::SetThreads(threads);
+        rng_.seed(11);
+        nextId_ = 1;
+        for (Box& b : boxes_)
+            grid_->destroyProxy(b.proxy, dispatcher_.get());
+        boxes_.clear();
+        grid_ = std::make_unique<GridBroadphase>(kCell);
+        // Small boxes over some 20,000 cells of the finest level, a fifth of them larger, and one
+        // in sixty on the coarser levels.
+        std::uniform_real_distribution<btScalar> x(-1500.0f, 1500.0f), y(-240.0f, 240.0f);
+        for (int i = 0; i < 20000; ++i) {
+            const btScalar size = i % 60 == 0  ? 150.0f + static_cast<btScalar>(i % 7) * 60.0f
+                                  : i % 5 == 0 ? 30.0f
+                                               : 3.0f;
+            const btVector3 c(x(rng_), y(rng_), x(rng_));
+            Box b;
+            b.min = c - btVector3(size, size, size) * 0.5f;
+            b.max = c + btVector3(size, size, size) * 0.5f;
+            b.id = nextId_++;
+            b.proxy =
+                grid_->createProxy(b.min, b.max, 0, reinterpret_cast<void*>(static_cast<intptr_t>(b.id)), 1,
+                                   -1, dispatcher_.get());
+            boxes_.push_back(b);
+        }
+        std::vector<std::pair<int, int>> order;
+        for (int step = 0; step < 3; ++step) {
+            if (step > 0) {
+                for (Box& b : boxes_)
+                    Move(b, 20.0f);
+            }
+            grid_->calculateOverlappingPairs(dispatcher_.get());
+            btBroadphasePairArray& pairs = grid_->getOverlappingPairCache()->getOverlappingPairArray();
+            for (int i = 0; i < pairs.size(); ++i)
+                order.push_back({Id(pairs[i].m_pProxy0), Id(pairs[i].m_pProxy1)});
+        }
+        Jobs::SetThreads(1);
+        return order;
+    };
+    const auto alone = run(1);
+    ASSERT_GT(alone.size(), 10000u);
+    EXPECT_EQ(Found(), Expected());  // the last step's pairs, against the plain answer
+    for (int threads : {2, 4})
+        EXPECT_EQ(run(threads), alone) << threads << " threads";
 }
 
 // A large body over a crowd of small ones meets them in an order set by where they meet, whatever

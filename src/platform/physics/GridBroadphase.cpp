@@ -8,6 +8,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/core/Jobs.h"
+
 namespace qd {
 
 namespace {
@@ -23,6 +25,8 @@ constexpr uint64_t kEmpty = ~0ull;  // filed by no rebuild: its mark is the one 
 constexpr uint32_t kRebuildMarks = 15;
 constexpr int kHuge = GridBroadphase::kLevels;  // the level of bounds too wide for any grid
 constexpr uint8_t kFree = 0xFF;                 // the level of an id no proxy holds
+constexpr size_t kCellChunk = 2048;             // cells per chunk of the pair search
+constexpr size_t kCoarseChunk = 4;              // coarse bodies per chunk of their pair search
 
 bool Overlap(const btVector3& minA, const btVector3& maxA, const btVector3& minB, const btVector3& maxB) {
     return minA.x() <= maxB.x() && minB.x() <= maxA.x() && minA.y() <= maxB.y() && minB.y() <= maxA.y() &&
@@ -327,18 +331,32 @@ void GridBroadphase::FindPairs() {
         low.setMax(b.min);
         return Key(level, low) == cell;
     };
-    for (const Cell& c : cells_) {
-        const int level = static_cast<int>(c.key >> (3 * kCoordBits));
-        const uint32_t* residents = members_.data() + c.begin;
-        const Box* bounds = memberBoxes_.data() + c.begin;
-        for (uint32_t i = 0; i + 1 < c.residents; ++i) {
-            const Box& a = bounds[i];
-            for (uint32_t j = i + 1; j < c.residents; ++j) {
-                const Box& b = bounds[j];
-                if (Overlap(a.min, a.max, b.min, b.max) && owns(level, c.key, a, b))
-                    Report(residents[i], residents[j]);
+    // The cells are searched in chunks on the frame's workers, each chunk listing what it meets;
+    // the lists are then filed in the cells' order, as one pass over the cells would file them.
+    const size_t chunks = (cells_.size() + kCellChunk - 1) / kCellChunk;
+    if (cellPairs_.size() < chunks) cellPairs_.resize(chunks);
+    auto search = [&](size_t begin, size_t end) {
+        std::vector<Pair>& found = cellPairs_[begin / kCellChunk];
+        found.clear();
+        for (size_t k = begin; k < end; ++k) {
+            const Cell& c = cells_[k];
+            const int level = static_cast<int>(c.key >> (3 * kCoordBits));
+            const uint32_t* residents = members_.data() + c.begin;
+            const Box* bounds = memberBoxes_.data() + c.begin;
+            for (uint32_t i = 0; i + 1 < c.residents; ++i) {
+                const Box& a = bounds[i];
+                for (uint32_t j = i + 1; j < c.residents; ++j) {
+                    const Box& b = bounds[j];
+                    if (Overlap(a.min, a.max, b.min, b.max) && owns(level, c.key, a, b))
+                        found.push_back({residents[i], residents[j]});
+                }
             }
         }
+    };
+    Jobs::For(cells_.size(), kCellChunk, search);
+    for (size_t k = 0; k < chunks; ++k) {
+        for (const Pair& p : cellPairs_[k])
+            Report(p.a, p.b);
     }
     // The few larger bodies of the coarser levels meet the smaller ones by looking into the cells of
     // each finer level that their bounds touch, in the cells' order, or, where that would be more
@@ -359,46 +377,63 @@ void GridBroadphase::FindPairs() {
         const int level = levels_[i];
         if (level > finest && level < kHuge) coarse_.push_back(i);
     }
-    for (uint32_t big : coarse_) {
-        const Box& a = boxes_[big];
-        const int top = levels_[big];
-        for (int l = finest; l < top; ++l) {
-            if (levelCount_[l] == 0) continue;
-            const Span span = SpanOf(l, a.min, a.max);
-            const double cells = span.Cells();
-            if (levelCount_[l] >= kStreamedLevel && cells > kLookUpsPerBody * levelCount_[l] &&
-                cells <= levelCount_[l]) {
-                met_.clear();
+    // Each coarse body's pairs are found on the frame's workers, a few bodies a chunk, and filed
+    // after in the bodies' order.
+    const size_t coarseChunks = (coarse_.size() + kCoarseChunk - 1) / kCoarseChunk;
+    if (coarsePairs_.size() < coarseChunks) coarsePairs_.resize(coarseChunks);
+    if (coarseMet_.size() < coarseChunks) coarseMet_.resize(coarseChunks);
+    auto meet = [&](size_t begin, size_t end) {
+        std::vector<Pair>& found = coarsePairs_[begin / kCoarseChunk];
+        std::vector<Met>& met = coarseMet_[begin / kCoarseChunk];
+        found.clear();
+        for (size_t k = begin; k < end; ++k) {
+            const uint32_t big = coarse_[k];
+            const Box& a = boxes_[big];
+            const int top = levels_[big];
+            for (int l = finest; l < top; ++l) {
+                if (levelCount_[l] == 0) continue;
+                const Span span = SpanOf(l, a.min, a.max);
+                const double cells = span.Cells();
+                if (levelCount_[l] >= kStreamedLevel && cells > kLookUpsPerBody * levelCount_[l] &&
+                    cells <= levelCount_[l]) {
+                    met.clear();
+                    for (uint32_t other = 0; other < n; ++other) {
+                        if (levels_[other] != l) continue;
+                        const Box& b = boxes_[other];
+                        if (!Overlap(a.min, a.max, b.min, b.max)) continue;
+                        btVector3 low = a.min;
+                        low.setMax(b.min);  // in the cell that owns the pair
+                        met.push_back(
+                            {span.Place(Coord(l, low.x()), Coord(l, low.y()), Coord(l, low.z())), other});
+                    }
+                    std::sort(met.begin(), met.end());
+                    for (const Met& m : met)
+                        found.push_back({m.other, big});
+                    continue;
+                }
+                const bool looked = ForCellsIn(l, a.min, a.max, levelCount_[l], [&](uint64_t key) {
+                    const Cell* c = FindCell(key);
+                    if (!c) return;
+                    for (uint32_t j = 0; j < c->residents; ++j) {
+                        const uint32_t other = members_[c->begin + j];
+                        const Box& b = boxes_[other];
+                        if (Overlap(a.min, a.max, b.min, b.max) && owns(l, key, b, a))
+                            found.push_back({other, big});
+                    }
+                });
+                if (looked) continue;
                 for (uint32_t other = 0; other < n; ++other) {
                     if (levels_[other] != l) continue;
                     const Box& b = boxes_[other];
-                    if (!Overlap(a.min, a.max, b.min, b.max)) continue;
-                    btVector3 low = a.min;
-                    low.setMax(b.min);  // in the cell that owns the pair
-                    met_.push_back(
-                        {span.Place(Coord(l, low.x()), Coord(l, low.y()), Coord(l, low.z())), other});
+                    if (Overlap(a.min, a.max, b.min, b.max)) found.push_back({other, big});
                 }
-                std::sort(met_.begin(), met_.end());
-                for (const Met& m : met_)
-                    Report(m.other, big);
-                continue;
-            }
-            const bool looked = ForCellsIn(l, a.min, a.max, levelCount_[l], [&](uint64_t key) {
-                const Cell* c = FindCell(key);
-                if (!c) return;
-                for (uint32_t j = 0; j < c->residents; ++j) {
-                    const uint32_t other = members_[c->begin + j];
-                    const Box& b = boxes_[other];
-                    if (Overlap(a.min, a.max, b.min, b.max) && owns(l, key, b, a)) Report(other, big);
-                }
-            });
-            if (looked) continue;
-            for (uint32_t other = 0; other < n; ++other) {
-                if (levels_[other] != l) continue;
-                const Box& b = boxes_[other];
-                if (Overlap(a.min, a.max, b.min, b.max)) Report(other, big);
             }
         }
+    };
+    Jobs::For(coarse_.size(), kCoarseChunk, meet);
+    for (size_t k = 0; k < coarseChunks; ++k) {
+        for (const Pair& p : coarsePairs_[k])
+            Report(p.a, p.b);
     }
     for (uint32_t h : huge_) {
         const Box& a = boxes_[h];

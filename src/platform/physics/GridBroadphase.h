@@ -89,6 +89,11 @@ class GridBroadphase final : public btBroadphaseInterface {
         bool operator<(const Met& m) const { return place != m.place ? place < m.place : other < m.other; }
     };
 
+    /// Two proxies whose bounds meet, by id.
+    struct Pair {
+        uint32_t a, b;
+    };
+
     int LevelOf(const btVector3& aabbMin, const btVector3& aabbMax) const;
     uint64_t Key(int level, const btVector3& p) const;
     int Coord(int level, btScalar v) const;
@@ -127,7 +132,11 @@ class GridBroadphase final : public btBroadphaseInterface {
     std::vector<uint32_t> huge_;          // ids of bounds wider than the coarsest cells
     std::vector<uint32_t> pending_;       // ids created or moved since the grids were last built
     std::vector<uint32_t> coarse_;        // scratch: bodies above the finest level in use
-    std::vector<Met> met_;                // scratch: one coarse body's pairs with a level, to sort
+    // Scratch of the pair search, by chunk: each chunk of cells' pairs and each chunk of coarse
+    // bodies' pairs, in their order, and a coarse body's pairs with a level, to sort.
+    std::vector<std::vector<Pair>> cellPairs_;
+    std::vector<std::vector<Pair>> coarsePairs_;
+    std::vector<std::vector<Met>> coarseMet_;
     uint32_t levelCount_[kLevels] = {};
     uint32_t liveCount_ = 0;
     std::vector<Raw> raw_;
