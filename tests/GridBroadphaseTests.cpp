@@ -173,9 +173,9 @@ TEST_F(Grid, TheSameBoxesInTheSameOrderFileTheSamePairsInTheSameOrder) {
     EXPECT_EQ(run(), first);
 }
 
-// The pair search shares its cells and its coarse bodies out among the frame's workers: a field
-// large enough for many chunks of both files the same pairs in the same order on any number of
-// threads, step after step while the boxes move.
+// The filing shares its bodies out among the frame's workers, and the pair search its cells and its
+// coarse bodies: a field large enough for many chunks of each files the same pairs in the same order
+// on any number of threads, step after step while the boxes move.
 TEST_F(Grid, AWideFieldFilesTheSamePairsInTheSameOrderOnOneThreadOrSeveral) {
     auto run = [this](int threads) {
         Jobs::SetThreads(threads);

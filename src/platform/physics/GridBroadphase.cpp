@@ -25,6 +25,7 @@ constexpr uint64_t kEmpty = ~0ull;  // filed by no rebuild: its mark is the one 
 constexpr uint32_t kRebuildMarks = 15;
 constexpr int kHuge = GridBroadphase::kLevels;  // the level of bounds too wide for any grid
 constexpr uint8_t kFree = 0xFF;                 // the level of an id no proxy holds
+constexpr size_t kIdChunk = 2048;               // ids per chunk of the filing's first pass
 constexpr size_t kCellChunk = 2048;             // cells per chunk of the pair search
 constexpr size_t kCoarseChunk = 4;              // coarse bodies per chunk of their pair search
 
@@ -252,50 +253,60 @@ void GridBroadphase::Rebuild() {
         rebuildMark_ = static_cast<uint64_t>(rebuild_) << kRebuildShift;
     }
     cells_.clear();
-    raw_.clear();
     pending_.clear();
     ++epoch_;
     if (table_.empty()) {
         table_.assign(1024, {});
         tableMask_ = 1023;
     }
-    // First the cells each body touches, in id order: one pass over the packed bounds.
+    // First the cells each body touches, in id order: one pass over the packed bounds, in chunks of
+    // ids on the frame's workers, each chunk's list in its order.
     const auto n = static_cast<uint32_t>(levels_.size());
-    for (uint32_t i = 0; i < n; ++i) {
-        const int level = levels_[i];
-        if (level >= kHuge) continue;  // huge or free
-        // Bounds no wider than the level's cells touch at most eight of them (27 allows for rounding).
-        ForCellsIn(level, boxes_[i].min, boxes_[i].max, 27, [&](uint64_t key) {
-            raw_.push_back({key, i, 0});
-        });
-    }
+    const size_t chunks = (n + kIdChunk - 1) / kIdChunk;
+    if (raw_.size() < chunks) raw_.resize(chunks);
+    auto file = [&](size_t begin, size_t end) {
+        std::vector<Raw>& raw = raw_[begin / kIdChunk];
+        raw.clear();
+        for (auto i = static_cast<uint32_t>(begin); i < end; ++i) {
+            const int level = levels_[i];
+            if (level >= kHuge) continue;  // huge or free
+            // Bounds no wider than the level's cells touch at most eight of them (27 allows for rounding).
+            ForCellsIn(level, boxes_[i].min, boxes_[i].max, 27, [&](uint64_t key) {
+                raw.push_back({key, i, 0});
+            });
+        }
+    };
+    Jobs::For(n, kIdChunk, file);
     // Then each into its cell in that same order, so cells are numbered as they are first met. In a
     // big battle the table and the cells are larger than the nearer caches, and the bodies lie in
     // no spatial order: ask for the table's slot some entries ahead.
     constexpr size_t kSlotAhead = 16, kCellAhead = 8;
-    for (size_t j = 0; j < raw_.size(); ++j) {
-        if (j + kSlotAhead < raw_.size()) {
-            const uint64_t slot = Mix(raw_[j + kSlotAhead].key) & tableMask_;
-            __builtin_prefetch(&table_[slot]);
-        }
-        // The table is kept at most half full; grow it and refile when a crowd needs more.
-        if (2 * (cells_.size() + 1) > table_.size()) {
-            const size_t grown = table_.size() * 2;
-            std::vector<TableEntry> counted(grown);
-            counted.swap(table_);
-            tableMask_ = grown - 1;
-            for (uint32_t c = 0; c < cells_.size(); ++c) {
-                uint64_t slot = Mix(cells_[c].key) & tableMask_;
-                while (table_[slot].key != kEmpty)
-                    slot = (slot + 1) & tableMask_;
-                table_[slot] = {cells_[c].key | rebuildMark_, c, counted[cells_[c].slot].residents};
-                cells_[c].slot = static_cast<uint32_t>(slot);
+    for (size_t k = 0; k < chunks; ++k) {
+        std::vector<Raw>& raw = raw_[k];
+        for (size_t j = 0; j < raw.size(); ++j) {
+            if (j + kSlotAhead < raw.size()) {
+                const uint64_t slot = Mix(raw[j + kSlotAhead].key) & tableMask_;
+                __builtin_prefetch(&table_[slot]);
             }
+            // The table is kept at most half full; grow it and refile when a crowd needs more.
+            if (2 * (cells_.size() + 1) > table_.size()) {
+                const size_t grown = table_.size() * 2;
+                std::vector<TableEntry> counted(grown);
+                counted.swap(table_);
+                tableMask_ = grown - 1;
+                for (uint32_t c = 0; c < cells_.size(); ++c) {
+                    uint64_t slot = Mix(cells_[c].key) & tableMask_;
+                    while (table_[slot].key != kEmpty)
+                        slot = (slot + 1) & tableMask_;
+                    table_[slot] = {cells_[c].key | rebuildMark_, c, counted[cells_[c].slot].residents};
+                    cells_[c].slot = static_cast<uint32_t>(slot);
+                }
+            }
+            // Counted in the table's slot, already asked for, rather than in the cell.
+            TableEntry& entry = table_[FindOrAddCell(raw[j].key)];
+            ++entry.residents;
+            raw[j].cell = entry.cell;
         }
-        // Counted in the table's slot, already asked for, rather than in the cell.
-        TableEntry& entry = table_[FindOrAddCell(raw_[j].key)];
-        ++entry.residents;
-        raw_[j].cell = entry.cell;
     }
     uint32_t at = 0;
     for (size_t c = 0; c < cells_.size(); ++c) {
@@ -309,12 +320,15 @@ void GridBroadphase::Rebuild() {
     // Each cell's residents side by side, with their bounds, for the pair search to read in order.
     members_.resize(at);
     memberBoxes_.resize(at);
-    for (size_t j = 0; j < raw_.size(); ++j) {
-        if (j + kCellAhead < raw_.size()) __builtin_prefetch(&cells_[raw_[j + kCellAhead].cell]);
-        const Raw& r = raw_[j];
-        const uint32_t to = cells_[r.cell].fill++;
-        members_[to] = r.body;
-        memberBoxes_[to] = boxes_[r.body];
+    for (size_t k = 0; k < chunks; ++k) {
+        const std::vector<Raw>& raw = raw_[k];
+        for (size_t j = 0; j < raw.size(); ++j) {
+            if (j + kCellAhead < raw.size()) __builtin_prefetch(&cells_[raw[j + kCellAhead].cell]);
+            const Raw& r = raw[j];
+            const uint32_t to = cells_[r.cell].fill++;
+            members_[to] = r.body;
+            memberBoxes_[to] = boxes_[r.body];
+        }
     }
 }
 

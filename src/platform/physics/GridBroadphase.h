@@ -139,9 +139,9 @@ class GridBroadphase final : public btBroadphaseInterface {
     std::vector<std::vector<Met>> coarseMet_;
     uint32_t levelCount_[kLevels] = {};
     uint32_t liveCount_ = 0;
-    std::vector<Raw> raw_;
-    std::vector<uint32_t> members_;  // ids, cell by cell
-    std::vector<Box> memberBoxes_;   // their bounds, in the same order
+    std::vector<std::vector<Raw>> raw_;  // by chunk of ids: the cells each body touches, in id order
+    std::vector<uint32_t> members_;      // ids, cell by cell
+    std::vector<Box> memberBoxes_;       // their bounds, in the same order
     std::vector<Cell> cells_;
     // The cells by key, open addressing; a slot is one line's quarter, so a probe is one miss.
     struct TableEntry {
