@@ -311,12 +311,14 @@ World::StepLookahead::StepLookahead(const std::vector<StepEntry>& list) : list_(
 
 void World::StepLookahead::AskForNext() {
     // A component's step reads its header and the fields after it: two lines. Its object and row
-    // are asked for when the near cursor passes, by which time the component has arrived.
+    // are asked for when the near cursor passes, by which time the component, and where the slot's
+    // row is, have arrived.
     far_ = Awake(far_);
     if (far_ < list_.size()) {
         const char* c = reinterpret_cast<const char*>(list_[far_].component);
         __builtin_prefetch(c);
         __builtin_prefetch(c + 64);
+        ObjectRows::Live().PrefetchSlot(list_[far_].slot);
         ++far_;
     }
     if (++passed_ <= kComponentAhead - kRowAhead) return;

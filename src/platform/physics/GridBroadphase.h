@@ -35,7 +35,8 @@ class GridBroadphase final : public btBroadphaseInterface {
                   btBroadphaseAabbCallback& callback) override;
     /// Files every overlapping pair in the pair cache (new ones added, known ones kept) and drops the
     /// pairs that no longer overlap. Pairs are found in an order set by positions and creation
-    /// order, never by memory addresses.
+    /// order, never by memory addresses, and the same on any number of the frame's worker threads
+    /// (Jobs), which share the filing and the search. Not from inside a worker loop.
     void calculateOverlappingPairs(btDispatcher* dispatcher) override;
     btOverlappingPairCache* getOverlappingPairCache() override;
     const btOverlappingPairCache* getOverlappingPairCache() const override;
