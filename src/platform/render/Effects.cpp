@@ -114,10 +114,10 @@ void ParticleEmitter::Stream::Age(float dt) {
 }
 
 ParticleEmitter::Stream* ParticleEmitter::Listed() {
-    return renderIndex >= 0 ? &RenderLists::Streams()[static_cast<size_t>(renderIndex)] : nullptr;
+    return RenderLists::StateAt(RenderLists::Streams(), renderIndex);
 }
 const ParticleEmitter::Stream* ParticleEmitter::Listed() const {
-    return renderIndex >= 0 ? &RenderLists::Streams()[static_cast<size_t>(renderIndex)] : nullptr;
+    return RenderLists::StateAt(RenderLists::Streams(), renderIndex);
 }
 
 void ParticleEmitter::SetRate(float perSecond) {
@@ -184,10 +184,10 @@ void Trail::Ribbon::Age(float dt) {
 }
 
 Trail::Ribbon* Trail::Listed() {
-    return renderIndex >= 0 ? &RenderLists::Ribbons()[static_cast<size_t>(renderIndex)] : nullptr;
+    return RenderLists::StateAt(RenderLists::Ribbons(), renderIndex);
 }
 const Trail::Ribbon* Trail::Listed() const {
-    return renderIndex >= 0 ? &RenderLists::Ribbons()[static_cast<size_t>(renderIndex)] : nullptr;
+    return RenderLists::StateAt(RenderLists::Ribbons(), renderIndex);
 }
 
 void Trail::SetTime(float seconds) {

@@ -51,6 +51,12 @@ State& Add(std::vector<T*>& list, std::vector<State>& states, T* item) {
     return states[static_cast<size_t>(item->renderIndex)];
 }
 
+/// A listed item's state by its slot; nullptr when it is not listed.
+template <class State>
+State* StateAt(std::vector<State>& states, int renderIndex) {
+    return renderIndex >= 0 ? &states[static_cast<size_t>(renderIndex)] : nullptr;
+}
+
 /// Remove for such a list: the last item's state moves with it.
 template <class T, class State>
 void Remove(std::vector<T*>& list, std::vector<State>& states, T* item) {
