@@ -68,6 +68,16 @@ class Grid : public ::testing::Test {
         boxes_.push_back(b);
     }
 
+    /// An empty grid, and the generator and ids from the start.
+    void Restart(unsigned seed) {
+        rng_.seed(seed);
+        nextId_ = 1;
+        for (Box& b : boxes_)
+            grid_->destroyProxy(b.proxy, dispatcher_.get());
+        boxes_.clear();
+        grid_ = std::make_unique<GridBroadphase>(kCell);
+    }
+
     void RemoveAt(size_t i) {
         grid_->destroyProxy(boxes_[i].proxy, dispatcher_.get());
         boxes_.erase(boxes_.begin() + static_cast<std::ptrdiff_t>(i));
@@ -149,12 +159,7 @@ TEST_F(Grid, FilesExactlyTheOverlappingPairsWhileBoxesMoveAppearAndGo) {
 
 TEST_F(Grid, TheSameBoxesInTheSameOrderFileTheSamePairsInTheSameOrder) {
     auto run = [this] {
-        rng_.seed(7);
-        nextId_ = 1;
-        for (Box& b : boxes_)
-            grid_->destroyProxy(b.proxy, dispatcher_.get());
-        boxes_.clear();
-        grid_ = std::make_unique<GridBroadphase>(kCell);
+        Restart(7);
         for (int i = 0; i < 300; ++i)
             Add();
         std::vector<std::pair<int, int>> order;
@@ -179,12 +184,7 @@ TEST_F(Grid, TheSameBoxesInTheSameOrderFileTheSamePairsInTheSameOrder) {
 TEST_F(Grid, AWideFieldFilesTheSamePairsInTheSameOrderOnOneThreadOrSeveral) {
     auto run = [this](int threads) {
         Jobs::SetThreads(threads);
-        rng_.seed(11);
-        nextId_ = 1;
-        for (Box& b : boxes_)
-            grid_->destroyProxy(b.proxy, dispatcher_.get());
-        boxes_.clear();
-        grid_ = std::make_unique<GridBroadphase>(kCell);
+        Restart(11);
         // Small boxes over some 20,000 cells of the finest level, a fifth of them larger, and one
         // in sixty on the coarser levels.
         std::uniform_real_distribution<btScalar> x(-1500.0f, 1500.0f), y(-240.0f, 240.0f);

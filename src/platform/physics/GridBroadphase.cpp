@@ -337,6 +337,13 @@ void GridBroadphase::Report(uint32_t a, uint32_t b) {
         pair->m_internalTmpValue = stamp_;
 }
 
+void GridBroadphase::ReportInOrder(const std::vector<std::vector<Pair>>& lists, size_t chunks) {
+    for (size_t k = 0; k < chunks; ++k) {
+        for (const Pair& p : lists[k])
+            Report(p.a, p.b);
+    }
+}
+
 void GridBroadphase::FindPairs() {
     // Two boxes meet in several cells of a level; only the cell holding the low corner of their
     // common part files the pair.
@@ -368,10 +375,7 @@ void GridBroadphase::FindPairs() {
         }
     };
     Jobs::For(cells_.size(), kCellChunk, search);
-    for (size_t k = 0; k < chunks; ++k) {
-        for (const Pair& p : cellPairs_[k])
-            Report(p.a, p.b);
-    }
+    ReportInOrder(cellPairs_, chunks);
     // The few larger bodies of the coarser levels meet the smaller ones by looking into the cells of
     // each finer level that their bounds touch, in the cells' order, or, where that would be more
     // cells than the level has bodies, by testing every body of it in id order. In a big battle a
@@ -445,10 +449,7 @@ void GridBroadphase::FindPairs() {
         }
     };
     Jobs::For(coarse_.size(), kCoarseChunk, meet);
-    for (size_t k = 0; k < coarseChunks; ++k) {
-        for (const Pair& p : coarsePairs_[k])
-            Report(p.a, p.b);
-    }
+    ReportInOrder(coarsePairs_, coarseChunks);
     for (uint32_t h : huge_) {
         const Box& a = boxes_[h];
         for (uint32_t i = 0; i < n; ++i) {

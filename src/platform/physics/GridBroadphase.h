@@ -116,6 +116,8 @@ class GridBroadphase final : public btBroadphaseInterface {
     void Rebuild();
     void FindPairs();
     void Report(uint32_t a, uint32_t b);
+    /// Reports the pairs of the first `chunks` lists, list by list, each in its order.
+    void ReportInOrder(const std::vector<std::vector<Pair>>& lists, size_t chunks);
     void Place(uint32_t id, const btVector3& aabbMin, const btVector3& aabbMax);
     void RemoveStale(btDispatcher* dispatcher);
     void SetLevel(uint32_t id, int level);

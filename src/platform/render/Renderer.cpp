@@ -691,12 +691,17 @@ void DrawParticles(const View& v) {
                         glm::mix(b->colorStart, b->colorEnd, t));
         }
     }
-    for (const ParticleEmitter* e : RenderLists::Emitters()) {
+    // Each emitter's stream sits at its place in the list.
+    const std::vector<ParticleEmitter*>& emitters = RenderLists::Emitters();
+    const std::vector<ParticleEmitter::Stream>& streams = RenderLists::Streams();
+    for (size_t i = 0; i < emitters.size(); ++i) {
+        const ParticleEmitter* e = emitters[i];
         if (!e->Object().ActiveInHierarchy()) continue;
-        for (const auto& p : e->Particles()) {
-            if (e->Faded(p)) continue;
-            const float t = e->AgeOf(p) / p.life;
-            AddParticle(v, e->PositionOf(p), glm::mix(e->sizeStart, e->sizeEnd, t),
+        const ParticleEmitter::Stream& stream = streams[i];
+        for (const auto& p : stream.Particles()) {
+            if (stream.Faded(p)) continue;
+            const float t = stream.AgeOf(p) / p.life;
+            AddParticle(v, stream.PositionOf(p), glm::mix(e->sizeStart, e->sizeEnd, t),
                         glm::mix(e->colorStart, e->colorEnd, t));
         }
     }
@@ -716,9 +721,14 @@ void DrawTrails(const View& v) {
     State& s = S();
     s.trailVertices.clear();
     s.trailIndices.clear();
-    for (const Trail* t : RenderLists::Trails()) {
-        const auto pts = t->Points();
-        if (pts.size() < 2 || !t->Object().ActiveInHierarchy() || t->Time() <= 0.0f) continue;
+    // Each trail's ribbon sits at its place in the list.
+    const std::vector<Trail*>& trails = RenderLists::Trails();
+    const std::vector<Trail::Ribbon>& ribbons = RenderLists::Ribbons();
+    for (size_t at = 0; at < trails.size(); ++at) {
+        const Trail* t = trails[at];
+        const Trail::Ribbon& ribbon = ribbons[at];
+        const auto pts = ribbon.Points();
+        if (pts.size() < 2 || !t->Object().ActiveInHierarchy() || ribbon.time <= 0.0f) continue;
         // Cull by the sphere around the two ends, widened by the ribbon.
         const Vec3 a = pts.front().position, b = pts.back().position;
         const float w = std::max(t->widthStart, t->widthEnd);
@@ -731,7 +741,7 @@ void DrawTrails(const View& v) {
             Vec3 side = glm::cross(along, v.position - p);
             const float len = glm::length(side);
             side = len > 1e-8f ? side / len : v.right;
-            const float f = std::clamp(t->AgeOf(pts[i]) / t->Time(), 0.0f, 1.0f);
+            const float f = std::clamp(ribbon.AgeOf(pts[i]) / ribbon.time, 0.0f, 1.0f);
             float half = glm::mix(t->widthStart, t->widthEnd, f) * 0.5f;
             Vec4 color = glm::mix(t->colorStart, t->colorEnd, f);
             // A ribbon thinner than a pixel would break into dashes: keep it a pixel wide and fainter.
