@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Builds the game for the browser into build/web/site (index.html, .js, .wasm, .data), from the same
+# Builds the game for the browser into build/web/game/site (index.html, .js, .wasm, .data), from the same
 # source as the desktop: the tools and libraries first (once), then the game with emscripten.
 # Usage: tools/web/build.sh [--tests]   (--tests also builds the unit tests as WebAssembly for node)
 set -euo pipefail

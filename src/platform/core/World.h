@@ -1,7 +1,9 @@
 // The World owns every object of the running scene, the tag index, the templates, the scheduled
-// calls, game time, and the scene registry. One frame (Step) runs, in this order: time, physics with
-// contact dispatch, creation steps, per-frame steps, due scheduled calls, end-of-frame removal and
-// scene switch. Rendering and the GUI pass are driven by the application after Step.
+// calls, game time, and the scene registry. One frame (Step) runs, in this order: time, creation steps
+// of objects made since the last frame, physics with contact dispatch, creation steps of objects the
+// contact handlers made, per-frame steps, the ageing of the particle and trail effects, due scheduled
+// calls, end-of-frame removal and scene switch. Rendering and the GUI pass are driven by the
+// application after Step.
 //
 // Sections: objects and templates | tag index | time | scheduled calls | scenes | frame
 #pragma once

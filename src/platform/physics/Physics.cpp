@@ -2,7 +2,8 @@
 // contact impulses; the module integrates the simple motion itself (straight lines, no gravity, no
 // damping, no turning), so the step stays deterministic and costs no more than the game needs.
 //
-// Sections: state | parts and shapes | bodies and colliders | step | contacts | ray cast | layers
+// Sections: state | parts and shapes | bodies and colliders | step | contacts | trace | ray cast |
+//           component side | engine side | layers
 //
 // One fixed step:
 //   1. build bodies whose colliders changed; push the transforms of objects that code moved into
