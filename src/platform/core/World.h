@@ -23,9 +23,9 @@
 namespace qd {
 
 /// The servers that a frame steps between the World's own parts, and that a cleared scene resets.
-/// Each server fills in its own slots once, during static initialisation of the file that holds its
-/// state (physics/Physics.cpp, render/Effects.cpp), so a program has them exactly when it links that
-/// state; an empty slot is skipped, as a program without physics has no bodies to step.
+/// Each server fills in its own slots once, during static initialisation of its own file
+/// (physics/Physics.cpp, render/Effects.cpp), which every program that makes a body or an effect
+/// links; an empty slot is skipped, as a program without physics has no bodies to step.
 struct FrameServers {
     /// Each frame after the first creation steps: the fixed physics steps and their contact steps.
     /// Must not switch the scene itself (a contact step may ask for a switch at the end of the frame).
