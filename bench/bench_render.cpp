@@ -16,10 +16,10 @@
 #include <vector>
 
 #include "platform/core/Log.h"
+#include "platform/core/Screen.h"
 #include "platform/core/World.h"
 #include "platform/render/Render.h"
 #include "platform/render/Renderer.h"
-#include "platform/render/Screen.h"
 
 namespace {
 

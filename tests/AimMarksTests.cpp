@@ -7,9 +7,9 @@
 
 #include "TestSupport.h"
 #include "ai/AIUnit.h"
+#include "platform/core/Screen.h"
 #include "platform/physics/Physics.h"
 #include "platform/render/Render.h"
-#include "platform/render/Screen.h"
 #include "platform/storage/Storage.h"
 #include "player/AimMarks.h"
 #include "player/Player3D.h"

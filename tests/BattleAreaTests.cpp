@@ -1,10 +1,10 @@
 // The battle area: the warning shows only while the ship is outside, and an arrow points home while
 // the area's centre is out of view.
 #include "HudMarksSupport.h"
+#include "platform/core/Screen.h"
 #include "platform/gui/Gui.h"
 #include "platform/gui/Ui.h"
 #include "platform/render/Render.h"
-#include "platform/render/Screen.h"
 #include "ui/BattleArea.h"
 #include "world/Vocabulary.h"
 

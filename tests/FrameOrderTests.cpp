@@ -84,6 +84,33 @@ class Waker : public Component {
     }
 };
 
+// What the frame's servers and the steps around them did, in order (the servers stood in for).
+std::vector<std::string> served;
+void Note(const char* what, float dt) {
+    char line[48];
+    std::snprintf(line, sizeof line, "%s %.3f", what, dt);
+    served.emplace_back(line);
+}
+class StepNoter : public Component {
+  public:
+    void Start() override {
+        served.emplace_back("start");
+        World::Get().Invoke(this, &StepNoter::Due, 0.0f);
+    }
+    void Update() override { served.emplace_back("update"); }
+    void Due() { served.emplace_back("scheduled"); }
+};
+// Puts the real servers back however the test ends.
+struct ServersStandIn {
+    FrameServers real = World::Servers();
+    ServersStandIn() {
+        World::Servers() =
+            FrameServers{[](float dt) { Note("physics", dt); }, [](float dt) { Note("effects", dt); },
+                         [] { served.emplace_back("cleared"); }};
+    }
+    ~ServersStandIn() { World::Servers() = real; }
+};
+
 class FrameOrder : public WorldTest {
   protected:
     void SetUp() override {
@@ -118,6 +145,19 @@ TEST_F(FrameOrder, ObjectsStepInCreationOrderWhateverOrderTheirComponentsCameIn)
     world().GuiPass();
     EXPECT_EQ(updated, (std::vector<std::string>{"a", "b", "c*", "d"}));
     EXPECT_EQ(drawn, (std::vector<std::string>{"a", "b", "d"}));
+}
+
+TEST_F(FrameOrder, ServersStepAtTheirPlacesWithScaledTimeAndASceneClearResetsThem) {
+    served.clear();
+    {
+        ServersStandIn standIn;
+        world().Create("a")->AddComponent<StepNoter>();
+        world().SetTimeScale(0.5f);
+        Frames(1, 0.1f);
+        world().Reset();
+    }
+    EXPECT_EQ(served, (std::vector<std::string>{"start", "physics 0.050", "update", "effects 0.050",
+                                                "scheduled", "cleared"}));
 }
 
 TEST_F(FrameOrder, ClonesJoinNextFrameAndTheDestroyedLeave) {

@@ -4,9 +4,9 @@
 #include <string>
 
 #include "TestSupport.h"
+#include "platform/core/Screen.h"
 #include "platform/gui/Gui.h"
 #include "platform/gui/Ui.h"
-#include "platform/render/Screen.h"
 #include "ui/HitFeed.h"
 #include "world/Damage.h"
 #include "world/Feed.h"

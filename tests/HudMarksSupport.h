@@ -4,9 +4,9 @@
 #pragma once
 
 #include "TestSupport.h"
+#include "platform/core/Screen.h"
 #include "platform/gui/Gui.h"
 #include "platform/render/Render.h"
-#include "platform/render/Screen.h"
 #include "world/Vocabulary.h"
 
 namespace qd::test {

@@ -11,11 +11,11 @@
 
 #include "TestSupport.h"
 #include "controls/ConfigureControls.h"
+#include "platform/core/Screen.h"
 #include "platform/core/World.h"
 #include "platform/gui/Ui.h"
 #include "platform/input/Input.h"
 #include "platform/render/Render.h"
-#include "platform/render/Screen.h"
 #include "platform/storage/Storage.h"
 #include "scenes/Scenes.h"
 #include "ui/MainMenu.h"

@@ -6,10 +6,10 @@
 
 #include "HudMarksSupport.h"
 #include "controls/TouchLayout.h"
+#include "platform/core/Screen.h"
 #include "platform/gui/Gui.h"
 #include "platform/input/Input.h"
 #include "platform/render/Render.h"
-#include "platform/render/Screen.h"
 #include "ui/OffscreenArrows.h"
 #include "world/Vocabulary.h"
 

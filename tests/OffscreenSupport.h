@@ -12,10 +12,10 @@
 #include <string>
 
 #include "TestSupport.h"
+#include "platform/core/Screen.h"
 #include "platform/core/World.h"
 #include "platform/input/Input.h"
-#include "platform/render/Frontend.h"
-#include "platform/render/Screen.h"
+#include "platform/sdl/Frontend.h"
 
 namespace qd::test {
 

@@ -2,6 +2,7 @@
 // turning from gamepad, mouse or touch, in that order of preference), pause keys, health with
 // damage and pickups, weapon switching, and the aiming ray's target read-out.
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <new>
@@ -12,11 +13,11 @@
 #include "ai/HardPoint.h"
 #include "controls/ConfiguredJoystick.h"
 #include "controls/InstantJoystick.h"
+#include "platform/core/Screen.h"
 #include "platform/gui/Gui.h"
 #include "platform/input/Input.h"
 #include "platform/physics/Physics.h"
 #include "platform/render/Render.h"
-#include "platform/render/Screen.h"
 #include "platform/storage/Events.h"
 #include "platform/storage/Storage.h"
 #include "player/Pickup.h"
@@ -28,6 +29,7 @@
 #include "ui/DamageCue.h"
 #include "ui/HudLayout.h"
 #include "ui/UserInterface.h"
+#include "world/ShipView.h"
 #include "world/Vocabulary.h"
 
 #include "CountAllocations.h"  // `allocations`: every allocation of this program, counted
@@ -36,6 +38,30 @@ namespace qd::test {
 namespace {
 
 constexpr float kDt = 1.0f / 60.0f;
+
+// Stands where the HUD would and writes down what the ship, its weapons and its aim marks tell it,
+// in the order they tell it.
+class ShipLog final : public Component, public ShipView {
+  public:
+    std::vector<std::string> heard;
+    void ShipHit(Vec3 from, float share) override { Note("hit", share); }
+    void HealthChanged(float fraction) override { Note("health", fraction); }
+    void ReadoutChanged(std::string_view readout) override {
+        heard.push_back("readout " + std::string(readout));
+    }
+    void MessageSent(std::string message, float seconds) override { Note("message " + message, seconds); }
+    void WeaponChanged(std::string label) override { heard.push_back("weapon " + label); }
+    void CrosshairMoved(Vec2) override { heard.push_back("crosshair"); }
+    void LeadPipMoved(bool, Vec2) override { heard.push_back("pip"); }
+    void LockChanged(bool, bool, std::string_view, bool, Vec2) override { heard.push_back("lock"); }
+
+  private:
+    void Note(const std::string& what, float value) {
+        char number[32];
+        std::snprintf(number, sizeof number, " %.3f", value);
+        heard.push_back(what + number);
+    }
+};
 
 class Ship : public WorldTest {
   protected:
@@ -585,6 +611,26 @@ TEST_F(Ship, AmmoPickupForADeselectedWeaponShowsWhenSelected) {
     EXPECT_EQ(WeaponLabel(), "Laser: 30");
     ship->SwitchWeapon();
     EXPECT_EQ(WeaponLabel(), "Missile: 35");
+}
+
+TEST_F(Ship, TellsWhicheverViewItWasHandedWhatHappenedInOrder) {
+    Build({"Laser", "Missile"});
+    ShipLog& log = world().Create("Listener")->AddComponent<ShipLog>();
+    ship->userInterface = &log.Object();
+    for (const ObjectRef& w : ship->weapons)
+        w->GetComponent<Weapon>()->userInterface = &log.Object();
+    ship->OnTriggerEnter(*MakeShot(100));
+    ship->OnTriggerEnter(*MakePickup("", 50, true));
+    ship->OnTriggerEnter(*MakePickup("Missile", 5, false));
+    ship->SwitchWeapon();
+    ship->OnTriggerEnter(*MakePickup("Missile", 1, false));
+    EXPECT_EQ(log.heard,
+              (std::vector<std::string>{"hit 0.100", "health 0.900", "health 0.950",
+                                        "message Picked up Missile ammo 2.000", "weapon Missile: 35",
+                                        "message Picked up Missile ammo 2.000", "weapon Missile: 36"}));
+    // The HUD it was built with heard none of it.
+    EXPECT_EQ(HealthBar(), 1.0f);
+    EXPECT_EQ(WeaponLabel(), "Laser: 30");
 }
 
 TEST_F(Ship, AmmoGoesToTheFirstWeaponOfThatNameOnly) {

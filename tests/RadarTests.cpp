@@ -4,8 +4,8 @@
 #include <vector>
 
 #include "HudMarksSupport.h"
+#include "platform/core/Screen.h"
 #include "platform/gui/Gui.h"
-#include "platform/render/Screen.h"
 #include "ui/Radar.h"
 #include "world/Vocabulary.h"
 

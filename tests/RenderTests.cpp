@@ -13,10 +13,10 @@
 #include "TestSupport.h"
 #include "platform/core/Math.h"
 #include "platform/core/Random.h"
+#include "platform/core/Screen.h"
 #include "platform/render/Render.h"
 #include "platform/render/RenderLists.h"
 #include "platform/render/Renderer.h"
-#include "platform/render/Screen.h"
 
 namespace qd::test {
 namespace {

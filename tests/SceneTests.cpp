@@ -268,6 +268,7 @@ TEST_P(BattleScene, EveryoneWhoScoresEndsOrPausesTheMatchHoldsTheHudsMatch) {
     ASSERT_NE(ship, nullptr);
     const Player3D& player = *ship->GetComponent<Player3D>();
     EXPECT_EQ(player.match.Get(), match);
+    EXPECT_EQ(match->ship.Get(), ship) << "the replay's orbiting camera finds the ship through the match";
     EXPECT_EQ(player.userInterface.Get(), hud);
     for (const ObjectRef& w : player.weapons)
         EXPECT_EQ(w->GetComponent<Weapon>()->userInterface.Get(), hud) << w->Name();

@@ -2,10 +2,10 @@
 #include <gtest/gtest.h>
 
 #include "TestSupport.h"
+#include "platform/core/Screen.h"
 #include "platform/gui/Gui.h"
 #include "platform/gui/Ui.h"
 #include "platform/render/Render.h"
-#include "platform/render/Screen.h"
 #include "world/StatusBar.h"
 
 namespace qd {

@@ -7,10 +7,10 @@
 
 #include "TestSupport.h"
 #include "platform/core/Report.h"
+#include "platform/core/Screen.h"
 #include "platform/core/World.h"
 #include "platform/gui/Ui.h"
 #include "platform/input/Input.h"
-#include "platform/render/Screen.h"
 #include "platform/storage/Storage.h"
 #include "ui/HudLayout.h"
 #include "ui/UserInterface.h"

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "platform/core/World.h"
-#include "platform/render/Page.h"
+#include "platform/sdl/Page.h"
 #include "platform/storage/Storage.h"
 #include "player/Player3D.h"
 #include "player/Weapon.h"

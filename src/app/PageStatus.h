@@ -1,4 +1,4 @@
-// The game's fields in the web page's status (platform/render/Page.h): the player's ship and the
+// The game's fields in the web page's status (platform/sdl/Page.h): the player's ship and the
 // stored record, for the page's script and the browser test.
 #pragma once
 

@@ -11,10 +11,10 @@
 
 #include "platform/core/Log.h"
 #include "platform/core/Random.h"
+#include "platform/core/Screen.h"
 #include "platform/core/World.h"
 #include "platform/gui/Ui.h"
 #include "platform/input/Input.h"
-#include "platform/render/Screen.h"
 #include "platform/replay/ReplayControl.h"
 #include "platform/replay/ReplayFile.h"
 #include "platform/replay/ReplayLibrary.h"

@@ -5,8 +5,8 @@
 #include "player/Player3D.h"
 #include "player/Weapon.h"
 #include "projectiles/Shot.h"
-#include "ui/UserInterface.h"
 #include "world/Intercept.h"
+#include "world/ShipView.h"
 
 namespace qd {
 namespace {
@@ -63,10 +63,9 @@ Vec3 GunsCentre(const Weapon* weapon, const GameObject& ship) {
 
 void AimMarks::Update() {
     Player3D* player = ship.Get();
-    GameObject* hudObject = userInterface.Get();
-    UserInterface* hud = hudObject ? hudObject->GetComponent<UserInterface>() : nullptr;
+    ShipView* view = ShipViewOn(userInterface);
     const Camera* camera = Object().GetComponent<Camera>();
-    if (!player || !hud || !camera) return;
+    if (!player || !view || !camera) return;
 
     const GameObject& body = player->Object();
     const Vec3 forward = body.Forward();
@@ -92,14 +91,14 @@ void AimMarks::Update() {
     if (!player->AimHit() && hasLead) depth = glm::length(lead - guns);
     if (!(depth > 1.0f)) depth = 1.0f;
     Vec2 screen(0.0f);
-    if (OnScreen(*camera, guns + forward * depth, &screen)) hud->PlaceCrosshair(screen);
+    if (OnScreen(*camera, guns + forward * depth, &screen)) view->CrosshairMoved(screen);
 
     const bool pip = hasLead && OnScreen(*camera, lead, &screen);
-    hud->ShowLeadPip(pip, screen);
+    view->LeadPipMoved(pip, screen);
 
     const bool framed = guided && target && OnScreen(*camera, target->Position(), &screen);
-    hud->ShowLock(guided, target != nullptr, weapon ? std::string_view(weapon->SelectedTargetName()) : "",
-                  framed, screen);
+    view->LockChanged(guided, target != nullptr, weapon ? std::string_view(weapon->SelectedTargetName()) : "",
+                      framed, screen);
 }
 
 }  // namespace qd

@@ -29,10 +29,10 @@ Vec3 GunsCentre(const Weapon* weapon, const GameObject& ship);
 class AimMarks : public Component {
   public:
     Ref<Player3D> ship;       // whose ray, weapon and guns the marks follow
-    ObjectRef userInterface;  // the HUD object that draws them
+    ObjectRef userInterface;  // the object whose ShipView (the HUD's) draws them
 
     /// Every frame, after the ship's update and the chase camera's on this object: places the
-    /// crosshair, the lead pip and the lock through the HUD. Changes nothing else; allocates nothing.
+    /// crosshair, the lead pip and the lock through the ShipView. Changes nothing else; allocates nothing.
     void Update() override;
 };
 

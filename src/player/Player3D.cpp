@@ -7,8 +7,6 @@
 #include "platform/storage/Events.h"
 #include "projectiles/Shot.h"
 #include "projectiles/WorldEffects.h"
-#include "ui/DamageCue.h"
-#include "ui/UserInterface.h"
 #include "world/EventNames.h"
 #include "world/Vocabulary.h"
 
@@ -148,13 +146,13 @@ void Player3D::AimingRay() {
         if (Weapon* weapon = SelectedWeaponComponent())
             weapon->SetSelectedTarget(ObjectRef(&target), readout_);
     }
-    if (UserInterface* hud = Hud()) hud->SetHudText(readout_);
+    if (ShipView* view = View()) view->ReadoutChanged(readout_);
 }
 
 bool Player3D::SelectTarget(GameObject& target) {
     if (!readAim || readAim(target, Object(), readout_) != AimedAt::Target) return false;
     if (Weapon* weapon = SelectedWeaponComponent()) weapon->SetSelectedTarget(ObjectRef(&target), readout_);
-    if (UserInterface* hud = Hud()) hud->SetHudText(readout_);
+    if (ShipView* view = View()) view->ReadoutChanged(readout_);
     return true;
 }
 
@@ -216,11 +214,8 @@ void Player3D::HandleHit(GameObject& inObject) {
 
 void Player3D::Hurt(const Blow& blow, Vec3 from) {
     TakeDamage(static_cast<float>(blow.amount));
-    UserInterface* hud = Hud();
-    if (hud && maxHealth > 0.0f) {
-        if (DamageCue* cue = hud->Object().GetComponent<DamageCue>())
-            cue->Hit(from, static_cast<float>(blow.amount) / maxHealth);
-    }
+    ShipView* view = View();
+    if (view && maxHealth > 0.0f) view->ShipHit(from, static_cast<float>(blow.amount) / maxHealth);
     const float left = health < 0.0f ? 0.0f : health;
     if (blow.team) {
         Events::Emit(
@@ -236,13 +231,13 @@ void Player3D::Hurt(const Blow& blow, Vec3 from) {
         health = 0.0f;
         if (Match* m = match.Get()) m->EndGame(false);
     }
-    if (hud) hud->UpdateHealth(health / maxHealth);
+    if (view) view->HealthChanged(health / maxHealth);
 }
 
 void Player3D::AddHealth(float in_health) {
     health += in_health;
     if (health > maxHealth) health = maxHealth;
-    if (UserInterface* hud = Hud()) hud->UpdateHealth(health / maxHealth);
+    if (ShipView* view = View()) view->HealthChanged(health / maxHealth);
 }
 
 void Player3D::AddAmmo(const std::string& weapon, int amount) {
@@ -251,7 +246,7 @@ void Player3D::AddAmmo(const std::string& weapon, int amount) {
         Weapon* w = o ? o->GetComponent<Weapon>() : nullptr;
         if (!w || w->weaponName != weapon) continue;
         w->ammoLevel += amount;
-        if (UserInterface* hud = Hud()) hud->SetMessage("Picked up " + weapon + " ammo", kMessageTime);
+        if (ShipView* view = View()) view->MessageSent("Picked up " + weapon + " ammo", kMessageTime);
         if (static_cast<int>(i) == selectedWeapon) w->SetSelected();
         return;
     }
@@ -277,9 +272,8 @@ Weapon* Player3D::SelectedWeaponComponent() const {
     return o ? o->GetComponent<Weapon>() : nullptr;
 }
 
-UserInterface* Player3D::Hud() const {
-    GameObject* o = userInterface.Get();
-    return o ? o->GetComponent<UserInterface>() : nullptr;
+ShipView* Player3D::View() const {
+    return ShipViewOn(userInterface);
 }
 
 }  // namespace qd

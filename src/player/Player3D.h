@@ -18,10 +18,9 @@
 #include "player/Weapon.h"
 #include "world/Damage.h"
 #include "world/Match.h"
+#include "world/ShipView.h"
 
 namespace qd {
-
-class UserInterface;
 
 /// What the aiming ray made of the object it struck.
 enum class AimedAt {
@@ -42,7 +41,7 @@ class Player3D final : public Component, public PlayerShipMark {
     std::vector<ObjectRef> weapons;  // weapon objects, each with a Weapon; only the selected is active
     ObjectRef rayPoint;              // origin and direction of the aiming ray
     float health = 0.0f;             // maxHealth from creation
-    ObjectRef userInterface;         // the HUD object: read-out, health bar, messages
+    ObjectRef userInterface;         // the object whose ShipView (the HUD's) hears of hits, health, read-outs
     Ref<Match> match;                // the battle's match: pause, and the end when the ship is lost
     /// Layers the aiming ray can strike (the scene leaves out shots and effects, so the ship's own
     /// shots flying ahead never hide the target).
@@ -106,7 +105,7 @@ class Player3D final : public Component, public PlayerShipMark {
     /// Takes a blow's damage (unless invulnerable), logs it, shows where it came from (`from`, a
     /// world direction), and ends the match once health falls below zero.
     void Hurt(const Blow& blow, Vec3 from);
-    UserInterface* Hud() const;
+    ShipView* View() const;
 
     float xSensitivity = 20.0f;  // strafe units per second at full input
     float ySensitivity = 50.0f;  // forward units per second at full input or throttle 1

@@ -7,7 +7,7 @@
 #include "platform/physics/Physics.h"
 #include "projectiles/Mine.h"
 #include "projectiles/Shot.h"
-#include "ui/UserInterface.h"
+#include "world/ShipView.h"
 #include "world/Vocabulary.h"
 
 namespace qd {
@@ -96,9 +96,7 @@ std::string Weapon::Label(bool infinite) const {
 }
 
 void Weapon::WriteLabel(const std::string& label) {
-    GameObject* hud = userInterface.Get();
-    UserInterface* ui = hud ? hud->GetComponent<UserInterface>() : nullptr;
-    if (ui) ui->SetWeaponText(label);
+    if (ShipView* view = ShipViewOn(userInterface)) view->WeaponChanged(label);
 }
 
 }  // namespace qd

@@ -1,6 +1,6 @@
 // One of the player's weapons. Only the selected weapon's object is active; while fire is held it
 // clones its shot (or mine) template at its fire points in turn, at its rate of fire, spends one
-// round per shot unless its ammunition is infinite, and writes its name and count to the HUD.
+// round per shot unless its ammunition is infinite, and announces its name and count (ShipView).
 #pragma once
 
 #include <cstdint>
@@ -26,7 +26,7 @@ class Weapon final : public Component {
     float rateOfFire = 0.3f;             // least seconds between two shots
     ObjectRef parent;                    // the ship whose velocity shots inherit and whose gamepad is read
     bool infiniteAmmo = false;           // never spends ammunition
-    ObjectRef userInterface;             // the HUD object, whose weapon label this writes
+    ObjectRef userInterface;             // the object whose ShipView (the HUD's) hears of the label
 
     /// Before the weapon's first active frame: finds the parent's controller input.
     void Start() override;
@@ -34,7 +34,7 @@ class Weapon final : public Component {
     /// At most one shot per frame; no allocation but the clone and its label.
     void Update() override;
 
-    /// Writes the weapon label to the HUD.
+    /// Announces the weapon label (WeaponChanged).
     void SetSelected();
     /// The target handed to guided shots, and what the HUD calls it (its read-out on one line).
     /// Renewed every frame the aiming ray rests on it: allocates nothing once the name has fitted.

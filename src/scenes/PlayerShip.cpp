@@ -190,6 +190,7 @@ PlayerRig BuildPlayer(const Library& lib, Vec3 position, Quat rotation) {
     // The HUD and the match go to the ship and its weapons here, once.
     player.userInterface = rig.hud;
     player.match = rig.hud->GetComponent<Match>();
+    if (Match* match = player.match.Get()) match->ship = ship;
     for (const ObjectRef& weapon : player.weapons) {
         if (Weapon* w = weapon->GetComponent<Weapon>()) w->userInterface = rig.hud;
     }

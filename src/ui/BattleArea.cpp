@@ -1,7 +1,7 @@
 #include "ui/BattleArea.h"
 
+#include "platform/core/Screen.h"
 #include "platform/render/Render.h"
-#include "platform/render/Screen.h"
 #include "ui/EdgeArrow.h"
 
 namespace qd {

@@ -5,9 +5,9 @@
 
 #include <algorithm>
 
+#include "platform/core/Screen.h"
 #include "platform/core/World.h"
 #include "platform/render/Render.h"
-#include "platform/render/Screen.h"
 #include "platform/storage/Storage.h"
 #include "ui/HudShapes.h"
 #include "world/Vocabulary.h"

@@ -4,10 +4,10 @@
 #include <cmath>
 
 #include "controls/TouchLayout.h"
+#include "platform/core/Screen.h"
 #include "platform/gui/Gui.h"
 #include "platform/input/Input.h"
 #include "platform/render/Render.h"
-#include "platform/render/Screen.h"
 
 namespace qd::EdgeArrow {
 namespace {

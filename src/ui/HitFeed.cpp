@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
+#include "platform/core/Screen.h"
 #include "platform/core/World.h"
 #include "platform/gui/Gui.h"
-#include "platform/render/Screen.h"
 #include "ui/HudShapes.h"
 
 namespace qd {

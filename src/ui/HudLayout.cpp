@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <string>
 
+#include "platform/core/Screen.h"
 #include "platform/core/World.h"
 #include "platform/gui/Ui.h"
-#include "platform/render/Screen.h"
 #include "platform/replay/ReplayControl.h"
 #include "sound/Sounds.h"
 #include "ui/UserInterface.h"

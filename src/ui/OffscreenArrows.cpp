@@ -7,10 +7,10 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/core/Screen.h"
 #include "platform/core/World.h"
 #include "platform/gui/Gui.h"
 #include "platform/render/Render.h"
-#include "platform/render/Screen.h"
 #include "ui/EdgeArrow.h"
 
 namespace qd {

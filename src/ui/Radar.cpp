@@ -5,10 +5,10 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/core/Screen.h"
 #include "platform/core/World.h"
 #include "platform/gui/Ui.h"
 #include "platform/input/Input.h"
-#include "platform/render/Screen.h"
 #include "ui/HudShapes.h"
 
 namespace qd {

@@ -6,12 +6,12 @@
 #include <string>
 
 #include "controls/TouchLayout.h"
+#include "platform/core/Screen.h"
 #include "platform/core/World.h"
 #include "platform/input/Input.h"
-#include "platform/render/Screen.h"
 #include "platform/replay/ReplayControl.h"
-#include "player/Player3D.h"
 #include "sound/Sounds.h"
+#include "world/Match.h"
 #include "world/Vocabulary.h"
 
 namespace qd {
@@ -31,11 +31,11 @@ std::string Clock(double seconds) {
     return text;
 }
 
-GameObject* FindShip() {
-    for (GameObject* o : World::Get().LiveObjects()) {
-        if (!o->IsPrototype() && o->GetComponent<Player3D>()) return o;
-    }
-    return nullptr;
+// The ship the battle's match was handed by the scene builder.
+ObjectRef FindShip() {
+    const GameObject* hud = World::Get().FindWithTag(Tags::UserInterface);
+    const Match* match = hud ? hud->GetComponent<Match>() : nullptr;
+    return match ? match->ship : ObjectRef();
 }
 
 }  // namespace

@@ -8,10 +8,10 @@
 #include <cmath>
 #include <cstdio>
 
+#include "platform/core/Screen.h"
 #include "platform/core/World.h"
 #include "platform/input/Input.h"
 #include "platform/render/Render.h"
-#include "platform/render/Screen.h"
 #include "ui/HudShapes.h"
 #include "world/Feed.h"
 

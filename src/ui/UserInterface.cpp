@@ -4,6 +4,7 @@
 
 #include "platform/core/World.h"
 #include "platform/replay/ReplayControl.h"
+#include "ui/DamageCue.h"
 #include "world/Vocabulary.h"
 
 namespace qd {
@@ -129,6 +130,10 @@ void UserInterface::HidePause() {
 }
 
 // --- drawing -------------------------------------------------------------------------------------
+
+void UserInterface::ShipHit(Vec3 from, float share) {
+    if (DamageCue* cue = Object().GetComponent<DamageCue>()) cue->Hit(from, share);
+}
 
 void UserInterface::UpdateHealth(float newHealth) {
     if (UiRect* r = healthBar.Get()) r->scale.x = newHealth;

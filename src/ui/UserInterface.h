@@ -4,22 +4,25 @@
 // operations are reachable here too, under the names the rest of the game knows the HUD by.
 //
 // Exactly one object per battle scene carries it, tagged "UserInterface". The labels, images and
-// panels, and the match, are set by the scene builder.
+// panels, and the match, are set by the scene builder. The player's ship, its weapons and its aim
+// marks tell it what happened through ShipView (world/ShipView), which it implements.
 #pragma once
 
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "platform/core/Component.h"
 #include "platform/core/Object.h"
 #include "platform/gui/Ui.h"
 #include "world/Match.h"
+#include "world/ShipView.h"
 #include "world/Vocabulary.h"
 
 namespace qd {
 
-class UserInterface : public Component, public MatchView {
+class UserInterface : public Component, public MatchView, public ShipView {
   public:
     // --- set by the scene ---------------------------------------------------------------------------
     Ref<UiRect> healthBar;          // its horizontal scale is the health fraction (1 = full)
@@ -95,6 +98,20 @@ class UserInterface : public Component, public MatchView {
     void ShowPause(int32_t score, int record) override;
     void ShowEnd(bool playerWon, int32_t score, int record) override;
     void HidePause() override;
+
+    // --- ShipView: called by the ship, its weapons and its aim marks; they draw and call nothing back --
+    /// The object's DamageCue shows the blow.
+    void ShipHit(Vec3 from, float share) override;
+    void HealthChanged(float fraction) override { UpdateHealth(fraction); }
+    void ReadoutChanged(std::string_view readout) override { SetHudText(readout); }
+    void MessageSent(std::string message, float seconds) override { SetMessage(std::move(message), seconds); }
+    void WeaponChanged(std::string label) override { SetWeaponText(std::move(label)); }
+    void CrosshairMoved(Vec2 screenPoint) override { PlaceCrosshair(screenPoint); }
+    void LeadPipMoved(bool shown, Vec2 screenPoint) override { ShowLeadPip(shown, screenPoint); }
+    void LockChanged(bool guided, bool locked, std::string_view target, bool framed,
+                     Vec2 screenPoint) override {
+        ShowLock(guided, locked, target, framed, screenPoint);
+    }
 
     /// The high-score note on the pause and end screens.
     static constexpr const char* kNewHighScore = "You got a new high score!";

@@ -35,6 +35,7 @@ class Match : public Component, public ScoreKeeper {
   public:
     // --- set by the scene ---------------------------------------------------------------------------
     ObjectRef view;  // the object whose MatchView shows the match (the HUD's own)
+    ObjectRef ship;  // the player's ship, for what follows it (the replay's orbiting camera)
 
     // --- match state ----------------------------------------------------------------------------------
     int32_t playerScore = 0;          // this match's score

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
+#include "platform/core/Screen.h"
 #include "platform/render/Render.h"
-#include "platform/render/Screen.h"
 
 namespace qd {
 namespace {

@@ -1,4 +1,4 @@
-// The program's entry point is the engine's (platform/core/Main.cpp): main() there, which SDL turns
+// The program's entry point is the engine's (platform/sdl/Main.cpp): main() there, which SDL turns
 // into SDL_main where the platform starts the program itself (Android, Windows). It hands the command
 // line to the game's start, then calls the game's frame until the run is over (on the desktop in a
 // loop; in a browser, which needs control back after every frame, from the page's animation frames),

@@ -4,9 +4,6 @@
 #include <cassert>
 #include <map>
 
-#include "platform/physics/Physics.h"
-#include "platform/render/RenderLists.h"
-
 namespace qd {
 
 namespace {
@@ -15,6 +12,11 @@ std::map<std::string, World::SceneBuilder, std::less<>>& SceneRegistry() {
     return registry;
 }
 }  // namespace
+
+FrameServers& World::Servers() {
+    static constinit FrameServers servers;
+    return servers;
+}
 
 World& World::Get() {
     static World world;
@@ -516,7 +518,7 @@ void World::ClearScene() {
     schedule_ = {};
     liveHoles_ = 0;
     liveFirstHole_ = SIZE_MAX;
-    Physics::ResetWorld();
+    if (Servers().sceneCleared) Servers().sceneCleared();
 }
 
 void World::Reset() {
@@ -607,11 +609,12 @@ void World::Step(float realDt) {
     // Objects cloned last frame start before the physics step, so no contact reaches a component
     // whose creation step has not run; objects cloned by contact handlers start right after it.
     RunStarts();
-    Physics::StepWorld(deltaTime_);
+    const FrameServers& servers = Servers();
+    if (servers.stepPhysics) servers.stepPhysics(deltaTime_);
     FlushLoads();
     RunStarts();
     RunUpdates();
-    RenderLists::AgeEffects(deltaTime_);
+    if (servers.ageEffects) servers.ageEffects(deltaTime_);
     RunScheduled();
     FlushDestroyed();
     if (holdPendingScene_) {

@@ -3,7 +3,8 @@
 // of objects made since the last frame, physics with contact dispatch, creation steps of objects the
 // contact handlers made, per-frame steps, the ageing of the particle and trail effects, due scheduled
 // calls, end-of-frame removal and scene switch. Rendering and the GUI pass are driven by the
-// application after Step.
+// application after Step. The physics and the effects are servers above the World: it steps them
+// through FrameServers and includes neither.
 //
 // Sections: objects and templates | tag index | time | scheduled calls | scenes | frame
 #pragma once
@@ -21,6 +22,22 @@
 #include "platform/core/Object.h"
 
 namespace qd {
+
+/// The servers that a frame steps between the World's own parts, and that a cleared scene resets.
+/// Each server fills in its own slots once, during static initialisation of its own file
+/// (physics/Physics.cpp, render/Effects.cpp), which every program that makes a body or an effect
+/// links; an empty slot is skipped, as a program without physics has no bodies to step.
+struct FrameServers {
+    /// Each frame after the first creation steps: the fixed physics steps and their contact steps.
+    /// Must not switch the scene itself (a contact step may ask for a switch at the end of the frame).
+    void (*stepPhysics)(float deltaTime) = nullptr;
+    /// Each frame after the per-frame steps, before the scheduled calls: ages the particle streams
+    /// and trails. Must not create, destroy or move objects.
+    void (*ageEffects)(float deltaTime) = nullptr;
+    /// At the end of every scene clear, once every object is gone: drops the physics world. Must not
+    /// create objects.
+    void (*sceneCleared)() = nullptr;
+};
 
 /// A named builder of an object hierarchy. The World keeps one inactive prototype of each, so code
 /// can read a template's fields without cloning; cloning runs the builder again, so references that
@@ -145,6 +162,9 @@ class World {
     // --- frame -------------------------------------------------------------------------------------
     /// One frame of `realDt` seconds of real time (already capped by the caller).
     void Step(float realDt);
+    /// The servers' slots (see FrameServers); constant-initialised, so filling them in during static
+    /// initialisation is safe.
+    static FrameServers& Servers();
     /// The GUI pass: OnGui of every started component of every active object, in creation order.
     void GuiPass();
     /// Runs load (and enable) steps of objects built since the last flush. Called by Instantiate,

@@ -1,5 +1,5 @@
-// The window's side of the GUI, shared by the frontend (Window.cpp), the SDL input backend
-// (InputSdl.cpp), the GUI-pass drawing (GuiDraw.cpp) and the UI-control drawing (UiDraw.cpp).
+// The window's side of the GUI, shared by the SDL frontends in platform/sdl/ (Window.cpp, InputSdl.cpp,
+// GuiDraw.cpp: the window, its input and the GUI pass on screen) and the UI-control drawing (UiDraw.cpp).
 // Only platform code includes it: it speaks SDL and Dear ImGui.
 //
 // Sections: fonts and textures | GUI pass | UI controls | input backend

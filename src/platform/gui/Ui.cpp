@@ -4,8 +4,8 @@
 #include <cmath>
 
 #include "platform/audio/Audio.h"
+#include "platform/core/Screen.h"
 #include "platform/core/World.h"
-#include "platform/render/Screen.h"
 
 namespace qd {
 

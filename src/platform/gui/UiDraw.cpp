@@ -17,10 +17,10 @@
 #include <string>
 #include <vector>
 
+#include "platform/core/Screen.h"
 #include "platform/gui/GuiBackend.h"
 #include "platform/gui/Ui.h"
 #include "platform/input/Input.h"
-#include "platform/render/Screen.h"
 
 namespace qd::GuiBackend {
 namespace {

@@ -6,7 +6,7 @@
 // (joystick axes 0..7, -1..1); buttons "Fire1" (left mouse button or left Ctrl) and the on-screen
 // "FireBtn"; key codes 330..349 for controller buttons 0..19.
 //
-// The window's mapping (platform/input/InputSdl.cpp): "Mouse X"/"Mouse Y" are 0.1 per pixel of motion, y
+// The window's mapping (platform/sdl/InputSdl.cpp): "Mouse X"/"Mouse Y" are 0.1 per pixel of motion, y
 // up; every connected controller is read, each axis taking the largest deflection among them and each
 // button held if any holds it; "Fire1" ignores a mouse press that began over a UI control. In touch
 // mode (--touch, and on phones) no mouse is present and the desktop mouse plays one finger.

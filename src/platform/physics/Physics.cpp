@@ -1941,4 +1941,16 @@ void ResetLayers() {
 }
 
 }  // namespace Physics
+
+namespace {
+// The frame steps the physics, and a cleared scene resets it, through the World's server slots: the
+// World includes nothing of the physics. Filled in before main, wherever this file's state is linked.
+[[maybe_unused]] const bool kServed = [] {
+    FrameServers& servers = World::Servers();
+    servers.stepPhysics = &Physics::StepWorld;
+    servers.sceneCleared = &Physics::ResetWorld;
+    return true;
+}();
+}  // namespace
+
 }  // namespace qd

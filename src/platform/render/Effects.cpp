@@ -286,4 +286,13 @@ void RenderLists::AgeEffects(float dt) {
     });
 }
 
+namespace {
+// The frame ages the effects through the World's server slot, after the per-frame steps: the World
+// includes nothing of the render side. Filled in before main, wherever emitters and trails are linked.
+[[maybe_unused]] const bool kServed = [] {
+    World::Servers().ageEffects = &RenderLists::AgeEffects;
+    return true;
+}();
+}  // namespace
+
 }  // namespace qd

@@ -5,9 +5,9 @@
 
 #include <glm/gtc/matrix_transform.hpp>
 
+#include "platform/core/Screen.h"
 #include "platform/core/World.h"
 #include "platform/render/RenderLists.h"
-#include "platform/render/Screen.h"
 
 namespace qd {
 

@@ -1,15 +1,15 @@
 // The page's status: built when the page's script calls quadrant_status(), from what the last frame
 // drew. The browser's pixel ratio turns canvas pixels into the page's CSS pixels.
-#include "platform/render/Page.h"
+#include "platform/sdl/Page.h"
 
 #include <cstdio>
 
+#include "platform/core/Screen.h"
 #include "platform/core/World.h"
 #include "platform/gui/GuiBackend.h"
 #include "platform/gui/Ui.h"
 #include "platform/input/Input.h"
 #include "platform/render/Renderer.h"
-#include "platform/render/Screen.h"
 #include "platform/storage/Events.h"
 
 #ifdef __EMSCRIPTEN__

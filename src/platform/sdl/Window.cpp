@@ -37,12 +37,12 @@
 
 #include "platform/audio/Audio.h"
 #include "platform/core/Log.h"
+#include "platform/core/Screen.h"
 #include "platform/core/World.h"
 #include "platform/gui/GuiBackend.h"
 #include "platform/input/Input.h"
-#include "platform/render/Frontend.h"
 #include "platform/render/Renderer.h"
-#include "platform/render/Screen.h"
+#include "platform/sdl/Frontend.h"
 
 // --- the GL driver ----------------------------------------------------------------
 

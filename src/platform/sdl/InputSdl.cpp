@@ -21,10 +21,10 @@
 #include <cstdint>
 #include <vector>
 
+#include "platform/core/Screen.h"
 #include "platform/gui/GuiBackend.h"
 #include "platform/gui/Ui.h"
 #include "platform/input/Input.h"
-#include "platform/render/Screen.h"
 
 namespace qd::GuiBackend::SdlInput {
 namespace {
