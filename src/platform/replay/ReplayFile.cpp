@@ -33,9 +33,9 @@ constexpr uint8_t kLastKind = 5;  // UiOperation::Kind::Dropdown
 constexpr uint64_t kMostPacked = 512;
 constexpr uint64_t kPackedAllowance = 1u << 20;
 constexpr uint64_t kMaxRecordBytes = 256u << 20;
-// The header's clock and view: the game's clock runs at 0 (stopped) or 1; a battle begins within
-// about thirty years of game time into a run (beyond that a due time plus a period reads as the
-// same time); the view's scale is the window's (0.25 to 4) times the HUD's (0.75 to 1.5).
+// The header's clock and view: the game's clock runs at 0 (stopped) or 1; a battle begins, and
+// lasts, within about thirty years of game time (far beyond that a due time plus a period reads as
+// the same time); the view's scale is the window's (0.25 to 4) times the HUD's (0.75 to 1.5).
 constexpr double kMaxTimeScale = 1.0;
 constexpr double kMaxStartTime = 1e9;
 constexpr double kMinUiScale = 0.125, kMaxUiScale = 8.0;
@@ -263,7 +263,7 @@ std::string HeaderValueProblem(const Header& h) {
     std::string p = OutOfRange("its start time", h.startTime, 0.0, kMaxStartTime);
     if (p.empty()) p = OutOfRange("its time scale", h.timeScale, 0.0, kMaxTimeScale);
     if (p.empty()) p = OutOfRange("its view scale", h.uiScale, kMinUiScale, kMaxUiScale);
-    if (p.empty()) p = OutOfRange("its length", h.duration, 0.0, 1e300);
+    if (p.empty()) p = OutOfRange("its length", h.duration, 0.0, kMaxStartTime);
     return p;
 }
 
