@@ -1,6 +1,7 @@
 // Counts every allocation of the test program that includes it, to show what a piece of code
 // allocates: read `allocations` before and after. Include it in one source file per program only
-// (it replaces the global operator new and delete).
+// (it replaces the global operator new and delete). `largestAllocation` shows the most a piece of
+// code asked for at once.
 #pragma once
 
 #include <cstddef>
@@ -9,9 +10,11 @@
 
 namespace {
 size_t allocations = 0;
-}
+size_t largestAllocation = 0;  // bytes of the largest one: set it to 0 before what is watched
+}  // namespace
 void* operator new(size_t size) {
     ++allocations;
+    if (size > largestAllocation) largestAllocation = size;
     if (void* p = std::malloc(size ? size : 1)) return p;
     throw std::bad_alloc();
 }

@@ -5,15 +5,20 @@
 #include <zlib.h>
 
 #include <cstring>
+#include <functional>
+#include <limits>
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
 
 #include "CountAllocations.h"
 #include "TestSupport.h"
+#include "platform/core/World.h"
 #include "platform/replay/ReplayFile.h"
 #include "platform/replay/ReplayLibrary.h"
 #include "platform/storage/Storage.h"
+#include "world/ReplayRules.h"
 
 namespace qd::test {
 namespace {
@@ -352,6 +357,249 @@ TEST(ReplayFile, FuzzedFilesNeverFaultTheReader) {
     }
     RecordProperty("readable", read);
     EXPECT_GT(read, 0);  // some damage still decodes (a changed value): those frames play to the end
+}
+
+// --- values the game could not have recorded ------------------------------------------------------
+
+// The game's own rule for headers, in force for one test.
+struct GameRules {
+    GameRules() { InstallReplayRules(); }
+    ~GameRules() { Replay::SetHeaderRule(nullptr); }
+};
+
+// A one-line reason says what is wrong, and nothing of the file reaches the terminal unescaped.
+void ExpectOneCleanLine(const std::string& error, const std::string& what) {
+    EXPECT_FALSE(error.empty()) << what;
+    for (char ch : error)
+        EXPECT_TRUE(static_cast<unsigned char>(ch) >= 0x20 && ch != 0x7f) << what << ": " << error;
+}
+
+TEST(ReplayFile, AValueTheGameCouldNotHaveRecordedIsRefusedSayingWhich) {
+    GameRules rules;
+    const float inf = std::numeric_limits<float>::infinity(), nan = std::numeric_limits<float>::quiet_NaN();
+    using HeaderChange = std::function<void(Replay::Header*)>;
+    auto setting = [](const char* key, bool isFloat, int i, float f) {
+        return HeaderChange([=](Replay::Header* h) { h->settings.push_back({key, isFloat, i, f}); });
+    };
+    struct HeaderCase {
+        const char* what;
+        HeaderChange change;
+        const char* mentions;
+    };
+    const HeaderCase headers[] = {
+        {"a time scale of infinity", [&](Replay::Header* h) { h->timeScale = inf; }, "its time scale is inf"},
+        {"a time scale of 1e30", [](Replay::Header* h) { h->timeScale = 1e30f; }, "its time scale is 1e+30"},
+        {"a time scale of NaN", [&](Replay::Header* h) { h->timeScale = nan; }, "its time scale is nan"},
+        {"a time scale of -1", [](Replay::Header* h) { h->timeScale = -1.0f; }, "its time scale is -1"},
+        {"a start time of 1e300", [](Replay::Header* h) { h->startTime = 1e300; },
+         "its start time is 1e+300"},
+        {"a start time of NaN", [&](Replay::Header* h) { h->startTime = nan; }, "its start time is nan"},
+        {"a negative start time", [](Replay::Header* h) { h->startTime = -22000.0; },
+         "its start time is -22000"},
+        {"a view scale of 0", [](Replay::Header* h) { h->uiScale = 0.0f; }, "its view scale is 0"},
+        {"a view scale of 1e30", [](Replay::Header* h) { h->uiScale = 1e30f; }, "its view scale is 1e+30"},
+        {"a length of NaN", [&](Replay::Header* h) { h->duration = nan; }, "its length is nan"},
+        {"UnitCap 1e6", setting("UnitCap", false, 1000000, 0),
+         "'UnitCap' is 1000000, not a whole number from 1 to 15"},
+        {"UnitCap -5", setting("UnitCap", false, -5, 0), "'UnitCap' is -5"},
+        {"UnitCap as a fraction", setting("UnitCap", true, 0, 5.0f), "'UnitCap' is 5 (a fraction)"},
+        {"Difficulty 99", setting("Difficulty", false, 99, 0),
+         "'Difficulty' is 99, not a whole number from 1 to 3"},
+        {"Difficulty INT_MIN", setting("Difficulty", false, INT32_MIN, 0), "'Difficulty' is -2147483648"},
+        {"Sensitivity 1e30", setting("Sensitivity", true, 0, 1e30f),
+         "'Sensitivity' is 1e+30, not a number from 0.1 to 1.5"},
+        {"Sensitivity NaN", setting("Sensitivity", true, 0, nan), "'Sensitivity' is nan"},
+        {"HUD scale 0", setting("HUD scale", true, 0, 0.0f), "'HUD scale' is 0"},
+        {"HUD scale -1", setting("HUD scale", true, 0, -1.0f), "'HUD scale' is -1"},
+        {"HUD scale 1e30", setting("HUD scale", true, 0, 1e30f), "'HUD scale' is 1e+30"},
+        {"the device's volume", setting("Volume", true, 0, 0.5f), "'Volume' is not one a battle reads"},
+        {"a setting the game does not know", setting("Gravity\n", false, 1, 0), "'Gravity\\n' is not one"},
+        {"an unknown scene", [](Replay::Header* h) { h->scene = "Nowhere"; },
+         "its scene 'Nowhere' is not one"},
+        {"no scene", [](Replay::Header* h) { h->scene.clear(); }, "its scene '' is not one"},
+        {"the menu", [](Replay::Header* h) { h->scene = "MainMenu"; }, "its scene 'MainMenu'"},
+        {"a scene with a terminal escape", [](Replay::Header* h) { h->scene = "Main\x1b[2J"; },
+         "'Main\\x1b[2J'"},
+    };
+    for (const HeaderCase& c : headers) {
+        Replay::Header h = SomeHeader();
+        c.change(&h);
+        const std::string file = Encode(SomeFrames(), h);
+        Replay::Reader reader;
+        std::string error;
+        EXPECT_FALSE(reader.Open(file, &error)) << c.what;
+        EXPECT_NE(error.find(c.mentions), std::string::npos) << c.what << ": " << error;
+        ExpectOneCleanLine(error, c.what);
+        // The menu lists it as damaged, with the same reason.
+        Replay::Header listed;
+        std::string listError;
+        EXPECT_FALSE(Replay::Reader::ReadHeader(file, &listed, &listError)) << c.what;
+        EXPECT_EQ(listError, error) << c.what;
+    }
+
+    using FrameChange = std::function<void(Replay::Frame*)>;
+    struct FrameCase {
+        const char* what;
+        FrameChange change;
+        const char* mentions;
+    };
+    const FrameCase frames[] = {
+        {"a frame time of infinity", [&](Replay::Frame* f) { f->dt = inf; }, "frame 31's time is inf"},
+        {"a frame time of 1e30", [](Replay::Frame* f) { f->dt = 1e30f; }, "frame 31's time is 1e+30"},
+        {"a frame time of NaN", [&](Replay::Frame* f) { f->dt = nan; }, "frame 31's time is nan"},
+        {"a frame time of -1", [](Replay::Frame* f) { f->dt = -1.0f; }, "frame 31's time is -1"},
+        {"a frame time over the cap", [](Replay::Frame* f) { f->dt = 0.2f; },
+         "frame 31's time is 0.2, not a number from 0 to 0.1"},
+        {"a horizontal axis of NaN", [&](Replay::Frame* f) { f->input.horizontal = nan; },
+         "frame 31's horizontal axis is nan"},
+        {"a vertical axis of infinity", [&](Replay::Frame* f) { f->input.vertical = -inf; },
+         "vertical axis is -inf"},
+        {"a mouse movement of infinity", [&](Replay::Frame* f) { f->input.mouseX = inf; },
+         "mouse movement is inf"},
+        {"a mouse movement of NaN", [&](Replay::Frame* f) { f->input.mouseY = nan; },
+         "mouse movement is nan"},
+        {"a joystick axis of NaN", [&](Replay::Frame* f) { f->input.joystickAxes[5] = nan; },
+         "joystick axis is nan"},
+        {"a touch at infinity",
+         [&](Replay::Frame* f) {
+             f->input.touches.push_back({3, Vec2(inf, 1.0f)});
+         },
+         "touch position is inf"},
+        {"a slider set to NaN",
+         [&](Replay::Frame* f) {
+             f->operations.push_back({Replay::Operation::Phase::AfterStep, 1, "Throttle", 0, nan, 0, ""});
+         },
+         "control's value is nan"},
+    };
+    for (const FrameCase& c : frames) {
+        std::vector<Replay::Frame> all = SomeFrames();
+        c.change(&all[30]);
+        Replay::Reader reader;
+        std::string error;
+        EXPECT_FALSE(reader.Open(Encode(all), &error)) << c.what;
+        EXPECT_NE(error.find(c.mentions), std::string::npos) << c.what << ": " << error;
+        ExpectOneCleanLine(error, c.what);
+    }
+
+    // The longest frame live play steps, a frame of no time, and every setting at the ends of its
+    // range are what the game records: they play.
+    std::vector<Replay::Frame> edges = SomeFrames();
+    edges[3].dt = World::CappedFrameTime(5.0);
+    edges[4].dt = 0.0f;
+    Replay::Header h = SomeHeader();
+    h.timeScale = 0.0f;
+    h.settings = {{"UnitCap", false, 15, 0},
+                  {"Difficulty", false, 1, 0},
+                  {"Sensitivity", true, 0, 1.5f},
+                  {"HUD scale", true, 0, 0.75f},
+                  {"Invulnerability", false, INT32_MIN, 0}};
+    Replay::Reader reader;
+    std::string error;
+    EXPECT_TRUE(reader.Open(Encode(edges, h), &error)) << error;
+}
+
+TEST(ReplayFile, AnotherBuildsNameIsQuotedEscaped) {
+    Replay::Header h = SomeHeader();
+    h.build = "other\nquadrant: scene=MainGame frames=1 time=0.000\x1b[2J";
+    Replay::Reader reader;
+    std::string error;
+    EXPECT_FALSE(reader.Open(Encode(SomeFrames(), h), &error));
+    EXPECT_NE(error.find("another build of the game (other\\nquadrant: scene=MainGame"), std::string::npos)
+        << error;
+    EXPECT_NE(error.find("\\x1b[2J"), std::string::npos) << error;
+    ExpectOneCleanLine(error, "another build");
+}
+
+// The file rebuilt with its frame count and record length claimed as given, `idle` idle frames (a
+// byte each) after its own, packed at `level`, and sealed again.
+struct Claim {
+    std::optional<uint64_t> frames;       // the header's frame count (else the true one)
+    std::optional<uint32_t> recordBytes;  // the record length (else the true one)
+    size_t idle = 0;
+    int level = Z_BEST_SPEED;
+};
+std::string Claiming(const std::string& file, const Claim& c) {
+    const size_t headerAt = 16;
+    const size_t headerSize = Le32(file, 12);
+    std::string header = file.substr(headerAt, headerSize);
+    const size_t lengthsAt = headerAt + headerSize;
+    std::string records(Le32(file, lengthsAt), '\0');
+    uLongf size = records.size();
+    uncompress(reinterpret_cast<Bytef*>(records.data()), &size,
+               reinterpret_cast<const Bytef*>(file.data() + lengthsAt + 8), Le32(file, lengthsAt + 4));
+    records.append(c.idle, '\0');
+    // The header ends with the frame count (a varint), the length (8 bytes) and the leaving flag.
+    size_t varEnd = header.size() - 9, varAt = varEnd - 1;
+    while (static_cast<unsigned char>(header[varAt - 1]) & 0x80)
+        --varAt;
+    uint64_t frames = 0;
+    for (size_t i = varEnd; i-- > varAt;)
+        frames = (frames << 7) | (static_cast<unsigned char>(header[i]) & 0x7f);
+    frames = c.frames.value_or(frames + c.idle);
+    std::string var;
+    for (uint64_t v = frames; v >= 0x80; v >>= 7)
+        var.push_back(static_cast<char>((v & 0x7f) | 0x80));
+    var.push_back(static_cast<char>(frames >> (7 * var.size())));
+    header.replace(varAt, varEnd - varAt, var);
+    uLongf packedSize = compressBound(records.size());
+    std::string packed(packedSize, '\0');
+    compress2(reinterpret_cast<Bytef*>(packed.data()), &packedSize,
+              reinterpret_cast<const Bytef*>(records.data()), records.size(), c.level);
+    packed.resize(packedSize);
+    std::string out = file.substr(0, 12);
+    PutLe32(&out, static_cast<uint32_t>(header.size()));
+    out += header;
+    PutLe32(&out, c.recordBytes.value_or(static_cast<uint32_t>(records.size())));
+    PutLe32(&out, static_cast<uint32_t>(packed.size()));
+    out += packed;
+    PutLe32(&out, 0);
+    Reseal(&out);
+    return out;
+}
+
+TEST(ReplayFile, ClaimsBeyondWhatTheFileCanHoldAreRefusedBeforeAllocating) {
+    const std::string good = Encode(SomeFrames());
+    Replay::Reader reader;
+    std::string error;
+    Replay::Header h;
+    // Rebuilt as it was, the file plays: the crafting itself changes nothing.
+    ASSERT_TRUE(reader.Open(Claiming(good, {}), &error)) << error;
+
+    // Three million idle frames as the recorder packs them play; packed as tightly as deflate can
+    // (far past what the recorder ever makes), they are refused unread, listing included.
+    const size_t idle = 3u << 20;
+    EXPECT_TRUE(reader.Open(Claiming(good, {std::nullopt, std::nullopt, idle, Z_BEST_SPEED}), &error))
+        << error;
+    EXPECT_EQ(reader.GetHeader().frames, idle + 240);
+    reader = Replay::Reader();
+    const std::string tight = Claiming(good, {std::nullopt, std::nullopt, idle, Z_BEST_COMPRESSION});
+    largestAllocation = 0;
+    EXPECT_FALSE(reader.Open(tight, &error));
+    EXPECT_NE(error.find("packed bytes can hold"), std::string::npos) << error;
+    EXPECT_LT(largestAllocation, 1u << 20);
+    EXPECT_FALSE(Replay::Reader::ReadHeader(tight, &h, &error));
+
+    // More frames than record bytes: every frame is at least a byte.
+    const std::string many = Claiming(good, {268435456, std::nullopt, 0, Z_BEST_SPEED});
+    EXPECT_FALSE(Replay::Reader::ReadHeader(many, &h, &error)) << "listed as playable";
+    EXPECT_NE(error.find("it claims 268435456 frames in"), std::string::npos) << error;
+    EXPECT_FALSE(reader.Open(many, &error));
+
+    // A record length claimed far beyond what its packed bytes unpack to is refused, having
+    // allocated only what came out of them.
+    const std::string padded = Claiming(good, {std::nullopt, std::nullopt, 100000, Z_NO_COMPRESSION});
+    const std::string inflated = Claiming(good, {std::nullopt, 40u << 20, 100000, Z_NO_COMPRESSION});
+    EXPECT_TRUE(reader.Open(padded, &error)) << error;
+    reader = Replay::Reader();
+    largestAllocation = 0;
+    EXPECT_FALSE(reader.Open(inflated, &error));
+    EXPECT_NE(error.find("do not unpack"), std::string::npos) << error;
+    EXPECT_LT(largestAllocation, 4u << 20);
+    const std::string claimed = Claiming(good, {std::nullopt, 190u << 20, 100000, Z_NO_COMPRESSION});
+    largestAllocation = 0;
+    EXPECT_FALSE(reader.Open(claimed, &error));
+    EXPECT_NE(error.find("packed bytes can hold"), std::string::npos) << error;
+    EXPECT_LT(largestAllocation, 1u << 20);
 }
 
 // --- the sandbox a replay plays in ---------------------------------------------------------------

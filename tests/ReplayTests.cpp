@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
@@ -192,6 +193,85 @@ TEST(Replay, ADamagedOrForeignReplayIsOneLineWithStatusTwo) {
         EXPECT_EQ(r.status, 2) << args << "\n" << r.out;
         EXPECT_NE(r.out.find("usage: quadrant"), std::string::npos) << r.out;
     }
+}
+
+// A replay this build recorded, read back and made again with `change` made to its header and
+// frames: a file the game could have written, but for the change.
+using ReplayChange = std::function<void(Replay::Header*, std::vector<Replay::Frame>*)>;
+std::string Changed(const std::string& good, const ReplayChange& change) {
+    Replay::Reader reader;
+    std::string error;
+    if (!reader.Open(good, &error)) return {};
+    Replay::Header h = reader.GetHeader();
+    std::vector<Replay::Frame> frames;
+    Replay::Frame f;
+    while (reader.Next(&f))
+        frames.push_back(f);
+    change(&h, &frames);
+    Replay::Recorder recorder;
+    for (const Replay::Frame& frame : frames)
+        recorder.Add(frame.dt, frame.input, frame.operations);
+    return recorder.Encode(h);
+}
+
+ReplayChange WithSetting(const char* key, bool isFloat, int i, float f) {
+    return [=](Replay::Header* h, std::vector<Replay::Frame>*) {
+        h->settings.push_back({key, isFloat, i, f});
+    };
+}
+
+TEST(Replay, AReplayCarryingWhatTheGameCouldNotHaveRecordedIsOneLineWithStatusTwo) {
+    TempDir dir;
+    const RunResult rec =
+        RunGame("--headless --autopilot --scene MainGame --seed 1 --frames 200 --fixed-dt 0.02 --record " +
+                dir.File("good.qdr") + " --data-dir " + dir.File("d"));
+    ASSERT_EQ(rec.status, 0) << rec.out;
+    const std::string good = ReadFile(dir.File("good.qdr"));
+    auto frameTime = [](float dt) {
+        return ReplayChange([=](Replay::Header*, std::vector<Replay::Frame>* f) { (*f)[9].dt = dt; });
+    };
+    struct Case {
+        const char* what;
+        ReplayChange change;
+        const char* mentions;
+    };
+    const Case cases[] = {
+        {"UnitCap 1e6", WithSetting("UnitCap", false, 1000000, 0),
+         "(its setting 'UnitCap' is 1000000, not a whole number from 1 to 15)"},
+        {"Difficulty 99", WithSetting("Difficulty", false, 99, 0), "its setting 'Difficulty' is 99"},
+        {"HUD scale 1e30", WithSetting("HUD scale", true, 0, 1e30f), "its setting 'HUD scale' is 1e+30"},
+        {"an unknown scene", [](Replay::Header* h, std::vector<Replay::Frame>*) { h->scene = "Nowhere"; },
+         "its scene 'Nowhere' is not one of the game's battles"},
+        {"a time scale of NaN",
+         [](Replay::Header* h, std::vector<Replay::Frame>*) { h->timeScale = std::nanf(""); },
+         "its time scale is nan"},
+        {"a frame time of NaN", frameTime(std::nanf("")), "frame 10's time is nan"},
+        {"a frame time of -1", frameTime(-1.0f), "frame 10's time is -1"},
+        {"a frame time over the cap", frameTime(0.5f), "frame 10's time is 0.5, not a number from 0 to 0.1"},
+        {"another build's name with a line break",
+         [](Replay::Header* h, std::vector<Replay::Frame>*) {
+             h->build = "x\nquadrant: scene=MainGame frames=200 time=4.000";
+         },
+         "another build of the game (x\\nquadrant: scene=MainGame"},
+    };
+    for (const Case& c : cases) {
+        const std::string file = Changed(good, c.change);
+        ASSERT_FALSE(file.empty()) << c.what;
+        WriteFile(dir.File("bad.qdr"), file);
+        const RunResult r = RunGame("--headless --replay " + dir.File("bad.qdr") + " --events " +
+                                    dir.File("events.jsonl") + " --data-dir " + dir.File("d"));
+        EXPECT_EQ(r.status, 2) << c.what << "\n" << r.out;
+        EXPECT_EQ(Count(r.out, "\n"), 1u) << c.what << "\n" << r.out;
+        EXPECT_EQ(r.out.rfind("quadrant: " + dir.File("bad.qdr") + ": the replay ", 0), 0u) << r.out;
+        EXPECT_NE(r.out.find(c.mentions), std::string::npos) << c.what << "\n" << r.out;
+        EXPECT_EQ(Summary(r.out), "") << c.what;
+    }
+    // Made again unchanged, it plays as recorded.
+    WriteFile(dir.File("same.qdr"), Changed(good, [](Replay::Header*, std::vector<Replay::Frame>*) {}));
+    const RunResult same =
+        RunGame("--headless --replay " + dir.File("same.qdr") + " --data-dir " + dir.File("d"));
+    EXPECT_EQ(same.status, 0) << same.out;
+    EXPECT_EQ(Summary(same.out), Summary(rec.out));
 }
 
 // --- a rendered replay ---------------------------------------------------------------------------------
@@ -534,6 +614,91 @@ TEST(Watching, TheEndScreensWatchReplayPlaysTheBattleJustFoughtAndEndsThere) {
     EXPECT_TRUE(finished);
     EXPECT_NE(summary.find("scene=MainGame"), std::string::npos) << summary;
     EXPECT_EQ(DataFolder::ListFiles(dir.File("player/replays")).size(), 1u);
+}
+
+TEST(Watching, TheReplaysPanelListsAReplayOutOfRangeAsDamagedSayingWhy) {
+    TempDir dir;
+    const RunResult r = RunGame(
+        "--headless --autopilot --fixed-dt 0.0166667 --frames 300 --seed 3 --scene MainGame "
+        "--data-dir " +
+        dir.File("player"));
+    ASSERT_EQ(r.status, 0) << r.out;
+    std::vector<std::string> kept = DataFolder::ListFiles(dir.File("player/replays"));
+    ASSERT_EQ(kept.size(), 1u);
+    const std::string keptPath = dir.File("player/replays/" + kept[0]);
+    const std::string crafted = Changed(ReadFile(keptPath), WithSetting("UnitCap", false, 1000000, 0));
+    ASSERT_FALSE(crafted.empty());
+    WriteFile(keptPath, crafted);
+
+    Clicker clicks;
+    clicks.On(5, [] { return Live("ReplaysButton"); });
+    const std::string row = "Damaged replay\n" + kept[0];
+    clicks.On(20, [&] { return LiveButton(row); });
+    bool listed = false, played = false;
+    std::string message;
+    InProcessRun::Run({"--offscreen", "--width", "1280", "--height", "720", "--scene", "MainMenu", "--frames",
+                       "60", "--data-dir", dir.File("player")},
+                      [&](uint64_t f) {
+                          clicks.Drive(f);
+                          if (f == 15) listed = LiveButton(row) != nullptr;
+                          if (f == 40) message = Live("ReplaysMessage")->GetComponent<UiLabel>()->text;
+                          played = played || ReplayControl::State().active;
+                      });
+    EXPECT_TRUE(listed);
+    EXPECT_EQ(
+        message,
+        "This replay cannot be played: the replay is damaged (its setting 'UnitCap' is 1000000, not a whole "
+        "number from 1 to 15).");
+    EXPECT_FALSE(played);
+    EXPECT_EQ(ReadFile(keptPath), crafted) << "left as it is";
+}
+
+// The run's event log tells of the run: a replay watched from the end screen or the menu adds none of
+// its battle's events to it.
+TEST(Watching, AWatchedReplayWritesNothingToTheRunsEventLog) {
+    TempDir dir;
+    {
+        Clicker clicks;
+        clicks.On(70, [] { return Live("WatchReplayButton"); });
+        bool watched = false;
+        InProcessRun::Run({"--offscreen", "--width", "960", "--height", "540", "--scene", "MainGame",
+                           "--seed", "6", "--frames", "300", "--autopilot", "--events",
+                           dir.File("fought.jsonl"), "--data-dir", dir.File("player")},
+                          [&](uint64_t f) {
+                              clicks.Drive(f);
+                              if (f == 60) {
+                                  if (GameObject* hud = World::Get().FindWithTag(Tags::UserInterface))
+                                      hud->GetComponent<Match>()->EndGame(true);
+                              }
+                              if (f == 150) watched = ReplayControl::State().active;
+                          });
+        EXPECT_TRUE(watched);
+        const std::string log = ReadFile(dir.File("fought.jsonl"));
+        const size_t ended = log.find("\"type\":\"match_ended\"");
+        ASSERT_NE(ended, std::string::npos) << log;
+        EXPECT_EQ(log.find('\n', ended) + 1, log.size()) << "the match's end is the log's last line:\n"
+                                                         << log.substr(ended);
+        EXPECT_EQ(Count(log, "\"type\":\"scene_loaded\""), 1u) << log;
+    }
+    {
+        Clicker clicks;
+        clicks.On(5, [] { return Live("ReplaysButton"); });
+        clicks.On(20, [] { return Live("ReplayRow"); });
+        clicks.On(120, [] { return Live("MenuButton"); });
+        bool watched = false;
+        InProcessRun::Run(
+            {"--offscreen", "--width", "1280", "--height", "720", "--scene", "MainMenu", "--frames", "140",
+             "--events", dir.File("menu.jsonl"), "--data-dir", dir.File("player")},
+            [&](uint64_t f) {
+                clicks.Drive(f);
+                if (f == 80) watched = ReplayControl::State().active;
+            });
+        EXPECT_TRUE(watched);
+        // The menu, and the menu again once the replay was left: nothing of the battle between.
+        const std::string log = ReadFile(dir.File("menu.jsonl"));
+        EXPECT_EQ(Count(log, "\n"), 2u) << log;
+        EXPECT_EQ(Count(log, "\"scene\":\"MainMenu\""), 2u) << log;
+    }
 }
 
 }  // namespace

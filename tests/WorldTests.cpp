@@ -2,6 +2,7 @@
 // destruction, scheduled calls and time.
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <span>
 #include <string>
 #include <vector>
@@ -373,6 +374,70 @@ TEST_F(WorldCore, CallsDueFarAheadOrManyInOneLongFrameKeepTheirOrder) {
     RunUntil(0.35);
     ASSERT_EQ(fresh.calls.size(), 1u);
     EXPECT_EQ(world().ScheduledCount(), 0u);
+}
+
+// A clock put far ahead (a replay's start time, a time scale or frame time beyond any play) never
+// keeps the due calls running round within one frame: a repeat fallen that far behind goes on from
+// now, and a call asked for later than a clock that can no longer tell later from now waits for the
+// next frame. Each call stops itself after many runs, so a loop that would never end fails here.
+TEST_F(WorldCore, AClockFarAheadNeverKeepsTheDueCallsRunningRound) {
+    struct Counts {
+        int repeats = 0, shots = 0;
+    };
+    struct Runaway : Component {
+        Counts* counts = nullptr;  // outlives the unit, which a runaway loop destroys
+        void Stop() { World::Get().Destroy(&Object()); }
+        void Repeat() {
+            if (++counts->repeats > 100000) Stop();
+        }
+        void Shot() {
+            if (++counts->shots > 100000) return Stop();
+            World::Get().Invoke(this, &Runaway::Shot, 0.5f);  // a unit's next shot
+        }
+    };
+    struct Case {
+        const char* what;
+        double start;
+        float scale, dt;
+    };
+    const Case cases[] = {
+        {"a start time of 1e300", 1e300, 1.0f, 1.0f / 60.0f},
+        {"a start time of 1e30", 1e30, 1.0f, 1.0f / 60.0f},
+        {"a time scale of infinity", 0.0, std::numeric_limits<float>::infinity(), 1.0f / 60.0f},
+        {"a time scale of 1e30", 0.0, 1e30f, 1.0f / 60.0f},
+        {"a frame time of infinity", 0.0, 1.0f, std::numeric_limits<float>::infinity()},
+        {"a frame time of 1e30", 0.0, 1.0f, 1e30f},
+    };
+    for (const Case& c : cases) {
+        world().Reset();
+        Counts r;
+        GameObject* o = world().Create("unit");
+        auto& unit = o->AddComponent<Runaway>();
+        unit.counts = &r;
+        world().InvokeRepeating(&unit, &Runaway::Repeat, 0.2f, 0.2f);
+        world().Invoke(&unit, &Runaway::Shot, 0.1f);
+        Frames(1);
+        world().RestoreClock(c.start, 1, c.scale);
+        Frames(1, c.dt);
+        EXPECT_LE(r.repeats, 3) << c.what;
+        EXPECT_LE(r.shots, 3) << c.what;
+        // Neither call is lost: both run again in the next frame, and again only a few times.
+        const int repeats = r.repeats, shots = r.shots;
+        Frames(1, c.dt);
+        EXPECT_GT(r.repeats, repeats) << c.what;
+        EXPECT_LE(r.repeats, repeats + 3) << c.what;
+        EXPECT_GT(r.shots, shots) << c.what;
+        EXPECT_LE(r.shots, shots + 3) << c.what;
+    }
+    // A frame of ordinary length still runs a repeat as many times as its period fits.
+    world().Reset();
+    Counts r;
+    GameObject* o = world().Create("unit");
+    auto& unit = o->AddComponent<Runaway>();
+    unit.counts = &r;
+    world().InvokeRepeating(&unit, &Runaway::Repeat, 0.0001f, 0.0001f);
+    Frames(1, 0.1f);
+    EXPECT_NEAR(r.repeats, 1000, 2);
 }
 
 // Objects go every frame in a battle; the list of live objects closes its gaps only now and then,

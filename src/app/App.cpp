@@ -29,6 +29,7 @@
 #include "scenes/Scenes.h"
 #include "sound/Sounds.h"
 #include "world/EventNames.h"
+#include "world/ReplayRules.h"
 #include "world/Vocabulary.h"
 
 namespace qd {
@@ -258,6 +259,7 @@ bool StartApp(int argc, char** argv, int* status) {
     if (dataDir.empty()) dataDir.assign(1, '.');
     DataFolder::SetPath(dataDir);
     Settings::SetValueRule(&SettingValueAllowed);
+    InstallReplayRules();  // a replay's settings and scene follow the same table
     Settings::Open(DataFolder::Path() + "/settings.txt");
     if (!ApplySettingOverrides(options, &error)) {
         std::fprintf(stderr, "quadrant: %s\n%s", error.c_str(), UsageText().c_str());
@@ -379,9 +381,9 @@ bool AppFrame() {
         double dt = std::chrono::duration<double>(now - run->last).count();
         run->last = now;
         if (options.fixedDt) dt = *options.fixedDt;
-        if (dt > 0.1) dt = 0.1;  // a stall must not fling the battle forward
-        replays.BeforeStep(static_cast<float>(dt));
-        world.Step(static_cast<float>(dt));
+        const float step = World::CappedFrameTime(dt);  // a stall must not fling the battle forward
+        replays.BeforeStep(step);
+        world.Step(step);
         NoteSceneLoads();
         if (run->frontend) {
             run->frontend->Render();

@@ -18,8 +18,10 @@
 #include "platform/replay/ReplayControl.h"
 #include "platform/replay/ReplayFile.h"
 #include "platform/replay/ReplayLibrary.h"
+#include "platform/storage/Events.h"
 #include "platform/storage/Storage.h"
 #include "world/Match.h"
+#include "world/ReplayRules.h"
 #include "world/Vocabulary.h"
 
 namespace qd {
@@ -29,17 +31,12 @@ bool IsBattle(std::string_view scene) {
     return scene == Scenes::MainGame || scene == Scenes::OrbitalPlatform;
 }
 
-// Settings that belong to the device rather than to the battle: the viewer's own stay in force.
-bool ShapesTheBattle(std::string_view key) {
-    return key != Keys::Resolution && key != Keys::Windowed && key != Keys::Volume;
-}
-
 // Every stored setting the battle may read, as it would read it; keys not set are left out, so a
 // replay reads them as the battle did (as their defaults).
 std::vector<Replay::Setting> SettingsNow() {
     std::vector<Replay::Setting> out;
     for (const SettingKey& k : kSettingKeys) {
-        if (!ShapesTheBattle(k.key) || !Settings::HasKey(k.key)) continue;
+        if (!SettingShapesBattle(k.key) || !Settings::HasKey(k.key)) continue;
         Replay::Setting s;
         s.key = std::string(k.key);
         s.isFloat = k.isFloat;
@@ -254,11 +251,14 @@ struct ReplayDirector::Impl {
         reader = std::move(r);
         const Replay::Header& h = reader.GetHeader();
         playing = true;
+        // A battle watched from the game's screens is not the run's: the run's event log hears
+        // nothing of it. The command line's replay is the run, and writes the recorded battle's log.
+        Events::Hold(!fromCommandLine);
         Settings::EndSandbox();  // watching again: the recorded settings afresh
         // The viewer's own device settings (the volume above all) stay in force over the replay.
         std::vector<Replay::Setting> device;
         for (const SettingKey& k : kSettingKeys) {
-            if (ShapesTheBattle(k.key) || !Settings::HasKey(k.key)) continue;
+            if (SettingShapesBattle(k.key) || !Settings::HasKey(k.key)) continue;
             device.push_back(
                 {std::string(k.key), k.isFloat, Settings::GetInt(k.key, 0), Settings::GetFloat(k.key, 0.0f)});
         }
@@ -297,6 +297,7 @@ struct ReplayDirector::Impl {
     void StopPlayback() {
         if (!playing) return;
         playing = false;
+        Events::Hold(false);
         Settings::EndSandbox();
         Input::KeepPointerFree(false);
         Input::ResetAll();
@@ -338,6 +339,7 @@ void ReplayDirector::Finish() {
     if (!d.installed) return;
     d.EndRecording();
     if (d.playing) {
+        Events::Hold(false);
         Settings::EndSandbox();
         Input::KeepPointerFree(false);
         ReplayControl::State() = ReplayControl::Playback{};
@@ -435,7 +437,7 @@ bool ReplayDirector::BeginStep(float* dt) {
     for (const Replay::Operation& op : d.frame.operations) {
         if (op.phase == Replay::Operation::Phase::BeforeStep) d.Operate(op);
     }
-    *dt = d.frame.dt;
+    *dt = World::CappedFrameTime(d.frame.dt);  // as live play steps (a recorded time already is)
     return true;
 }
 

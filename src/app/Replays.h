@@ -10,7 +10,9 @@
 // Playback: the replay's scene is built again from the same generator, settings (in a sandbox:
 // nothing is stored) and clock, and every frame is stepped with its recorded time, input and
 // operated controls, so the battle runs exactly as it ran. The viewer's own input only reaches
-// the replay's controls: pause, speed, camera, again, leave.
+// the replay's controls: pause, speed, camera, again, leave. A replay watched from the game's
+// screens writes nothing to the run's event log; the command line's --replay writes the recorded
+// battle's. A file that carries anything the game could not have recorded is refused whole.
 #pragma once
 
 #include <cstdint>

@@ -424,11 +424,26 @@ void World::SetActiveRecursive(GameObject* o, bool parentActive) {
 
 void World::Schedule(Component* component, Method method, float delay, float period) {
     if (!component || !method) return;
-    schedule_.push({time_ + (delay > 0.0f ? delay : 0.0f), scheduleSeq_++, ObjectRef(component->object_),
-                    component, method, period});
+    Scheduled s{time_ + (delay > 0.0f ? delay : 0.0f),
+                scheduleSeq_++,
+                ObjectRef(component->object_),
+                component,
+                method,
+                period};
+    // A call asked for later from a due call, at a clock so far on (or so broken) that later reads as
+    // no later, would come due again at once, for ever: it waits for the next frame instead.
+    if (runningScheduled_ && delay > 0.0f && !(s.due > runningDue_) && !(s.due > time_)) {
+        heldBack_.push_back(s);
+        return;
+    }
+    schedule_.push(s);
 }
 
 void World::RunScheduled() {
+    // A repeat runs as many times as its period fits into the frame, unless it has fallen further
+    // behind than any frame of play can put it (a clock set far ahead): then it goes on from now.
+    constexpr double kMostCatchUp = 10000.0;
+    runningScheduled_ = true;
     while (!schedule_.empty() && schedule_.top().due <= time_) {
         Scheduled s = schedule_.top();
         schedule_.pop();
@@ -438,12 +453,22 @@ void World::RunScheduled() {
             Destroy(obj);
             continue;
         }
+        runningDue_ = s.due;
         (s.component->*s.method)();
         if (s.period > 0.0 && s.object.Get() && !obj->IsDestroying()) {
+            const double ran = s.due;
             s.due += s.period;
-            schedule_.push(s);
+            if (s.due <= time_ && time_ - s.due > kMostCatchUp * s.period) s.due = time_ + s.period;
+            if (s.due > ran || s.due > time_)
+                schedule_.push(s);
+            else
+                heldBack_.push_back(s);  // the clock cannot count this period: next frame
         }
     }
+    runningScheduled_ = false;
+    for (const Scheduled& s : heldBack_)
+        schedule_.push(s);
+    heldBack_.clear();
 }
 
 // --- scenes --------------------------------------------------------------------------------------

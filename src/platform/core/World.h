@@ -160,6 +160,13 @@ class World {
     bool QuitRequested() const { return quitRequested_; }
 
     // --- frame -------------------------------------------------------------------------------------
+    /// The longest real time one frame steps: a stall must not fling the battle forward.
+    static constexpr double kMaxFrameTime = 0.1;
+    /// A frame's real time as the frame steps it: capped at kMaxFrameTime, in single precision. Live
+    /// play and replays step with exactly this.
+    static float CappedFrameTime(double realDt) {
+        return static_cast<float>(realDt > kMaxFrameTime ? kMaxFrameTime : realDt);
+    }
     /// One frame of `realDt` seconds of real time (already capped by the caller).
     void Step(float realDt);
     /// The servers' slots (see FrameServers); constant-initialised, so filling them in during static
@@ -274,6 +281,11 @@ class World {
     std::vector<std::unique_ptr<Template>> templates_;
     std::priority_queue<Scheduled, std::vector<Scheduled>, std::greater<>> schedule_;
     uint64_t scheduleSeq_ = 0;
+    // While the due calls run: the due time of the one running, and the calls that asked for a later
+    // time the clock cannot tell from it, held back to the next frame.
+    bool runningScheduled_ = false;
+    double runningDue_ = 0.0;
+    std::vector<Scheduled> heldBack_;
     int buildingPrototype_ = 0;
     size_t liveHoles_ = 0;             // removed objects not yet closed over in `live_`
     size_t liveFirstHole_ = SIZE_MAX;  // the earliest removed object since the last compaction

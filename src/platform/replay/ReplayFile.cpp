@@ -8,7 +8,12 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <cmath>
+#include <cstdio>
 #include <cstring>
+
+#include "platform/core/Log.h"
+#include "platform/core/World.h"
 
 namespace qd::Replay {
 namespace {
@@ -21,9 +26,21 @@ constexpr size_t kMaxSettings = 64;
 constexpr size_t kMaxName = 1024;
 constexpr size_t kMaxText = 4096;
 constexpr uint8_t kLastKind = 5;  // UiOperation::Kind::Dropdown
-// Deflate shrinks by at most about 1032 to 1, and our records never exceed a quarter gigabyte.
-constexpr uint64_t kMaxRatio = 1100;
+// Deflate at the fastest level, which the recorder uses, packs the most compressible records (a
+// battle left idle: one byte a frame) about 230 to 1; a file that claims to unpack to more than
+// twice that (plus a megabyte, for short files) was not made by the recorder. Our records never
+// exceed a quarter gigabyte.
+constexpr uint64_t kMostPacked = 512;
+constexpr uint64_t kPackedAllowance = 1u << 20;
 constexpr uint64_t kMaxRecordBytes = 256u << 20;
+// The header's clock and view: the game's clock runs at 0 (stopped) or 1; a battle begins, and
+// lasts, within about thirty years of game time (far beyond that a due time plus a period reads as
+// the same time); the view's scale is the window's (0.25 to 4) times the HUD's (0.75 to 1.5).
+constexpr double kMaxTimeScale = 1.0;
+constexpr double kMaxStartTime = 1e9;
+constexpr double kMinUiScale = 0.125, kMaxUiScale = 8.0;
+
+HeaderRule headerRule = nullptr;
 
 // --- [bytes] ---------------------------------------------------------------------------------------
 
@@ -148,6 +165,23 @@ bool SameBits(float a, float b) {
     return std::memcmp(&a, &b, sizeof a) == 0;
 }
 
+std::string Number(double v) {
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%g", v);
+    return buf;
+}
+
+// "" when `v` lies in [lo, hi], else what is wrong with it ("its time scale is inf, not ...").
+std::string OutOfRange(const char* what, double v, double lo, double hi) {
+    if (std::isfinite(v) && v >= lo && v <= hi) return {};
+    return std::string(what) + " is " + Number(v) + ", not a number from " + Number(lo) + " to " + Number(hi);
+}
+
+std::string NotFinite(const char* what, float v) {
+    if (std::isfinite(v)) return {};
+    return std::string(what) + " is " + Number(v) + ", not a finite number";
+}
+
 // --- [header] --------------------------------------------------------------------------------------
 
 void WriteHeader(Out<std::string>& o, const Header& h) {
@@ -187,8 +221,10 @@ bool ParseHeader(In& in, Header* h) {
     h->startSteps = in.U64();
     h->startFrames = in.U64();
     h->timeScale = in.F32();
-    h->width = static_cast<int>(in.Signed());
-    h->height = static_cast<int>(in.Signed());
+    const int64_t width = in.Signed(), height = in.Signed();
+    if (width <= 0 || height <= 0 || width > 32768 || height > 32768) return false;
+    h->width = static_cast<int>(width);
+    h->height = static_cast<int>(height);
     h->uiScale = in.F32();
     const size_t settings = in.Count(kMaxSettings);
     h->settings.clear();
@@ -198,22 +234,37 @@ bool ParseHeader(In& in, Header* h) {
         const uint8_t isFloat = in.U8();
         if (isFloat > 1) return false;
         s.isFloat = isFloat == 1;
-        if (s.isFloat)
+        if (s.isFloat) {
             s.floatValue = in.F32();
-        else
-            s.intValue = static_cast<int>(in.Signed());
+        } else {
+            const int64_t v = in.Signed();
+            if (v < INT32_MIN || v > INT32_MAX) return false;
+            s.intValue = static_cast<int>(v);
+        }
         h->settings.push_back(std::move(s));
     }
     const uint8_t outcome = in.U8();
     if (outcome > static_cast<uint8_t>(Outcome::Defeat)) return false;
     h->outcome = static_cast<Outcome>(outcome);
-    h->score = static_cast<int32_t>(in.Signed());
-    h->frames = static_cast<uint32_t>(in.Var());
+    const int64_t score = in.Signed();
+    const uint64_t frames = in.Var();
+    if (score < INT32_MIN || score > INT32_MAX || frames > UINT32_MAX) return false;
+    h->score = static_cast<int32_t>(score);
+    h->frames = static_cast<uint32_t>(frames);
     h->duration = in.F64();
     const uint8_t leaving = in.U8();
     if (leaving > 1) return false;
     h->endsLeaving = leaving == 1;
-    return in.ok() && in.AtEnd() && h->width > 0 && h->height > 0 && h->width <= 32768 && h->height <= 32768;
+    return in.ok() && in.AtEnd();
+}
+
+// What is wrong with the header's clock and view, or "".
+std::string HeaderValueProblem(const Header& h) {
+    std::string p = OutOfRange("its start time", h.startTime, 0.0, kMaxStartTime);
+    if (p.empty()) p = OutOfRange("its time scale", h.timeScale, 0.0, kMaxTimeScale);
+    if (p.empty()) p = OutOfRange("its view scale", h.uiScale, kMinUiScale, kMaxUiScale);
+    if (p.empty()) p = OutOfRange("its length", h.duration, 0.0, kMaxStartTime);
+    return p;
 }
 
 // --- [frames] --------------------------------------------------------------------------------------
@@ -333,6 +384,68 @@ bool ParseFrame(In& in, Frame* f) {
     return in.ok();
 }
 
+// What is wrong with a frame as it reads (its time, the input the game read), or "": the time
+// must be one live play steps with (never more than the cap on a frame), and every number finite.
+std::string FrameProblem(const Frame& f) {
+    const Input::State& s = f.input;
+    std::string p = OutOfRange("time", f.dt, 0.0, World::CappedFrameTime(World::kMaxFrameTime));
+    if (p.empty()) p = NotFinite("horizontal axis", s.horizontal);
+    if (p.empty()) p = NotFinite("vertical axis", s.vertical);
+    if (p.empty()) p = NotFinite("mouse movement", s.mouseX);
+    if (p.empty()) p = NotFinite("mouse movement", s.mouseY);
+    for (float axis : s.joystickAxes) {
+        if (p.empty()) p = NotFinite("joystick axis", axis);
+    }
+    for (const Touch& t : s.touches) {
+        if (p.empty()) p = NotFinite("touch position", t.position.x);
+        if (p.empty()) p = NotFinite("touch position", t.position.y);
+    }
+    for (const Operation& op : f.operations) {
+        if (p.empty()) p = NotFinite("control's value", op.number);
+        if (p.empty()) p = NotFinite("control's point", op.point.x);
+        if (p.empty()) p = NotFinite("control's point", op.point.y);
+    }
+    return p;
+}
+
+// Unpacks the records, which the file says are `size` bytes, growing the buffer only as bytes
+// actually come out, so that a false claim never allocates what it claims.
+bool Unpack(const uint8_t* packed, size_t packedSize, uint64_t size, std::vector<uint8_t>* out) {
+    out->clear();
+    if (packedSize > UINT32_MAX || size > UINT32_MAX) return false;
+    z_stream z{};
+    if (inflateInit(&z) != Z_OK) return false;
+    z.next_in = const_cast<Bytef*>(packed);
+    z.avail_in = static_cast<uInt>(packedSize);
+    out->resize(static_cast<size_t>(std::min<uint64_t>(size, 4 * static_cast<uint64_t>(packedSize) + 65536)));
+    size_t have = 0;
+    int result = Z_OK;
+    for (;;) {
+        if (have == out->size()) {
+            if (have == size) break;  // every claimed byte is out
+            out->resize(static_cast<size_t>(std::min<uint64_t>(size, 2 * static_cast<uint64_t>(have))));
+        }
+        z.next_out = out->data() + have;
+        z.avail_out = static_cast<uInt>(out->size() - have);
+        const uInt room = z.avail_out;
+        result = inflate(&z, Z_NO_FLUSH);
+        have += room - z.avail_out;
+        // Done, damaged, or out of packed bytes with room still to fill: the stream ends short.
+        if (result != Z_OK || z.avail_out != 0) break;
+    }
+    if (result == Z_OK && have == size) {  // the claim is out: the stream must end here
+        uint8_t extra = 0;
+        z.next_out = &extra;
+        z.avail_out = 1;
+        result = inflate(&z, Z_NO_FLUSH);
+        if (z.avail_out == 0) result = Z_DATA_ERROR;  // more than claimed
+    }
+    const bool whole = result == Z_STREAM_END && have == size && z.avail_in == 0;
+    inflateEnd(&z);
+    if (!whole) out->clear();
+    return whole;
+}
+
 uint32_t Crc(const uint8_t* p, size_t n) {
     uLong crc = crc32(0L, Z_NULL, 0);
     while (n > 0) {
@@ -397,9 +510,28 @@ bool Split(std::string_view bytes, Parts* parts, std::string* error) {
         *error = "the replay is damaged (its header does not read)";
         return false;
     }
-    if (recordSize > kMaxRecordBytes || recordSize > kMaxRatio * compressedSize + 64) {
-        *error = "the replay is damaged (its frames do not read)";
+    if (std::string problem = HeaderValueProblem(parts->header); !problem.empty()) {
+        *error = "the replay is damaged (" + problem + ")";
         return false;
+    }
+    // Every frame record is at least a byte, and the records cannot unpack to more than the packed
+    // bytes can hold: a claim beyond that is refused before anything of its size is allocated.
+    const uint64_t mostUnpacked = std::min(kMaxRecordBytes, kMostPacked * compressedSize + kPackedAllowance);
+    if (recordSize > mostUnpacked) {
+        *error = "the replay is damaged (it claims " + std::to_string(recordSize) +
+                 " bytes of frames, more than " + std::to_string(compressedSize) + " packed bytes can hold)";
+        return false;
+    }
+    if (parts->header.frames > recordSize) {
+        *error = "the replay is damaged (it claims " + std::to_string(parts->header.frames) + " frames in " +
+                 std::to_string(recordSize) + " bytes)";
+        return false;
+    }
+    if (headerRule) {
+        if (std::string problem = headerRule(parts->header); !problem.empty()) {
+            *error = "the replay is damaged (" + problem + ")";
+            return false;
+        }
     }
     parts->compressed = p + headerAt + headerSize + 8;
     parts->compressedSize = compressedSize;
@@ -408,6 +540,10 @@ bool Split(std::string_view bytes, Parts* parts, std::string* error) {
 }
 
 }  // namespace
+
+void SetHeaderRule(HeaderRule rule) {
+    headerRule = rule;
+}
 
 void CopyRecordedInput(const Input::State& from, Input::State* to) {
     to->horizontal = from.horizontal;
@@ -557,15 +693,12 @@ bool Reader::Open(std::string_view bytes, std::string* error) {
     Parts parts;
     if (!Split(bytes, &parts, error)) return false;
     if (parts.header.build != BuildId()) {
-        *error = "the replay was recorded by another build of the game (" + parts.header.build +
+        *error = "the replay was recorded by another build of the game (" + Log::Escaped(parts.header.build) +
                  "; this is " + std::string(BuildId()) + ")";
         return false;
     }
-    std::vector<uint8_t> records(parts.recordSize);
-    uLongf size = static_cast<uLongf>(parts.recordSize);
-    const int z =
-        uncompress(records.data(), &size, parts.compressed, static_cast<uLong>(parts.compressedSize));
-    if (z != Z_OK || size != parts.recordSize) {
+    std::vector<uint8_t> records;
+    if (!Unpack(parts.compressed, parts.compressedSize, parts.recordSize, &records)) {
         *error = "the replay is damaged (its frames do not unpack)";
         return false;
     }
@@ -576,6 +709,10 @@ bool Reader::Open(std::string_view bytes, std::string* error) {
     while (!in.AtEnd()) {
         if (!ParseFrame(in, &frame) || count == UINT32_MAX) {
             *error = "the replay is damaged (frame " + std::to_string(count + 1) + " does not read)";
+            return false;
+        }
+        if (std::string problem = FrameProblem(frame); !problem.empty()) {
+            *error = "the replay is damaged (frame " + std::to_string(count + 1) + "'s " + problem + ")";
             return false;
         }
         ++count;

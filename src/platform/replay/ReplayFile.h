@@ -7,7 +7,10 @@
 // length uncompressed and compressed, and the records compressed with zlib; then a CRC-32 of every
 // byte before it. Records are deltas of the frame before, so an idle frame is one byte before
 // compression. A file of another format version, from another build, cut short, with any byte
-// changed, or holding a record that does not decode is refused whole with a one-line reason.
+// changed, holding a record that does not decode, or carrying a value the game could not have
+// recorded (a clock, frame time or input that is not finite or out of range; more frames or record
+// bytes than its own length can hold; a setting or scene the header rule refuses) is refused whole
+// with a one-line reason.
 #pragma once
 
 #include <cstdint>
@@ -80,6 +83,13 @@ struct Frame {
     std::vector<Operation> operations;
 };
 
+/// The game's own rule for what a header may carry (its settings and its scene), which this layer
+/// does not know: "" when the header is allowed, else what is wrong, as the end of a one-line reason
+/// ("its setting 'UnitCap' is 99, not ..."), any quoted file content escaped. Set once at start-up
+/// (and by tests); Reader::Open and Reader::ReadHeader apply it. Must not keep the header.
+using HeaderRule = std::string (*)(const Header& header);
+void SetHeaderRule(HeaderRule rule);
+
 /// Copies what a replay records of the input state (everything the game reads: not the pointer's
 /// lock and visibility, which the game itself sets). Allocates nothing once the touches' storage
 /// has grown.
@@ -109,8 +119,11 @@ class Recorder {
 /// Reads a replay file: checks it whole, then hands out its frames in order.
 class Reader {
   public:
-    /// Takes the file's bytes. False with a one-line reason when the file is not a replay of this
-    /// format version and this build, or is damaged; then the reader holds nothing.
+    /// Takes the file's bytes and checks everything it carries: the format, the build, every
+    /// frame, every value and the header rule. False with a one-line reason (any file content in it
+    /// escaped) when the file is not a replay of this format version and this build, is damaged or
+    /// carries a value out of range; then the reader holds nothing. Unpacks no more than the file's
+    /// length can hold, before anything of the claimed size is allocated.
     bool Open(std::string_view bytes, std::string* error);
     /// Only the header, for listing replays: the same checks except the build's, and no frames.
     static bool ReadHeader(std::string_view bytes, Header* header, std::string* error);

@@ -18,6 +18,7 @@ std::string line;  // reused for every event, so a steady stream of events alloc
 uint64_t linesWritten = 0;
 std::string filePath;      // for the failure report
 bool writeFailed = false;  // a line was lost; nothing more is written to this file
+bool held = false;         // a watched replay is on screen: its events are not the run's
 
 void ReportWriteFailure(int error) {
     if (writeFailed) return;
@@ -153,8 +154,16 @@ uint64_t LinesWritten() {
     return linesWritten;
 }
 
+void Hold(bool h) {
+    held = h;
+}
+
+bool Held() {
+    return held;
+}
+
 void Emit(std::string_view type, std::initializer_list<Field> fields) {
-    if (!file || writeFailed) return;
+    if (!file || writeFailed || held) return;
     line.clear();
     line.append("{\"t\":");
     line.append(Numbers::Fixed(World::Get().TimeExact(), 4));

@@ -49,7 +49,12 @@ bool IsOpen();
 /// is reported on standard error as one line; the lines after it are dropped.
 bool WriteFailed();
 
-/// Writes one event at the current game time. A no-op when no log is open.
+/// While held, Emit writes nothing (a replay watched from the game's screens: its battle is not
+/// the run's). The log stays open; releasing it writes the run's events again.
+void Hold(bool held);
+bool Held();
+
+/// Writes one event at the current game time. A no-op when no log is open or the log is held.
 void Emit(std::string_view type, std::initializer_list<Field> fields = {});
 
 /// Appends `text` to `out` as a JSON string literal, quotes included (invalid UTF-8 becomes U+FFFD).
