@@ -105,17 +105,22 @@ inline Blow WreckBlow() {
 
 /// The battle's damage rule: what `other` touching a `kind` that fights for `team` costs it.
 ///
-/// | touching object          | Unit               | HardPoint          | Builder  | Ship               |
-/// |--------------------------|--------------------|--------------------|----------|--------------------|
-/// | shot of another team     | its damage, hit, used up | its damage, hit, used up | 1  | its damage, used
-/// up | | shot of the same team    | hit only           | hit only           | 1        | its damage, used up
-/// | | "Explosion" (mine blast) | 100                | 500                | nothing  | nothing            |
-/// | contact destroyer        | (it lands 2000 itself) | nothing        | nothing  | 2000               |
-/// | mine, rock, anything else| nothing            | nothing            | nothing  | nothing            |
+/// | touching object          | Unit         | HardPoint    | Builder | Ship                |
+/// |--------------------------|--------------|--------------|---------|---------------------|
+/// | shot of another team     | damage, H, U | damage, H, U | 1       | damage, U           |
+/// | shot of its own team     | H            | H            | 1       | damage, U           |
+/// | "Explosion" (mine blast) | 100          | 500          | nothing | nothing             |
+/// | contact destroyer        | 2000 (below) | nothing      | nothing | 2000                |
+/// | mine, rock, anything else| nothing      | nothing      | nothing | nothing             |
+///
+/// H: the shot's hit effect shows where the shot is. U: the shot is used up. "damage": the shot's
+/// damage, with its team and whether the player fired it; a builder's 1 carries them too, since the
+/// last blow hands the builder to the striking team.
 ///
 /// A unit's wreck is landed by the contact destroyer's own handler (it knows units as Combatants),
-/// so a unit's handler takes nothing from one. The ship's invulnerability cheat is not part of the
-/// rule: the ship's health pays it (the float TakeBlow below). Reads `other`; changes nothing.
+/// so a unit's own handler takes nothing from one. The ship's invulnerability cheat acts on its
+/// health, not on the price: the float TakeBlow below lets no blow through while it is on. Reads
+/// `other`; changes nothing.
 Contact ContactWith(Hurtable kind, int team, const GameObject& other);
 
 /// Runs one contact on `struck` by the rule: shows the shot's hit effect where the shot is, lands
