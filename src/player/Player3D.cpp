@@ -185,7 +185,7 @@ bool Player3D::TakeDamage(float in_damage) {
 
 void Player3D::HandleHit(GameObject& inObject) {
     if (inObject.IsDestroying()) return;  // already consumed this frame (a trigger and a collision)
-    const Contact contact = ContactWith(Hurtable::Ship, 0, inObject);
+    const Contact contact = ContactWith(Hurtable::Ship, 0, inObject);  // the ship compares no teams
     if (contact.blow) {
         // A shot came from where it was flying from; a planet's surface or a sun, which wrecks the
         // ship as it wrecks AI units and is not used up, from where it stands.
