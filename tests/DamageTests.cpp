@@ -28,7 +28,7 @@ std::vector<std::string> ReadLines(const std::string& path) {
     return lines;
 }
 
-TEST(LandBlow, TakesTheAmountAndKillsOnceAtZeroOrBelow) {
+TEST(TakeBlow, TakesTheAmountAndKillsOnceAtZeroOrBelow) {
     struct Case {
         int health, amount;
         bool alreadyDead;
@@ -46,7 +46,7 @@ TEST(LandBlow, TakesTheAmountAndKillsOnceAtZeroOrBelow) {
         SCOPED_TRACE(testing::Message() << c.health << " - " << c.amount);
         int health = c.health;
         bool dead = c.alreadyDead;
-        EXPECT_EQ(LandBlow(Blow{c.amount, 1, false}, health, dead), c.killed);
+        EXPECT_EQ(TakeBlow(Blow{c.amount, 1, false}, health, dead), c.killed);
         EXPECT_EQ(health, c.healthAfter);
         EXPECT_EQ(dead, c.killed || c.alreadyDead);
     }

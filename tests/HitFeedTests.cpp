@@ -42,7 +42,7 @@ TEST_F(FeedTest, OnlyThePlayersOwnBlowsCountAndItsKillsWriteALine) {
         Feed::Clear();
         int health = c.health;
         bool dead = false;
-        if (LandBlow(c.blow, health, dead))
+        if (TakeBlow(c.blow, health, dead))
             CreditKill(c.blow, {"unit_destroyed", "unit", "Dart fighter", 1, 50}, nullptr);
         EXPECT_EQ(Feed::Hits(), c.hits);
         EXPECT_EQ(Feed::Kills(), c.kills);
@@ -52,7 +52,7 @@ TEST_F(FeedTest, OnlyThePlayersOwnBlowsCountAndItsKillsWriteALine) {
     int health = 0;
     bool dead = true;
     Feed::Clear();
-    LandBlow(Blow{10, 0, true}, health, dead);
+    TakeBlow(Blow{10, 0, true}, health, dead);
     EXPECT_EQ(Feed::Hits(), 0u);
 }
 

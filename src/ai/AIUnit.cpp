@@ -28,7 +28,6 @@ constexpr float kFireShotFirst = 2.0f;    // the first burst starts 2 s after cr
 constexpr float kStopDistance = 80.0f;    // units stop this close to their aim point
 constexpr float kHealthShowTime = 0.2f;   // the bar outlives the player's last look by this
 constexpr float kProtectionTime = 2.0f;   // no second team change within this
-constexpr int kExplosionDamage = 100;     // an "Explosion" object's cost to a unit
 constexpr int kRetargetChance = 30;       // percent: a look from the player draws the unit's fire
 constexpr int kDropThreshold = 11;        // a draw in 0..99 of this or more drops a pickup
 
@@ -290,22 +289,10 @@ void AIUnit::LaunchLimitedWeapon() {
 // --- contacts, damage and teams ------------------------------------------------------------------
 
 void AIUnit::OnTriggerEnter(GameObject& other) {
-    HandleContact(other);
+    TakeBlowFrom(*this, Hurtable::Unit, myTeam, other);
 }
 void AIUnit::OnCollisionEnter(GameObject& other) {
-    HandleContact(other);
-}
-
-void AIUnit::HandleContact(GameObject& other) {
-    if (Shot* shot = other.GetComponent<Shot>()) {
-        World::Get().Instantiate(shot->shotExplosion, other.Position(), other.Rotation());
-        if (shot->team != myTeam) {
-            TakeBlow(shot->StrikeBlow());
-            World::Get().Destroy(&other);
-        }
-    } else if (other.CompareTag(Tags::Explosion)) {
-        TakeBlow(UnownedBlow(kExplosionDamage));
-    }
+    TakeBlowFrom(*this, Hurtable::Unit, myTeam, other);
 }
 
 void AIUnit::TakeDamage(ObjectRef inParent, int damage) {
@@ -313,10 +300,7 @@ void AIUnit::TakeDamage(ObjectRef inParent, int damage) {
 }
 
 bool AIUnit::TakeBlow(const Blow& blow) {
-    if (inactive) return false;
-    const bool killed = LandBlow(blow, health, inactive);
-    if (healthBar) healthBar->UpdateStatus(static_cast<float>(health) / startHealth * 100.0f);
-    if (!killed) return false;
+    if (!qd::TakeBlow(blow, health, inactive, healthBar.get(), startHealth)) return false;
 
     World& world = World::Get();
     GameObject& self = Object();

@@ -92,7 +92,9 @@ class AIUnit final : public Component, public Combatant {
     void Update() override;
     /// GUI pass: draws the health bar while it is shown (it sleeps otherwise). Changes nothing.
     void OnGui() override;
-    /// Trigger entry: shots of other teams and explosions hurt; every shot shows its hit effect.
+    /// Trigger entry, after the physics step: the contact costs what the damage rule says for a
+    /// unit (shots of other teams and explosions hurt; every shot shows its hit effect). Destroys at
+    /// most the shot and the unit itself.
     void OnTriggerEnter(GameObject& other) override;
     /// Solid contact: the same as a trigger entry.
     void OnCollisionEnter(GameObject& other) override;
@@ -101,11 +103,11 @@ class AIUnit final : public Component, public Combatant {
     void ShowHealth(ObjectRef inPlayer);
     /// Takes the team `newTeam` unless a team change happened less than 2 s ago.
     void SwitchTeams(int newTeam);
-    /// Loses `damage` health; at 0 or below the unit dies (once), crediting `inParent` if it is the
-    /// player's ship.
+    /// Loses `damage` health through TakeBlow; at 0 or below the unit dies (once), crediting
+    /// `inParent` if it is the player's ship.
     void TakeDamage(ObjectRef inParent, int damage);
     /// Lands one blow: the bar follows the health, and the blow that empties it runs the death
-    /// steps (once) and reports the kill.
+    /// steps (once) and reports the kill. True when this blow killed it.
     bool TakeBlow(const Blow& blow) override;
     /// The team it fights for: myTeam.
     int CombatTeam() const override { return myTeam; }
@@ -128,7 +130,6 @@ class AIUnit final : public Component, public Combatant {
     void ComputeInterceptPoint();
     void FireShot();
     void LaunchLimitedWeapon();
-    void HandleContact(GameObject& other);
     void SetTeamMeshes(int team);
     RigidBody* Body() const;
 

@@ -16,7 +16,6 @@ constexpr float kFirstLaunch = 1.0f;     // the first launch attempt, whatever t
 constexpr float kProtectionTime = 2.0f;  // no second capture within this
 constexpr int kMaxHealthLimit = 1000;    // captures raise the maximum only while below this
 constexpr int kCaptureHealthStep = 10;
-constexpr int kShotWear = 1;             // every shot, whatever its damage
 constexpr float kHardCapShare = 0.6f;    // the player's own reinforcements on Hard
 constexpr float kNormalCapShare = 0.8f;  // and on Normal
 
@@ -118,16 +117,19 @@ void DroneBuilder::OnCollisionEnter(GameObject& other) {
 }
 
 void DroneBuilder::TakeDamage(GameObject& other) {
-    Shot* shot = other.GetComponent<Shot>();
-    if (!shot) return;
+    TakeBlowFrom(*this, Hurtable::Builder, myTeam, other);
+}
+
+bool DroneBuilder::TakeBlow(const Blow& blow) {
     // Worn down, never destroyed: the blow that empties the builder hands it to the striking team.
-    Blow blow = shot->StrikeBlow();
-    blow.amount = kShotWear;
     bool wornDown = false;
-    if (!LandBlow(blow, health, wornDown)) return;
+    if (!qd::TakeBlow(blow, health, wornDown)) return false;
     if (maxHealth < kMaxHealthLimit) maxHealth += kCaptureHealthStep;
     health = maxHealth;
-    SwitchTeams(*blow.team);
+    // Only shots wear a builder down, and every shot names its team; a blow that names none refills
+    // the builder and leaves it with its side.
+    if (blow.team) SwitchTeams(*blow.team);
+    return true;
 }
 
 void DroneBuilder::SwitchTeams(int newTeam) {

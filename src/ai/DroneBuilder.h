@@ -12,12 +12,13 @@
 #include "platform/core/Object.h"
 #include "platform/core/World.h"
 #include "platform/render/Render.h"
+#include "world/Damage.h"
 #include "world/Match.h"
 #include "world/Vocabulary.h"
 
 namespace qd {
 
-class DroneBuilder final : public Component {
+class DroneBuilder final : public Component, public Vulnerable {
   public:
     // --- tuning, set on the scene object -------------------------------------------------------------
     int maxHealth = 5;                           // health at creation and after each capture
@@ -36,13 +37,18 @@ class DroneBuilder final : public Component {
     /// Before the first frame: fills the health, schedules launches from 1 s and takes
     /// the team from the tag.
     void Start() override;
-    /// Trigger entry: every shot, of any team, takes 1 health.
+    /// Trigger entry, after the physics step: the contact costs what the damage rule says for a
+    /// builder (every shot, of any team, takes 1 health; nothing else does). Destroys nothing.
     void OnTriggerEnter(GameObject& other) override;
     /// Solid contact: the same as a trigger entry.
     void OnCollisionEnter(GameObject& other) override;
 
     /// A unit this builder launched has died: forget it and run the win check.
     void UnitDestroyed(ObjectRef inUnit);
+    /// Lands one blow: the blow that empties the health captures the builder for the blow's team
+    /// (unless it changed team less than 2 s ago), raises its maximum and refills it. True when this
+    /// blow emptied it.
+    bool TakeBlow(const Blow& blow) override;
 
     /// The most units this builder keeps alive under the current settings.
     int EffectiveCap() const;

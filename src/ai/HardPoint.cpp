@@ -23,7 +23,6 @@ constexpr float kFindTargetFirst = 2.0f;  // searches from 2 s after Setup, once
 constexpr float kFindTargetPeriod = 1.0f;
 constexpr float kInterceptPeriod = 0.2f;  // aim refresh, five times a second
 constexpr float kHealthShowTime = 0.5f;   // the bar outlives the player's last look by this
-constexpr int kExplosionDamage = 500;     // an "Explosion" object's cost to a hard point
 constexpr int kRetargetChance = 30;       // percent
 
 const Vec4 kBarGreen{0.0f, 1.0f, 0.0f, 1.0f};
@@ -139,22 +138,10 @@ void HardPoint::FireShot() {
 // --- contacts and damage -------------------------------------------------------------------------
 
 void HardPoint::OnTriggerEnter(GameObject& other) {
-    HandleContact(other);
+    TakeBlowFrom(*this, Hurtable::HardPoint, myTeam, other);
 }
 void HardPoint::OnCollisionEnter(GameObject& other) {
-    HandleContact(other);
-}
-
-void HardPoint::HandleContact(GameObject& other) {
-    if (Shot* hit = other.GetComponent<Shot>()) {
-        World::Get().Instantiate(hit->shotExplosion, other.Position(), other.Rotation());
-        if (hit->team != myTeam) {
-            TakeBlow(hit->StrikeBlow());
-            World::Get().Destroy(&other);
-        }
-    } else if (other.CompareTag(Tags::Explosion)) {
-        TakeBlow(UnownedBlow(kExplosionDamage));
-    }
+    TakeBlowFrom(*this, Hurtable::HardPoint, myTeam, other);
 }
 
 void HardPoint::TakeDamage(ObjectRef inParent, int damage) {
@@ -162,10 +149,7 @@ void HardPoint::TakeDamage(ObjectRef inParent, int damage) {
 }
 
 bool HardPoint::TakeBlow(const Blow& blow) {
-    if (dead_) return false;
-    const bool killed = LandBlow(blow, health, dead_);
-    if (healthBar) healthBar->UpdateStatus(static_cast<float>(health) / startHealth * 100.0f);
-    if (!killed) return false;
+    if (!qd::TakeBlow(blow, health, dead_, healthBar.get(), startHealth)) return false;
 
     GameObject& self = Object();
     CreditKill(

@@ -16,7 +16,7 @@
 
 namespace qd {
 
-class HardPoint final : public Component {
+class HardPoint final : public Component, public Vulnerable {
   public:
     // --- tuning, set on the carrier's template -------------------------------------------------------
     std::string hardPointName;             // shown in the player's target read-out
@@ -39,19 +39,21 @@ class HardPoint final : public Component {
     void Update() override;
     /// GUI pass: draws the health bar while it is shown (it sleeps otherwise). Changes nothing.
     void OnGui() override;
-    /// Trigger entry: shots of other teams and explosions hurt; every shot shows its hit effect.
+    /// Trigger entry, after the physics step: the contact costs what the damage rule says for a hard
+    /// point (shots of other teams and explosions hurt; every shot shows its hit effect). Destroys
+    /// at most the shot and the hard point itself.
     void OnTriggerEnter(GameObject& other) override;
     /// Solid contact: the same as a trigger entry.
     void OnCollisionEnter(GameObject& other) override;
 
     /// Called by the carrier 0.5 s after its creation: takes its team and starts searching and aiming.
     void Setup(ObjectRef inParent, int inTeam);
-    /// Loses `damage` health; at 0 or below the hard point is destroyed (once), crediting `inParent`
-    /// if it is the player's ship.
+    /// Loses `damage` health through TakeBlow; at 0 or below the hard point is destroyed (once),
+    /// crediting `inParent` if it is the player's ship.
     void TakeDamage(ObjectRef inParent, int damage);
     /// Lands one blow: the bar follows the health, and the blow that empties it destroys the hard
     /// point (once) and reports the kill. True when this blow destroyed it.
-    bool TakeBlow(const Blow& blow);
+    bool TakeBlow(const Blow& blow) override;
     /// The player's aim rests on the hard point this frame: show the bar, and perhaps turn on the player.
     void ShowHealth(ObjectRef inPlayer);
     void ClearHealth();
@@ -75,7 +77,6 @@ class HardPoint final : public Component {
     void FireShot();
     void FindTarget();
     void ComputeInterceptPoint();
-    void HandleContact(GameObject& other);
     Vec3 AimOrigin() const;
 
     std::unique_ptr<StatusBar> healthBar;       // made at creation

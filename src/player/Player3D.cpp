@@ -5,8 +5,6 @@
 #include "platform/input/Input.h"
 #include "platform/physics/Physics.h"
 #include "platform/storage/Events.h"
-#include "projectiles/Shot.h"
-#include "projectiles/WorldEffects.h"
 #include "world/EventNames.h"
 #include "world/Vocabulary.h"
 
@@ -180,24 +178,24 @@ void Player3D::OnCollisionEnter(GameObject& other) {
 }
 
 bool Player3D::TakeDamage(float in_damage) {
-    if (StoredInt(Keys::Invulnerability) == 0) health -= in_damage;
-    return health <= 0.0f;
+    return qd::TakeBlow(in_damage, health);
 }
 
 void Player3D::HandleHit(GameObject& inObject) {
     if (inObject.IsDestroying()) return;  // already consumed this frame (a trigger and a collision)
-    if (inObject.GetComponent<DestroyOnCollision>()) {
-        // A planet's surface or a sun wrecks the ship as it wrecks AI units; it stays where it is.
-        Hurt(UnownedBlow(DestroyOnCollision::kDamage), inObject.Position() - Object().Position());
+    const Contact contact = ContactWith(Hurtable::Ship, 0, inObject);  // the ship compares no teams
+    if (contact.blow) {
+        // A shot came from where it was flying from; a planet's surface or a sun, which wrecks the
+        // ship as it wrecks AI units and is not used up, from where it stands.
+        const RigidBody* body = contact.usesUpShot ? inObject.GetComponent<RigidBody>() : nullptr;
+        const Vec3 velocity = body ? body->Velocity() : Vec3(0.0f);
+        TakeBlow(*contact.blow, glm::dot(velocity, velocity) > 1e-4f
+                                    ? -velocity
+                                    : inObject.Position() - Object().Position());
+        if (contact.usesUpShot) World::Get().Destroy(&inObject);
         return;
     }
-    if (const Shot* shot = inObject.GetComponent<Shot>()) {
-        // It came from where it was flying from.
-        const RigidBody* shotBody = inObject.GetComponent<RigidBody>();
-        const Vec3 velocity = shotBody ? shotBody->Velocity() : Vec3(0.0f);
-        Hurt(shot->StrikeBlow(),
-             glm::dot(velocity, velocity) > 1e-4f ? -velocity : inObject.Position() - Object().Position());
-    } else if (const Pickup* pickup = inObject.GetComponent<Pickup>()) {
+    if (const Pickup* pickup = inObject.GetComponent<Pickup>()) {
         Events::Emit(
             EventNames::PickupTaken,
             {{"pickup", pickup->weaponAmmo}, {"health", pickup->isHealth}, {"amount", pickup->weaponAmount}});
@@ -206,13 +204,11 @@ void Player3D::HandleHit(GameObject& inObject) {
         } else {
             AddAmmo(pickup->weaponAmmo, pickup->weaponAmount);
         }
-    } else {
-        return;
+        World::Get().Destroy(&inObject);
     }
-    World::Get().Destroy(&inObject);
 }
 
-void Player3D::Hurt(const Blow& blow, Vec3 from) {
+void Player3D::TakeBlow(const Blow& blow, Vec3 from) {
     TakeDamage(static_cast<float>(blow.amount));
     ShipView* view = View();
     if (view && maxHealth > 0.0f) view->ShipHit(from, static_cast<float>(blow.amount) / maxHealth);

@@ -71,7 +71,8 @@ class Player3D final : public Component, public PlayerShipMark {
     void AdjustThrottle(float newValue);
     void SetXSensitivity(float inXSensitivity);
     void SetYSensitivity(float inYSensitivity);
-    /// Takes damage unless the invulnerability flag is on. True when health is 0 or less afterwards.
+    /// Takes damage from the health unless the invulnerability flag is on (the damage rule's ship
+    /// health). True when health is 0 or less afterwards.
     bool TakeDamage(float in_damage);
     /// Selects the next weapon, wrapping to the first.
     void SwitchWeapon();
@@ -102,9 +103,9 @@ class Player3D final : public Component, public PlayerShipMark {
     void AddHealth(float in_health);
     void AddAmmo(const std::string& weapon, int amount);
     void HandleHit(GameObject& inObject);
-    /// Takes a blow's damage (unless invulnerable), logs it, shows where it came from (`from`, a
-    /// world direction), and ends the match once health falls below zero.
-    void Hurt(const Blow& blow, Vec3 from);
+    /// Takes a blow's damage through TakeDamage (unless invulnerable), logs it, shows where it came
+    /// from (`from`, a world direction), and ends the match once health falls below zero.
+    void TakeBlow(const Blow& blow, Vec3 from);
     ShipView* View() const;
 
     float xSensitivity = 20.0f;  // strafe units per second at full input

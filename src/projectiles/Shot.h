@@ -14,7 +14,7 @@ namespace qd {
 
 class RigidBody;
 
-class Shot final : public Component {
+class Shot final : public Component, public Striker {
   public:
     // --- tuning, set on the template (team, parent and isPlayerShot by the launcher) -----------------
     float destroyTime = 10.0f;            // life time from creation
@@ -46,7 +46,10 @@ class Shot final : public Component {
     /// Hands the shot a target (none allowed); launchers call it right after cloning.
     void SetTarget(ObjectRef inTarget);
     /// The blow this shot strikes: its damage, its team, and whether the player fired it.
-    Blow StrikeBlow() const { return Blow{damage, team, isPlayerShot}; }
+    Blow StrikeBlow() const override { return Blow{damage, team, isPlayerShot}; }
+    /// What a struck unit or hard point shows where the shot touched it: shotExplosion, whatever the
+    /// "ShotHits" setting says.
+    TemplateRef HitEffect() const override { return shotExplosion; }
     /// The impact effect by the "ShotHits" setting: full for player shots or when on, else the light
     /// one (which may be none).
     TemplateRef ImpactEffect() const;

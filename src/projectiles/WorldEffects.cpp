@@ -18,7 +18,7 @@ void DestroyOnCollision::OnCollisionEnter(GameObject& other) {
 void DestroyOnCollision::HandleHit(GameObject& other) {
     if (Combatant* craft = other.GetComponent<Combatant>()) {
         // No shot struck it: the wreck scores nothing and names no killer.
-        craft->TakeBlow(UnownedBlow(kDamage));
+        craft->TakeBlow(WreckBlow());
         return;
     }
     if (Shot* shot = other.GetComponent<Shot>()) {

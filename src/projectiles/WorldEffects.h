@@ -3,12 +3,13 @@
 #pragma once
 
 #include "platform/core/Component.h"
+#include "world/Damage.h"
 
 namespace qd {
 
-/// Wrecks every AI unit that touches it (2000 damage, any team) and swallows shots. The player's
-/// ship takes the same damage in its own contact handler.
-class DestroyOnCollision : public Component {
+/// Wrecks every AI unit that touches it (the wreck's blow, any team) and swallows shots. The
+/// player's ship takes the same blow in its own contact handler.
+class DestroyOnCollision : public Component, public Wrecker {
   public:
     /// Before the first frame: nothing.
     void Start() override {}
@@ -16,8 +17,6 @@ class DestroyOnCollision : public Component {
     void OnTriggerEnter(GameObject& other) override;
     /// Solid contact: the contact rule.
     void OnCollisionEnter(GameObject& other) override;
-
-    static constexpr int kDamage = 2000;
 
   private:
     void HandleHit(GameObject& other);

@@ -20,6 +20,7 @@
 #include "platform/render/Render.h"
 #include "platform/replay/ReplayLibrary.h"
 #include "scenes/Hulls.h"
+#include "scenes/MeshPart.h"
 #include "scenes/Palette.h"
 #include "scenes/Props.h"
 #include "scenes/Scenery.h"
@@ -129,26 +130,18 @@ GameObject* Panel(const char* name, GameObject* root, const char* title) {
 constexpr float kPlanetDiameter = 6000.0f;
 const Vec3 kPlanetCentre(0.0f, -3300.0f, 0.0f);  // the surface 300 below the station
 
-GameObject* ModelPart(GameObject* parent, const char* name, const MeshPtr& mesh,
-                      const MaterialPtr& material) {
-    if (!mesh) return nullptr;
-    GameObject* o = World::Get().Create(name, parent);
-    auto& r = o->AddComponent<MeshRenderer>();
-    r.mesh = mesh;
-    r.material = material;
-    return o;
-}
-
 void MenuShip(GameObject* parent, const Hulls::Parts& parts, int team, Vec3 position, float scale) {
     GameObject* ship = World::Get().Create("PatrolShip", parent);
     ship->SetLocalPosition(position);
     ship->SetLocalScale(Vec3(scale));
     // Bow along the circle the patrol's pivot turns it round (a negative turn about up).
     ship->SetLocalRotation(LookRotation(glm::normalize(glm::cross(position, kWorldUp))));
-    ModelPart(ship, "Hull", parts.hull, Palette::Hull());
-    ModelPart(ship, "Paint", parts.paint, Palette::TeamPaint()[static_cast<size_t>(team)]);
-    ModelPart(ship, "Canopy", parts.canopy, Palette::Canopy());
-    ModelPart(ship, "Glow", parts.glow, Palette::TeamGlow()[static_cast<size_t>(team)]);
+    // A hull without one of its four pieces leaves that piece out.
+    const size_t side = static_cast<size_t>(team);
+    if (parts.hull) MeshPart(ship, "Hull", parts.hull, Palette::Hull());
+    if (parts.paint) MeshPart(ship, "Paint", parts.paint, Palette::TeamPaint()[side]);
+    if (parts.canopy) MeshPart(ship, "Canopy", parts.canopy, Palette::Canopy());
+    if (parts.glow) MeshPart(ship, "Glow", parts.glow, Palette::TeamGlow()[side]);
     GameObject* engine = World::Get().Create("Engine", ship);
     engine->SetLocalPosition(Vec3(0.0f, 0.0f, -2.6f));
     auto& glow = engine->AddComponent<ParticleEmitter>();

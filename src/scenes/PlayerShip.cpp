@@ -19,6 +19,7 @@
 #include "scenes/Effects.h"
 #include "scenes/Hulls.h"
 #include "scenes/Layers.h"
+#include "scenes/MeshPart.h"
 #include "scenes/Palette.h"
 #include "ui/BattleArea.h"
 #include "ui/DamageCue.h"
@@ -70,14 +71,6 @@ GameObject* AddWeapon(GameObject* ship, const WeaponTuning& t, TemplateRef shot,
 
 const char* SideText(int team) {
     return team == 0 ? "Allied\n" : "Enemy\n";
-}
-
-GameObject* Renderer(GameObject* parent, const char* name, const MeshPtr& mesh, const MaterialPtr& material) {
-    GameObject* o = World::Get().Create(name, parent);
-    auto& r = o->AddComponent<MeshRenderer>();
-    r.mesh = mesh;
-    r.material = material;
-    return o;
 }
 
 // What the selected weapon of the ship would home on: the last unit or hard point the crosshair rested
@@ -163,10 +156,10 @@ PlayerRig BuildPlayer(const Library& lib, Vec3 position, Quat rotation) {
     ship->AddComponent<InstantJoystick>();
 
     const Hulls::Parts parts = Hulls::PlayerShip();
-    Renderer(ship, "Hull", parts.hull, Palette::Hull());
-    Renderer(ship, "Paint", parts.paint, Palette::TeamPaint()[0]);
-    Renderer(ship, "Canopy", parts.canopy, Palette::Canopy());
-    Renderer(ship, "Lights", parts.glow, Palette::EngineGlow());
+    MeshPart(ship, "Hull", parts.hull, Palette::Hull());
+    MeshPart(ship, "Paint", parts.paint, Palette::TeamPaint()[0]);
+    MeshPart(ship, "Canopy", parts.canopy, Palette::Canopy());
+    MeshPart(ship, "Lights", parts.glow, Palette::EngineGlow());
     for (float s : {-1.0f, 1.0f})
         Effects::AddEngineGlow(ship, Vec3(s * 0.5f, 0, -3.0f), 0.45f, Vec4(0.45f, 0.7f, 1.0f, 0.8f));
 

@@ -6,26 +6,12 @@
 #include "projectiles/WorldEffects.h"
 #include "scenes/Hulls.h"
 #include "scenes/Layers.h"
+#include "scenes/MeshPart.h"
 #include "scenes/Palette.h"
 #include "scenes/Props.h"
 #include "world/Vocabulary.h"
 
 namespace qd::Scenery {
-namespace {
-
-GameObject* Model(GameObject* parent, const char* name, const MeshPtr& mesh, const MaterialPtr& material,
-                  Vec3 position = Vec3(0.0f), Vec3 scale = Vec3(1.0f)) {
-    GameObject* o = World::Get().Create(name, parent);
-    o->SetLocalPosition(position);
-    o->SetLocalScale(scale);
-    auto& r = o->AddComponent<MeshRenderer>();
-    r.mesh = mesh;
-    r.material = material;
-    return o;
-}
-
-}  // namespace
-
 GameObject* AddSunlight(Vec3 direction, Vec3 color, float intensity, Vec3 ambient) {
     GameObject* o = World::Get().Create("Sunlight");
     o->SetRotation(LookRotation(direction));
@@ -41,8 +27,8 @@ GameObject* AddAsteroid(Vec3 position, float size, int variant, Quat rotation) {
     o->SetTag(Tags::Wall);
     o->SetLocalPosition(position);
     o->SetLocalRotation(rotation);
-    Model(o, "Rock", Hulls::Asteroid(variant), variant % 2 ? Palette::Rock() : Palette::DarkRock(),
-          Vec3(0.0f), Vec3(size));
+    MeshPart(o, "Rock", Hulls::Asteroid(variant), variant % 2 ? Palette::Rock() : Palette::DarkRock(),
+             Vec3(0.0f), Vec3(size));
     auto& c = o->AddComponent<SphereCollider>();
     c.radius = size * 0.43f;  // inside the lumps, so shots grazing a bump are not stopped short
     Layers::Set(c, Layers::kDefault);
@@ -53,10 +39,10 @@ GameObject* AddAsteroid(Vec3 position, float size, int variant, Quat rotation) {
 GameObject* AddSun(Vec3 position, float diameter) {
     GameObject* o = World::Get().Create("Sun");
     o->SetLocalPosition(position);
-    Model(o, "Star", Hulls::SmoothSphere(), Palette::Sun(), Vec3(0.0f), Vec3(diameter));
-    Model(o, "Corona", Hulls::SmoothSphere(),
-          MakeMaterial(Vec4(1.0f, 0.7f, 0.35f, 0.2f), Vec3(0.6f, 0.35f, 0.1f), true, true), Vec3(0.0f),
-          Vec3(diameter * 1.25f));
+    MeshPart(o, "Star", Hulls::SmoothSphere(), Palette::Sun(), Vec3(0.0f), Vec3(diameter));
+    MeshPart(o, "Corona", Hulls::SmoothSphere(),
+             MakeMaterial(Vec4(1.0f, 0.7f, 0.35f, 0.2f), Vec3(0.6f, 0.35f, 0.1f), true, true), Vec3(0.0f),
+             Vec3(diameter * 1.25f));
     auto& c = o->AddComponent<SphereCollider>();
     c.radius = diameter * 0.5f;
     o->AddComponent<DestroyOnCollision>();
@@ -66,7 +52,7 @@ GameObject* AddSun(Vec3 position, float diameter) {
 GameObject* AddPlanet(Vec3 center, float diameter) {
     GameObject* o = World::Get().Create("Planet");
     o->SetLocalPosition(center);
-    Model(o, "Surface", Hulls::SmoothSphere(), Palette::PlanetSurface(), Vec3(0.0f), Vec3(diameter));
+    MeshPart(o, "Surface", Hulls::SmoothSphere(), Palette::PlanetSurface(), Vec3(0.0f), Vec3(diameter));
     auto& c = o->AddComponent<SphereCollider>();
     c.radius = diameter * 0.5f;
     o->AddComponent<DestroyOnCollision>();
@@ -77,16 +63,16 @@ GameObject* AddStation(Vec3 position) {
     GameObject* o = World::Get().Create("Station");
     o->SetTag(Tags::Wall);
     o->SetLocalPosition(position);
-    Model(o, "Hub", Hulls::StationHub(), Palette::Station());
-    Model(o, "HubLights", Hulls::StationWindows(), Palette::Window());
-    GameObject* ring = Model(o, "Ring", Hulls::StationRing(), Palette::Hull());
+    MeshPart(o, "Hub", Hulls::StationHub(), Palette::Station());
+    MeshPart(o, "HubLights", Hulls::StationWindows(), Palette::Window());
+    GameObject* ring = MeshPart(o, "Ring", Hulls::StationRing(), Palette::Hull());
     ring->AddComponent<SlowlyRotate>().rotateUp = true;
-    Model(ring, "RingLights", Hulls::StationWindows(), Palette::Window());
-    Model(o, "SolarWings", Hulls::StationPanels(),
-          MakeMaterial(Vec4(0.10f, 0.16f, 0.35f, 1.0f), Vec3(0.02f, 0.04f, 0.1f)));
+    MeshPart(ring, "RingLights", Hulls::StationWindows(), Palette::Window());
+    MeshPart(o, "SolarWings", Hulls::StationPanels(),
+             MakeMaterial(Vec4(0.10f, 0.16f, 0.35f, 1.0f), Vec3(0.02f, 0.04f, 0.1f)));
     for (float s : {-1.0f, 1.0f}) {
         GameObject* dish =
-            Model(o, "Radar", Hulls::RadarDish(), Palette::Hull(), Vec3(s * 30.0f, 70.0f, 0.0f));
+            MeshPart(o, "Radar", Hulls::RadarDish(), Palette::Hull(), Vec3(s * 30.0f, 70.0f, 0.0f));
         auto& spin = dish->AddComponent<Spin>();
         spin.degreesPerSecond = 12.0f * s;
     }

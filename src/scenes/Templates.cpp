@@ -16,6 +16,7 @@
 #include "scenes/Effects.h"
 #include "scenes/Hulls.h"
 #include "scenes/Layers.h"
+#include "scenes/MeshPart.h"
 #include "scenes/Palette.h"
 #include "scenes/Props.h"
 #include "scenes/SoundCues.h"
@@ -77,17 +78,6 @@ constexpr float kPlayerMineLife = 120.0f;
 
 // --- parts -------------------------------------------------------------------------------------
 
-GameObject* Part(GameObject* parent, const char* name, const MeshPtr& mesh, const MaterialPtr& material,
-                 Vec3 position = Vec3(0.0f), Vec3 scale = Vec3(1.0f)) {
-    GameObject* o = World::Get().Create(name, parent);
-    o->SetLocalPosition(position);
-    o->SetLocalScale(scale);
-    auto& r = o->AddComponent<MeshRenderer>();
-    r.mesh = mesh;
-    r.material = material;
-    return o;
-}
-
 GameObject* Point(GameObject* parent, const char* name, Vec3 position) {
     GameObject* o = World::Get().Create(name, parent);
     o->SetLocalPosition(position);
@@ -97,10 +87,10 @@ GameObject* Point(GameObject* parent, const char* name, Vec3 position) {
 /// The hull's parts under `root`, scaled; returns the paint part (the team mesh).
 GameObject* Dress(GameObject* root, const Hulls::Parts& parts, float scale) {
     const Vec3 s(scale);
-    Part(root, "Hull", parts.hull, Palette::Hull(), Vec3(0.0f), s);
-    if (parts.canopy) Part(root, "Canopy", parts.canopy, Palette::Canopy(), Vec3(0.0f), s);
-    if (parts.glow) Part(root, "Lights", parts.glow, Palette::EngineGlow(), Vec3(0.0f), s);
-    return Part(root, "Paint", parts.paint, Palette::TeamPaint()[0], Vec3(0.0f), s);
+    MeshPart(root, "Hull", parts.hull, Palette::Hull(), Vec3(0.0f), s);
+    if (parts.canopy) MeshPart(root, "Canopy", parts.canopy, Palette::Canopy(), Vec3(0.0f), s);
+    if (parts.glow) MeshPart(root, "Lights", parts.glow, Palette::EngineGlow(), Vec3(0.0f), s);
+    return MeshPart(root, "Paint", parts.paint, Palette::TeamPaint()[0], Vec3(0.0f), s);
 }
 
 template <class T>
@@ -142,14 +132,15 @@ TemplateRef AddShot(const std::string& name, const ShotTuning& t, ShotLook look,
         const MaterialPtr glow = Palette::TeamGlow()[static_cast<size_t>(team)];
         switch (look) {
             case ShotLook::Bolt:
-                Part(o, "Bolt", Hulls::LaserBolt(), glow, Vec3(0.0f), Vec3(1.0f, 1.0f, t.length));
+                MeshPart(o, "Bolt", Hulls::LaserBolt(), glow, Vec3(0.0f), Vec3(1.0f, 1.0f, t.length));
                 break;
             case ShotLook::Plasma:
-                Part(o, "Ball", Hulls::PlasmaBall(), glow, Vec3(0.0f), Vec3(t.length));
+                MeshPart(o, "Ball", Hulls::PlasmaBall(), glow, Vec3(0.0f), Vec3(t.length));
                 break;
             case ShotLook::Missile:
-                Part(o, "Body", Hulls::MissileModel(), Palette::Hull(), Vec3(0.0f), Vec3(t.length / 2.6f));
-                Part(o, "Band", Hulls::LaserBolt(), glow, Vec3(0, 0, 0.3f), Vec3(2.0f, 2.0f, 0.5f));
+                MeshPart(o, "Body", Hulls::MissileModel(), Palette::Hull(), Vec3(0.0f),
+                         Vec3(t.length / 2.6f));
+                MeshPart(o, "Band", Hulls::LaserBolt(), glow, Vec3(0, 0, 0.3f), Vec3(2.0f, 2.0f, 0.5f));
                 Effects::AddEngineGlow(o, Vec3(0, 0, -1.3f), 0.9f, Vec4(1.0f, 0.75f, 0.4f, 0.9f));
                 break;
         }
@@ -194,9 +185,9 @@ TemplateRef AddPickup(const char* name, const char* weaponAmmo, int amount, bool
         Body(o, 0.1f, Layers::kPickups);
         Sphere<SphereCollider>(o, 3.5f, true, Layers::kPickups);
         o->AddComponent<Damping>().rate = 0.8f;
-        GameObject* iconObject = Part(o, "Icon", icon, glow, Vec3(0.0f), Vec3(1.4f));
+        GameObject* iconObject = MeshPart(o, "Icon", icon, glow, Vec3(0.0f), Vec3(1.4f));
         iconObject->AddComponent<Spin>().degreesPerSecond = 120.0f;
-        GameObject* shell = Part(o, "Shell", Hulls::PickupShell(), glow, Vec3(0.0f), Vec3(1.3f));
+        GameObject* shell = MeshPart(o, "Shell", Hulls::PickupShell(), glow, Vec3(0.0f), Vec3(1.3f));
         auto& spin = shell->AddComponent<Spin>();
         spin.degreesPerSecond = -60.0f;
         spin.axis = Vec3(0.3f, 1.0f, 0.2f);
@@ -218,8 +209,8 @@ TemplateRef AddMine(const char* name, TemplateRef blast, float life) {
         Sphere<SphereCollider>(o, kMineTrigger, true, Layers::kEffects);
         o->AddComponent<Damping>().rate = 1.5f;
         if (life > 0.0f) o->AddComponent<DestroyByTime>().destroyTime = life;
-        GameObject* core = Part(o, "Core", Hulls::Mine(), Palette::Warning(), Vec3(0.0f), Vec3(1.5f));
-        Part(core, "Spikes", Hulls::MineSpikes(), Palette::DarkHull());
+        GameObject* core = MeshPart(o, "Core", Hulls::Mine(), Palette::Warning(), Vec3(0.0f), Vec3(1.5f));
+        MeshPart(core, "Spikes", Hulls::MineSpikes(), Palette::DarkHull());
         core->AddComponent<Spin>().degreesPerSecond = 25.0f;
         auto& light = *Effects::AddEngineGlow(o, Vec3(0.0f), 3.0f, Vec4(1.0f, 0.25f, 0.1f, 0.7f))
                            ->GetComponent<ParticleEmitter>();
@@ -261,7 +252,8 @@ AIUnit& UnitCore(GameObject* o, const UnitTuning& t, const Library& lib,
 /// A turret model under `parent` that turns toward the aim, with its muzzles at the barrel tips.
 Turret& AddTurret(AIUnit& unit, GameObject* parent, Vec3 position, float scale,
                   Vec3 eulerDegrees = Vec3(0.0f)) {
-    GameObject* model = Part(parent, "Turret", Hulls::Turret(), Palette::DarkHull(), position, Vec3(scale));
+    GameObject* model =
+        MeshPart(parent, "Turret", Hulls::Turret(), Palette::DarkHull(), position, Vec3(scale));
     model->SetLocalRotation(EulerDegrees(eulerDegrees));
     auto& turret = model->AddComponent<Turret>();
     turret.firePoints.push_back(Point(model, "Muzzle", Vec3(-0.3f, 0.3f, 2.2f)));
@@ -309,7 +301,7 @@ GameObject* BuildBomber(const Library& lib) {
     for (const Vec3& p : pylons) {
         GameObject* point = Point(o, "Pylon", p + Vec3(0, 0, 1.2f));
         auto& launcher = point->AddComponent<LimitedWeaponPoint>();
-        GameObject* model = Part(o, "Missile", Hulls::MissileModel(), Palette::TeamPaint()[0], p);
+        GameObject* model = MeshPart(o, "Missile", Hulls::MissileModel(), Palette::TeamPaint()[0], p);
         launcher.weaponModel = model;
         launcher.actualWeaponPrefab = lib.missile[1];
         unit.limitedPoints.push_back(&launcher);
@@ -340,8 +332,8 @@ GameObject* AddHardPoint(const Library& lib, GameObject* carrier, Vec3 position,
     auto& model = o->AddComponent<MeshRenderer>();
     model.mesh = Hulls::HardPoint();
     model.material = Palette::DarkHull();
-    GameObject* band = Part(o, "Band", Meshes::Cylinder(), Palette::TeamPaint()[0], Vec3(0, -0.2f, 0),
-                            Vec3(5.2f, 0.5f, 5.2f));
+    GameObject* band = MeshPart(o, "Band", Meshes::Cylinder(), Palette::TeamPaint()[0], Vec3(0, -0.2f, 0),
+                                Vec3(5.2f, 0.5f, 5.2f));
     auto& dress = o->AddComponent<TeamDress>();
     dress.renderers.push_back(band->GetComponent<MeshRenderer>());
     dress.materials = Palette::TeamPaint();
@@ -443,10 +435,10 @@ GameObject* PlaceBuilder(const Library& lib, int team, Vec3 position, Quat rotat
     o->SetLocalRotation(rotation);
     o->SetTag(TeamTag(team));
     const Hulls::Parts parts = Hulls::Factory();
-    Part(o, "Hull", parts.hull, Palette::Hull());
-    Part(o, "Windows", parts.canopy, Palette::Window());
-    GameObject* paint = Part(o, "Paint", parts.paint, Palette::TeamPaint()[static_cast<size_t>(team)]);
-    GameObject* beacon = Part(o, "Beacon", parts.glow, Palette::TeamGlow()[static_cast<size_t>(team)]);
+    MeshPart(o, "Hull", parts.hull, Palette::Hull());
+    MeshPart(o, "Windows", parts.canopy, Palette::Window());
+    GameObject* paint = MeshPart(o, "Paint", parts.paint, Palette::TeamPaint()[static_cast<size_t>(team)]);
+    GameObject* beacon = MeshPart(o, "Beacon", parts.glow, Palette::TeamGlow()[static_cast<size_t>(team)]);
     auto& builder = o->AddComponent<DroneBuilder>();
     builder.maxHealth = maxHealth;
     builder.myMaterials.push_back(paint->GetComponent<MeshRenderer>());

@@ -1,24 +1,85 @@
 #include "world/Damage.h"
 
 #include "platform/core/Component.h"
+#include "platform/core/World.h"
 #include "platform/storage/Events.h"
 #include "world/Feed.h"
+#include "world/StatusBar.h"
+#include "world/Vocabulary.h"
 
 namespace qd {
+namespace {
+
+constexpr int kShotWear = 1;                    // what any shot takes from a drone builder
+constexpr int kUnitExplosionDamage = 100;       // an "Explosion" object's cost to an AI unit
+constexpr int kHardPointExplosionDamage = 500;  // an "Explosion" object's cost to a hard point
+
+Contact ShotContact(Hurtable kind, int team, const Striker& shot) {
+    Contact contact;
+    const Blow blow = shot.StrikeBlow();
+    switch (kind) {
+        case Hurtable::Unit:
+        case Hurtable::HardPoint:
+            // Every shot shows its hit; only another team's is stopped and does harm.
+            contact.hitEffect = shot.HitEffect();
+            if (blow.team != team) {
+                contact.blow = blow;
+                contact.usesUpShot = true;
+            }
+            break;
+        case Hurtable::Builder:
+            // Worn down by every shot alike, its own team's too; the shot flies on.
+            contact.blow = Blow{kShotWear, blow.team, blow.isPlayerShot};
+            break;
+        case Hurtable::Ship:
+            // The ship compares no teams: its own shots hurt it as well.
+            contact.blow = blow;
+            contact.usesUpShot = true;
+            break;
+    }
+    return contact;
+}
+
+}  // namespace
 
 bool IsPlayerShip(const GameObject* source) {
     return source && source->GetComponent<PlayerShipMark>();
 }
 
-bool LandBlow(const Blow& blow, int& health, bool& dead) {
+Contact ContactWith(Hurtable kind, int team, const GameObject& other) {
+    if (const Striker* shot = other.GetComponent<Striker>()) return ShotContact(kind, team, *shot);
+    Contact contact;
+    if (other.CompareTag(Tags::Explosion)) {
+        if (kind == Hurtable::Unit) contact.blow = UnownedBlow(kUnitExplosionDamage);
+        if (kind == Hurtable::HardPoint) contact.blow = UnownedBlow(kHardPointExplosionDamage);
+    } else if (kind == Hurtable::Ship && other.GetComponent<Wrecker>()) {
+        contact.blow = WreckBlow();
+    }
+    return contact;
+}
+
+void TakeBlowFrom(Vulnerable& struck, Hurtable kind, int team, GameObject& other) {
+    const Contact contact = ContactWith(kind, team, other);
+    if (contact.hitEffect) World::Get().Instantiate(contact.hitEffect, other.Position(), other.Rotation());
+    if (contact.blow) struck.TakeBlow(*contact.blow);
+    if (contact.usesUpShot) World::Get().Destroy(&other);
+}
+
+bool TakeBlow(const Blow& blow, int& health, bool& dead, StatusBar* bar, float startHealth) {
     // Dies once: a second blow in the frame of its death must not score or report again.
     if (dead) return false;
     health -= blow.amount;
     const bool killed = health <= 0;
     if (blow.isPlayerShot && blow.amount > 0) Feed::PlayerHit(killed);
+    if (bar) bar->UpdateStatus(static_cast<float>(health) / startHealth * 100.0f);
     if (!killed) return false;
     dead = true;
     return true;
+}
+
+bool TakeBlow(float amount, float& health) {
+    if (StoredInt(Keys::Invulnerability) == 0) health -= amount;
+    return health <= 0.0f;
 }
 
 void CreditKill(const Blow& blow, const Victim& victim, ScoreKeeper* score) {
