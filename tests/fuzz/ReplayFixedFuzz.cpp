@@ -3,9 +3,10 @@
 // the lengths and the CRC-32 filled in, the build named as this one), so every mutation reaches the
 // header's and the frames' decoding. What it must hold is in ReplayChecks.h.
 //
-// The input: one byte of flags (bit 0: keep the build name as given), the header's length as 4
-// bytes little-endian, the header's bytes (as the file holds them), then the frame records.
-// tools/fuzz-replay-seed.py turns a recorded replay into one.
+// The input: one byte of flags (bit 0: keep the build name as given; bit 1: state a length of the
+// frame records of the input's choosing), the header's length as 4 bytes little-endian, with bit 1
+// the records' stated length as 4 more, the header's bytes (as the file holds them), then the frame
+// records. tools/fuzz-replay-seed.py turns a recorded replay into one.
 #include <zlib.h>
 
 #include <cstdint>
@@ -47,6 +48,11 @@ std::string WithThisBuild(std::string_view header) {
     return std::string(header);
 }
 
+uint32_t U32At(const uint8_t* p) {
+    return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 |
+           static_cast<uint32_t>(p[2]) << 16 | static_cast<uint32_t>(p[3]) << 24;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
@@ -55,14 +61,14 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    if (size < 5) return 0;
+    const bool keepBuild = size > 0 && (data[0] & 1);
+    const bool statedLength = size > 0 && (data[0] & 2);
+    const size_t at = statedLength ? 9 : 5;
+    if (size < at) return 0;
     const std::string_view input(reinterpret_cast<const char*>(data), size);
-    const bool keepBuild = data[0] & 1;
-    const uint32_t claimed = static_cast<uint32_t>(data[1]) | static_cast<uint32_t>(data[2]) << 8 |
-                             static_cast<uint32_t>(data[3]) << 16 | static_cast<uint32_t>(data[4]) << 24;
-    const size_t headerSize = std::min<size_t>(claimed, size - 5);
-    const std::string_view given = input.substr(5, headerSize);
-    const std::string_view records = input.substr(5 + headerSize);
+    const size_t headerSize = std::min<size_t>(U32At(data + 1), size - at);
+    const std::string_view given = input.substr(at, headerSize);
+    const std::string_view records = input.substr(at + headerSize);
     const std::string header = keepBuild ? std::string(given) : WithThisBuild(given);
 
     std::string file = "QDREPLAY";
@@ -76,7 +82,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                   Z_BEST_SPEED) != Z_OK)
         return 0;
     packed.resize(packedSize);
-    PutU32(&file, static_cast<uint32_t>(records.size()));
+    PutU32(&file, statedLength ? U32At(data + 5) : static_cast<uint32_t>(records.size()));
     PutU32(&file, static_cast<uint32_t>(packed.size()));
     file += packed;
     PutU32(&file, static_cast<uint32_t>(crc32(0L, reinterpret_cast<const Bytef*>(file.data()),
