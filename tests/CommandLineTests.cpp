@@ -117,6 +117,34 @@ TEST_F(CommandLine, SettingOverridesCheckKeyTypeAndRange) {
     Settings::Clear();
 }
 
+// Found by the command-line fuzzer: a --set key or value with a control character came out raw in
+// the refusal (a terminal escape, a second line). The arguments it found, and kin.
+TEST_F(CommandLine, ASettingOverrideRefusalShowsControlCharactersEscaped) {
+    struct Case {
+        std::vector<std::string> args;
+        std::string mentions;
+    };
+    const Case cases[] = {
+        {{"--set", "Sensi\x01tivity=[0.75", "--set", "Unnerabil,ty=1", "--threads", "4"},
+         "'Sensi\\x01tivity'"},
+        {{"--set", "Unit\nCap=5"}, "'Unit\\nCap'"},
+        {{"--set", "UnitCap=5\n6"}, "'5\\n6'"},
+        {{"--set", "Sensitivity=\x1b[2J"}, "'\\x1b[2J'"},
+        {{"--set", "Volume=1\r"}, "'1\\r'"},
+    };
+    for (const Case& c : cases) {
+        Settings::Clear();
+        AppOptions o;
+        std::string error;
+        ASSERT_TRUE(ParseCommandLine(c.args, &o, &error)) << error;
+        EXPECT_FALSE(ApplySettingOverrides(o, &error));
+        EXPECT_NE(error.find(c.mentions), std::string::npos) << error;
+        for (const char ch : error)
+            EXPECT_FALSE(static_cast<unsigned char>(ch) < 0x20 || ch == 0x7F) << "one line: " << error;
+    }
+    Settings::Clear();
+}
+
 TEST_F(CommandLine, HeadlessRunPrintsTheSummaryLine) {
     TempDir dir;
     const RunResult r =

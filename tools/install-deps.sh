@@ -10,7 +10,8 @@ QUADRANT_PACKAGES=(
     libgtest-dev libgmock-dev libbenchmark-dev
     zlib1g zlib1g-dev  # the replays: compressed with deflate, checked with CRC-32
     fonts-dejavu-core
-    python3  # tools/difficulty-table.py
+    python3  # tools/difficulty-table.py, tools/fuzz-replay-seed.py
+    clang-14 libclang-rt-14-dev  # the fuzzers (tools/fuzz.sh): clang with libFuzzer and the sanitizers
 )
 
 missing=()

@@ -195,7 +195,7 @@ bool ApplySettingOverrides(const AppOptions& o, std::string* error) {
             std::string known;
             for (const auto& s : kSettingKeys)
                 known += (known.empty() ? "" : ", ") + std::string(s.key);
-            *error = "unknown setting '" + key + "' (known settings: " + known + ")";
+            *error = "unknown setting '" + Log::Escaped(key) + "' (known settings: " + known + ")";
             return false;
         }
         // A value for this run only: it reaches the file only if the player changes that setting.
@@ -203,14 +203,16 @@ bool ApplySettingOverrides(const AppOptions& o, std::string* error) {
             float f = 0;
             if (!ParseNumber(std::string_view(text), &f) || !SettingValueAllowed(key, true, f) ||
                 !std::isfinite(f)) {
-                *error = "setting '" + key + "' needs " + SettingRangeText(*k) + ", not '" + text + "'";
+                *error = "setting '" + key + "' needs " + SettingRangeText(*k) + ", not '" +
+                         Log::Escaped(text) + "'";
                 return false;
             }
             Settings::SetRunFloat(key, f);
         } else {
             int n = 0;
             if (!ParseNumber(std::string_view(text), &n) || !SettingValueAllowed(key, false, n)) {
-                *error = "setting '" + key + "' needs " + SettingRangeText(*k) + ", not '" + text + "'";
+                *error = "setting '" + key + "' needs " + SettingRangeText(*k) + ", not '" +
+                         Log::Escaped(text) + "'";
                 return false;
             }
             Settings::SetRunInt(key, n);

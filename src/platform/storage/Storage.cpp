@@ -1,6 +1,5 @@
 // Index:
 //   [files]     reading a small regular file; the data-folder lock; the atomic replace
-//   [format]    the settings file's lines
 //   [lasting]   the browser's copy of the data folder in IndexedDB
 //   [writer]    the background thread that writes the settings (in the browser, the game's own)
 //   [Settings]  the store: stored and one-run values, open, get, set, save
@@ -10,16 +9,13 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
-#include <charconv>
 #include <cmath>
 #include <condition_variable>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
-#include <map>
 #include <mutex>
 #include <thread>
-#include <variant>
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -32,15 +28,14 @@
 #endif
 
 #include "platform/core/Log.h"
-#include "platform/core/Numbers.h"
+#include "platform/storage/SettingsText.h"
 
 namespace qd {
 namespace {
 
-using Value = std::variant<int, float>;
-using ValueMap = std::map<std::string, Value, std::less<>>;
+using Value = SettingsText::Value;
+using ValueMap = SettingsText::Values;
 
-constexpr std::string_view kHeader = "# " ENGINE_APP_TITLE " settings 1";
 // Temporary files are made beside their target under this short prefix, so that a target's name of
 // any allowed length still leaves room for them.
 constexpr std::string_view kTempPrefix = "." ENGINE_APP_ID "-tmp-";
@@ -190,81 +185,6 @@ void RemoveStaleTemporaries(const std::string& folder) {
     ::closedir(dir);
 }
 
-// --- [format] --------------------------------------------------------------------------------------
-
-Settings::ValueRule valueRule = nullptr;
-
-// Parses "int KEY=VALUE" or "float KEY=VALUE"; keys may hold spaces but no '=' or line break. The
-// value must be finite and allowed for its key.
-bool ParseLine(std::string_view line, std::string* key, Value* value) {
-    const size_t space = line.find(' ');
-    const size_t eq = line.rfind('=');
-    if (space == std::string_view::npos || eq == std::string_view::npos || eq <= space + 1) return false;
-    const std::string_view type = line.substr(0, space);
-    const std::string_view k = line.substr(space + 1, eq - space - 1);
-    const std::string_view v = line.substr(eq + 1);
-    if (k.empty() || v.empty()) return false;
-    if (type == "int") {
-        int i = 0;
-        auto [p, ec] = std::from_chars(v.data(), v.data() + v.size(), i);
-        if (ec != std::errc() || p != v.data() + v.size()) return false;
-        if (!Settings::ValueAllowed(k, false, i)) return false;
-        *value = i;
-    } else if (type == "float") {
-        float f = 0;
-        if (!Numbers::Parse(v, &f)) return false;
-        if (!Settings::ValueAllowed(k, true, f)) return false;
-        *value = f;
-    } else {
-        return false;
-    }
-    key->assign(k);
-    return true;
-}
-
-// Reads every well-formed line of a settings file into `out`; the damaged ones are described in
-// `damaged` ("line 3 'int UnitCap=abc'"). The header is optional, so that a file that lost it keeps
-// its settings.
-void ParseSettings(std::string_view text, ValueMap* out, std::vector<std::string>* damaged) {
-    size_t number = 0;
-    size_t pos = 0;
-    while (pos < text.size()) {
-        size_t end = text.find('\n', pos);
-        if (end == std::string_view::npos) end = text.size();
-        std::string_view line = text.substr(pos, end - pos);
-        pos = end + 1;
-        ++number;
-        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-        if (line.empty() || (number == 1 && line == kHeader)) continue;
-        std::string key;
-        Value value;
-        if (ParseLine(line, &key, &value)) {
-            (*out)[key] = value;
-        } else if (damaged) {
-            constexpr size_t kShown = 60;
-            damaged->push_back("line " + std::to_string(number) + " '" +
-                               Log::Escaped(line.substr(0, kShown)) + (line.size() > kShown ? "...'" : "'"));
-        }
-    }
-}
-
-std::string FormatFloat(float f) {
-    return Numbers::Shortest(f);  // the shortest text that reads back exactly
-}
-
-std::string Serialise(const ValueMap& values) {
-    std::string text(kHeader);
-    text += '\n';
-    for (const auto& [key, value] : values) {
-        if (std::holds_alternative<int>(value)) {
-            text += "int " + key + "=" + std::to_string(std::get<int>(value)) + "\n";
-        } else {
-            text += "float " + key + "=" + FormatFloat(std::get<float>(value)) + "\n";
-        }
-    }
-    return text;
-}
-
 // --- [lasting] -------------------------------------------------------------------------------------
 
 #ifdef __EMSCRIPTEN__
@@ -400,7 +320,7 @@ class Writer {
         ValueMap merged;
         switch (ReadSmallFile(path, &text)) {
             case ReadResult::Ok:
-                ParseSettings(text, &merged, nullptr);
+                SettingsText::Parse(text, &merged, nullptr);
                 break;
             case ReadResult::Missing:
                 merged = everything;  // the file has gone: write all we know
@@ -410,7 +330,7 @@ class Writer {
         }
         for (const auto& [key, value] : changed)
             merged.insert_or_assign(key, value);
-        if (ReplaceFile(path, Serialise(merged), folder)) return true;
+        if (ReplaceFile(path, SettingsText::Serialise(merged), folder)) return true;
         *failure = std::strerror(errno);
         return false;
     }
@@ -440,6 +360,7 @@ class Writer {
 };
 
 Writer writer;
+Settings::ValueRule valueRule = nullptr;
 
 // --- [Settings] ------------------------------------------------------------------------------------
 
@@ -532,7 +453,7 @@ void Open(const std::string& path) {
         return;
     }
     std::vector<std::string> damaged;
-    ParseSettings(text, &stored, &damaged);
+    SettingsText::Parse(text, &stored, &damaged);
     if (damaged.empty()) return;
     std::string list;
     constexpr size_t kListed = 5;
