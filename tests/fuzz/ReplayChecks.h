@@ -23,6 +23,7 @@
 #include "platform/replay/ReplayFile.h"
 #include "platform/storage/Storage.h"
 #include "scenes/Scenes.h"
+#include "world/ReplayRules.h"
 #include "world/Vocabulary.h"
 
 namespace qd::fuzz {
@@ -70,6 +71,7 @@ inline void SetUpReplayFuzzing() {
     Log::SetQuiet(true);
     RegisterScenes();  // the known scenes
     Settings::SetValueRule(&SettingValueAllowed);
+    InstallReplayRules();  // the game's rule for what a replay may carry
     __sanitizer_install_malloc_and_free_hooks(OnMalloc, OnFree);
 }
 
