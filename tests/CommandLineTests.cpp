@@ -1,7 +1,14 @@
 // The command line and the run as a whole: options, one-line errors with exit status 2, setting
 // overrides, and the summary line of a headless run.
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
+
+#include <algorithm>
 #include <array>
 #include <cstdio>
+#include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -205,6 +212,110 @@ TEST_F(CommandLine, ABadSettingValueIsOneLineWithStatusTwo) {
         EXPECT_EQ(r.out.rfind("quadrant: setting '", 0), 0u) << r.out;
         EXPECT_NE(r.out.find("usage: quadrant"), std::string::npos) << r.out;
     }
+}
+
+// --- the output files: --record and --events -----------------------------------------------------
+
+// What is at a path, as a test can tell it: the kind of entry itself (never what a link points to)
+// and a regular file's bytes.
+std::string Describe(const std::string& path) {
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) != 0) return "missing";
+    if (S_ISLNK(st.st_mode)) return "link to " + std::filesystem::read_symlink(path).string();
+    if (S_ISDIR(st.st_mode)) return "folder";
+    if (S_ISFIFO(st.st_mode)) return "FIFO";
+    if (S_ISCHR(st.st_mode))
+        return "device " + std::to_string(major(st.st_rdev)) + "," + std::to_string(minor(st.st_rdev));
+    if (S_ISREG(st.st_mode)) return "file: " + ReadFile(path);
+    return "other";
+}
+
+// Both options refuse at once, with one line and status 2, a path where no file can be written or
+// where writing would replace or write through something else; what is there stays as it was. A
+// battle is flown, so that a replay would be written at its end.
+TEST_F(CommandLine, RecordAndEventsRefuseAPathThatCannotTakeAFile) {
+    struct Case {
+        const char* what;
+        std::function<bool(const TempDir&, const std::string&)> make;  // false: cannot be made here
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"a missing folder", [](const TempDir&, const std::string&) { return true; }, "no such folder"},
+        {"a folder",
+         [](const TempDir&, const std::string& p) { return std::filesystem::create_directory(p); },
+         "it is a folder"},
+        {"a FIFO", [](const TempDir&, const std::string& p) { return ::mkfifo(p.c_str(), 0600) == 0; },
+         "it is not a regular file"},
+        // The same device as /dev/full; making one needs the right to (a root run has it).
+        {"a device",
+         [](const TempDir&, const std::string& p) {
+             return ::mknod(p.c_str(), S_IFCHR | 0600, makedev(1, 7)) == 0;
+         },
+         "it is not a regular file"},
+        {"a link to a file",
+         [](const TempDir& d, const std::string& p) {
+             WriteFile(d.File("victim.txt"), "precious");
+             std::filesystem::create_symlink(d.File("victim.txt"), p);
+             return true;
+         },
+         "it is a link"},
+        {"a dangling link",
+         [](const TempDir& d, const std::string& p) {
+             std::filesystem::create_symlink(d.File("nowhere.txt"), p);
+             return true;
+         },
+         "it is a link"},
+    };
+    for (const char* option : {"--record", "--events"}) {
+        for (const Case& c : cases) {
+            TempDir dir;
+            const std::string target =
+                std::string(c.what) == "a missing folder" ? dir.File("no/such/out.qdr") : dir.File("out");
+            if (!c.make(dir, target)) {
+                std::printf("skipped %s %s: it cannot be made here\n", option, c.what);
+                continue;
+            }
+            const std::string before = Describe(target);
+            const RunResult r =
+                RunGame("--headless --autopilot --scene MainGame --frames 20 --fixed-dt 0.02 --data-dir " +
+                        dir.File("player") + " " + option + " " + target);
+            const std::string what = std::string(option) + " to " + c.what + "\n" + r.out;
+            EXPECT_EQ(r.status, 2) << what;
+            EXPECT_EQ(std::count(r.out.begin(), r.out.end(), '\n'), 1) << what;
+            EXPECT_NE(r.out.find("'" + target + "': " + c.reason), std::string::npos) << what;
+            EXPECT_EQ(Describe(target), before) << what;
+            if (std::filesystem::exists(dir.File("victim.txt"))) {
+                EXPECT_EQ(ReadFile(dir.File("victim.txt")), "precious") << what;
+            }
+        }
+    }
+}
+
+// A write to --record that fails when the battle is written (here a file-size limit of nothing, as
+// a full disk would) ends the run with status 1 and one line about that file.
+TEST_F(CommandLine, AFailedRecordEndsTheRunWithStatus1AndOneLine) {
+    TempDir dir;
+    const std::string target = dir.File("battle.qdr");
+    const std::string cmd =
+        "trap '' XFSZ; ulimit -f 0; exec " + std::string(QUADRANT_BINARY) +
+        " --headless --autopilot --scene MainGame --frames 20 --fixed-dt 0.02 --data-dir " +
+        dir.File("player") + " --record " + target + " 2>&1 >/dev/null";
+    std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen(("sh -c \"" + cmd + "\"").c_str(), "r"), pclose);
+    ASSERT_NE(pipe, nullptr);
+    std::string err;
+    std::array<char, 512> buf;
+    size_t n;
+    while ((n = fread(buf.data(), 1, buf.size(), pipe.get())) > 0)
+        err.append(buf.data(), n);
+    const int raw = pclose(pipe.release());
+    ASSERT_TRUE(WIFEXITED(raw)) << err;
+    EXPECT_EQ(WEXITSTATUS(raw), 1) << err;
+    const std::string line = "quadrant: cannot write the replay to '" + target + "': ";
+    size_t count = 0;
+    for (size_t at = err.find(line); at != std::string::npos; at = err.find(line, at + 1))
+        ++count;
+    EXPECT_EQ(count, 1u) << err;
+    EXPECT_FALSE(std::filesystem::exists(target)) << err;
 }
 
 }  // namespace

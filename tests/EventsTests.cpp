@@ -180,11 +180,14 @@ TEST_F(EventsTest, AFullDiskIsNoticedAndTheLaterLinesAreDropped) {
     Events::Close();
 }
 
+// A disk that fills up during the run (here a file-size limit of nothing: a device such as /dev/full
+// is refused at start, as the --record file is).
 TEST(EventsCommandLine, AFullDiskEndsTheRunWithStatus1AndOneLine) {
     TempDir dir;
-    const std::string cmd = std::string(QUADRANT_BINARY) +
+    const std::string log = dir.File("e.jsonl");
+    const std::string cmd = "sh -c \"trap '' XFSZ; ulimit -f 0; exec " + std::string(QUADRANT_BINARY) +
                             " --headless --frames 30 --fixed-dt 0.02 --data-dir " + dir.Path() +
-                            " --events /dev/full 2>&1 >/dev/null";
+                            " --events " + log + " 2>&1 >/dev/null\"";
     FILE* pipe = popen(cmd.c_str(), "r");
     ASSERT_NE(pipe, nullptr);
     std::string err;
@@ -194,7 +197,7 @@ TEST(EventsCommandLine, AFullDiskEndsTheRunWithStatus1AndOneLine) {
         err.append(buf, n);
     const int status = pclose(pipe);
     EXPECT_EQ(WEXITSTATUS(status), 1) << err;
-    EXPECT_NE(err.find("quadrant: cannot write the event log '/dev/full': "), std::string::npos) << err;
+    EXPECT_NE(err.find("quadrant: cannot write the event log '" + log + "': "), std::string::npos) << err;
     EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
 }
 

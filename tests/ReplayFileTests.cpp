@@ -5,6 +5,7 @@
 #include <zlib.h>
 
 #include <cstring>
+#include <filesystem>
 #include <functional>
 #include <limits>
 #include <optional>
@@ -641,6 +642,27 @@ TEST(ReplaySandbox, NothingSetDuringAReplayIsStoredAndEverythingComesBack) {
 
 // --- the data folder's replays -------------------------------------------------------------------
 
+// A replay's name in the folder that is a link (here to a whole replay outside the data folder) is
+// never opened: it is not listed, and the replays beside it are.
+TEST(ReplayLibrary, AReplayThatIsALinkIsNeitherReadNorListed) {
+    Log::SetQuiet(true);
+    TempDir dir;
+    DataFolder::SetPath(dir.File("player"));
+    std::filesystem::create_directories(dir.File("player/replays"));
+    Replay::Header h = SomeHeader();
+    h.score = 41;
+    WriteFile(dir.File("outside.qdr"), Encode(SomeFrames(), h));
+    std::filesystem::create_symlink(dir.File("outside.qdr"),
+                                    dir.File("player/replays/replay-20250101-000000-01.qdr"));
+    h.score = 42;
+    WriteFile(dir.File("player/replays/replay-20250101-000001-01.qdr"), Encode(SomeFrames(), h));
+    const std::vector<ReplayLibrary::Entry> list = ReplayLibrary::List();
+    ASSERT_EQ(list.size(), 1u);
+    EXPECT_EQ(list[0].path, dir.File("player/replays/replay-20250101-000001-01.qdr"));
+    EXPECT_EQ(list[0].header.score, 42);
+    DataFolder::SetPath(".");
+}
+
 TEST(ReplayLibrary, KeepsTheLastTenNewestFirstAndListsADamagedOneWithItsReason) {
     Log::SetQuiet(true);
     TempDir dir;
@@ -650,9 +672,9 @@ TEST(ReplayLibrary, KeepsTheLastTenNewestFirstAndListsADamagedOneWithItsReason) 
         Replay::Header h = SomeHeader();
         h.date = 1766620800 + 60 * i;
         h.score = i;
-        paths.push_back(ReplayLibrary::NewPath(h.date));
+        paths.emplace_back();
         std::string error;
-        ASSERT_TRUE(ReplayLibrary::Save(paths.back(), Encode(SomeFrames(), h), &error)) << error;
+        ASSERT_TRUE(ReplayLibrary::Save(&paths.back(), h.date, Encode(SomeFrames(), h), &error)) << error;
     }
     std::vector<ReplayLibrary::Entry> list = ReplayLibrary::List();
     ASSERT_EQ(list.size(), ReplayLibrary::kReplaysKept);
@@ -662,10 +684,6 @@ TEST(ReplayLibrary, KeepsTheLastTenNewestFirstAndListsADamagedOneWithItsReason) 
     }
     EXPECT_FALSE(DataFolder::Exists(paths[2]));
     EXPECT_TRUE(DataFolder::Exists(paths[3]));
-    // Two battles begun in the same second get two files, in order.
-    const std::string again = ReplayLibrary::NewPath(1766620800 + 60 * 12);
-    EXPECT_NE(again, paths[12]);
-    EXPECT_LT(paths[12], again);
 
     // A damaged file stays where it is and says why it cannot be played.
     std::string damaged = ReadFile(paths[12]);
@@ -674,6 +692,15 @@ TEST(ReplayLibrary, KeepsTheLastTenNewestFirstAndListsADamagedOneWithItsReason) 
     list = ReplayLibrary::List();
     ASSERT_EQ(list.size(), ReplayLibrary::kReplaysKept);
     EXPECT_NE(list[0].problem.find("checksum"), std::string::npos) << list[0].problem;
+    EXPECT_EQ(ReadFile(paths[12]), damaged);
+
+    // Two battles begun in the same second get two files, in order.
+    std::string again, error;
+    Replay::Header h = SomeHeader();
+    h.date = 1766620800 + 60 * 12;
+    ASSERT_TRUE(ReplayLibrary::Save(&again, h.date, Encode(SomeFrames(), h), &error)) << error;
+    EXPECT_NE(again, paths[12]);
+    EXPECT_LT(paths[12], again);
     EXPECT_EQ(ReadFile(paths[12]), damaged);
     DataFolder::SetPath(".");
 }

@@ -3,6 +3,7 @@
 // warned about once, special and huge files are not read, and lines split at every line-break style.
 #include <cerrno>
 #include <cmath>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -364,6 +365,60 @@ TEST(DataFolderFiles, ReadAllLinesSplitsAtEveryLineBreakStyle) {
     EXPECT_FALSE(DataFolder::Exists(dir.File("missing.txt")));
     EXPECT_TRUE(DataFolder::ReadAllLines(dir.File("missing.txt")).empty());
     EXPECT_FALSE(DataFolder::WriteAllText(dir.File("no/such/folder/file.txt"), "x"));
+}
+
+// A link (to a file outside, or dangling), a FIFO or a folder planted where the game keeps a file is
+// neither read, listed, nor written through or over: the write is refused with its reason and what
+// was there stays as it was.
+TEST(DataFolderFiles, NothingIsReadOrWrittenThroughALinkOrASpecialFile) {
+    struct Case {
+        const char* name;
+        std::function<void(const TempDir&, const std::string&)> make;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"a link to a file outside",
+         [](const TempDir& d, const std::string& p) {
+             std::filesystem::create_symlink(d.File("victim.txt"), p);
+         },
+         "it is a link"},
+        {"a dangling link",
+         [](const TempDir& d, const std::string& p) {
+             std::filesystem::create_symlink(d.File("gone.txt"), p);
+         },
+         "it is a link"},
+        {"a FIFO", [](const TempDir&, const std::string& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0600), 0); },
+         "it is not a regular file"},
+        {"a folder", [](const TempDir&, const std::string& p) { std::filesystem::create_directory(p); },
+         "it is a folder"},
+    };
+    for (const Case& c : cases) {
+        TempDir dir;
+        WriteFile(dir.File("victim.txt"), "int HighScore=7\n");
+        std::filesystem::create_directory(dir.File("data"));
+        const std::string path = dir.File("data/pad.ini");
+        c.make(dir, path);
+        const auto kind = std::filesystem::symlink_status(path).type();
+        std::string bytes = "x", error;
+        EXPECT_FALSE(DataFolder::Exists(path)) << c.name;
+        EXPECT_FALSE(DataFolder::ReadBytes(path, 1024, &bytes)) << c.name;
+        EXPECT_TRUE(bytes.empty()) << c.name;
+        EXPECT_TRUE(DataFolder::ReadAllLines(path).empty()) << c.name;
+        EXPECT_TRUE(DataFolder::ListFiles(dir.File("data")).empty()) << c.name;
+        EXPECT_EQ(DataFolder::WriteProblem(path), c.reason) << c.name;
+        EXPECT_FALSE(DataFolder::WriteAllText(path, "new", &error)) << c.name;
+        EXPECT_EQ(error, c.reason) << c.name;
+        EXPECT_EQ(std::filesystem::symlink_status(path).type(), kind) << c.name;
+        EXPECT_EQ(ReadFile(dir.File("victim.txt")), "int HighScore=7\n") << c.name;
+    }
+    TempDir dir;
+    EXPECT_EQ(DataFolder::WriteProblem(dir.File("no/such/folder/file.txt")), "no such folder");
+    EXPECT_EQ(DataFolder::WriteProblem(dir.File("fresh.txt")), "");
+    WriteFile(dir.File("old.txt"), "old");
+    EXPECT_EQ(DataFolder::WriteProblem(dir.File("old.txt")), "");
+    std::string error;
+    EXPECT_FALSE(DataFolder::WriteAllText(dir.File("no/such/folder/file.txt"), "x", &error));
+    EXPECT_EQ(error, std::strerror(ENOENT));
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include <memory>
 #include <string_view>
 #include <thread>
+#include <utility>
 
 #include "app/Autopilot.h"
 #include "app/PageStatus.h"
@@ -23,6 +24,7 @@
 #include "platform/gui/Gui.h"
 #include "platform/input/Input.h"
 #include "platform/replay/ReplayControl.h"
+#include "platform/replay/ReplayLibrary.h"
 #include "platform/sdl/Frontend.h"
 #include "platform/storage/Events.h"
 #include "platform/storage/Storage.h"
@@ -260,12 +262,24 @@ bool StartApp(int argc, char** argv, int* status) {
     std::string dataDir = options.dataDir.empty() ? DefaultDataPath() : options.dataDir;
     if (dataDir.empty()) dataDir.assign(1, '.');
     DataFolder::SetPath(dataDir);
-    Settings::SetValueRule(&SettingValueAllowed);
+    UseSettingRules();
     InstallReplayRules();  // a replay's settings and scene follow the same table
     Settings::Open(DataFolder::Path() + "/settings.txt");
+    ReplayLibrary::Tidy();
     if (!ApplySettingOverrides(options, &error)) {
         std::fprintf(stderr, "quadrant: %s\n%s", error.c_str(), UsageText().c_str());
         return refuse(2);
+    }
+    // The output files are checked alike before anything runs: a slip in a path (a missing folder,
+    // a device, a link) is refused at once, never found out, or written through, at the end.
+    for (const auto& [file, what] :
+         {std::pair{&options.recordFile, "the replay to"}, std::pair{&options.eventsFile, "the event log"}}) {
+        if (file->empty()) continue;
+        if (const std::string problem = DataFolder::WriteProblem(*file); !problem.empty()) {
+            std::fprintf(stderr, "quadrant: cannot write %s '%s': %s\n", what, Log::Escaped(*file).c_str(),
+                         problem.c_str());
+            return refuse(2);
+        }
     }
     if (!options.eventsFile.empty() && !Events::Open(options.eventsFile, &error)) {
         std::fprintf(stderr, "quadrant: %s\n", error.c_str());
@@ -415,6 +429,7 @@ int FinishApp() {
         }
     }
     run->replays.Finish();
+    if (run->replays.RecordFailed()) status = 1;  // reported when it happened; the file lacks the battle
     Settings::Flush();
     std::printf("%s\n", Report::SummaryLine(world.ActiveScene(), run->frames, world.TimeExact()).c_str());
     std::fflush(stdout);

@@ -119,7 +119,9 @@ struct ReplayDirector::Impl {
     // --- the run ---
     bool installed = false;
     bool headless = false;
-    std::string recordPath;  // --record FILE
+    std::string recordPath;        // --record FILE
+    bool recordFailed = false;     // a write to it failed (said once): the run ends with status 1
+    std::string lastLibraryError;  // the data folder's replays' last failure, said once
 
     // --- recording ---
     struct Pending {  // a battle scene just built: what its first frame will need
@@ -133,7 +135,7 @@ struct ReplayDirector::Impl {
     bool endWritten = false;  // the file has been written since the match ended
     Replay::Header header;
     Replay::Recorder recorder;
-    std::string libraryPath;  // the battle's file in the data folder's replays
+    std::string libraryPath;  // the battle's file in the data folder's replays ("" until written)
     std::string lastBytes;    // the battle written last (the end screen's "Watch replay")
     Input::State captured;    // the input as this frame's step read it
     float capturedDt = 0.0f;
@@ -199,7 +201,7 @@ struct ReplayDirector::Impl {
         header.uiScale = Screen::UiScale();
         pending.reset();
         recorder.Clear();
-        libraryPath = ReplayLibrary::NewPath(header.date);
+        libraryPath.clear();  // named at its first write, under the data folder's lock
         recording = true;
         leftBattle = false;
         endWritten = false;
@@ -223,10 +225,18 @@ struct ReplayDirector::Impl {
         std::string file = recorder.Encode(h);
         if (file.empty()) return;
         std::string error;
-        if (!ReplayLibrary::Save(libraryPath, file, &error))
+        if (ReplayLibrary::Save(&libraryPath, header.date, file, &error)) {
+            lastLibraryError.clear();
+        } else if (error != lastLibraryError) {
             Log::Warning("could not keep the replay: " + error);
-        if (!recordPath.empty() && !DataFolder::WriteAllText(recordPath, file))
-            Log::Warning("could not write the replay to " + Log::Escaped(recordPath));
+            lastLibraryError = error;
+        }
+        if (!recordPath.empty() && !DataFolder::WriteAllText(recordPath, file, &error)) {
+            if (!recordFailed)
+                std::fprintf(stderr, "quadrant: cannot write the replay to '%s': %s\n",
+                             Log::Escaped(recordPath).c_str(), error.c_str());
+            recordFailed = true;
+        }
         lastBytes = std::move(file);
     }
 
@@ -363,6 +373,10 @@ bool ReplayDirector::StartFromCommandLine(const std::string& path, std::string* 
     *error = Log::Escaped(path) + ": " + *error;
     d.fromCommandLine = false;
     return false;
+}
+
+bool ReplayDirector::RecordFailed() const {
+    return impl_->recordFailed;
 }
 
 uint64_t ReplayDirector::StartFrames() const {

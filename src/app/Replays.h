@@ -32,6 +32,9 @@ class ReplayDirector {
     void Install(std::string recordPath, bool headless);
     /// Shutting down: writes the battle being recorded, lets go of the hooks.
     void Finish();
+    /// A write to the `recordPath` file failed during the run (said once on standard error when it
+    /// happened): the file does not hold the battle.
+    bool RecordFailed() const;
 
     /// --replay FILE: reads it and builds its battle; played to its last frame, then the run ends.
     /// False with a one-line reason (another build or format version, a damaged file).

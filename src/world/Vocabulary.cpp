@@ -83,6 +83,13 @@ bool CheatInForce() {
     return StoredInt(Keys::Invulnerability) != 0 || StoredInt(Keys::InfiniteAmmo) == 1;
 }
 
+void UseSettingRules() {
+    Settings::SetValueRule(&SettingValueAllowed);
+    Settings::KeepLargest(std::string(Keys::HighScore),
+                          {std::string(Keys::HighScoreDifficulty), std::string(Keys::HighScoreUnitCap),
+                           std::string(Keys::HighScoreCheats)});
+}
+
 void StoreRecordDetails() {
     const int difficulty = std::clamp(StoredInt(Keys::Difficulty), static_cast<int>(Difficulty::Easy),
                                       static_cast<int>(Difficulty::Hard));

@@ -129,6 +129,10 @@ const SettingKey* FindSettingKey(std::string_view key);
 /// known key must have its type and lie in its range; keys the game does not know are kept as they
 /// are. The rule the settings store applies.
 bool SettingValueAllowed(std::string_view key, bool isFloat, double value);
+/// Start-up: gives the settings store the game's rules, SettingValueAllowed for every value from
+/// outside and the high score as a record kept with its details, so that copies of the game sharing
+/// the data folder never lose the higher score.
+void UseSettingRules();
 /// The range of a key as text for messages ("from 0.1 to 1.5", "a whole number from 1 to 15").
 std::string SettingRangeText(const SettingKey& key);
 

@@ -44,12 +44,16 @@ constexpr std::string_view kTempPrefix = "." ENGINE_APP_ID "-tmp-";
 
 enum class ReadResult { Ok, Missing, NotRegular, TooLarge, Unreadable };
 
-// Reads a regular file of at most kMaxStoredFileBytes. A FIFO or a device is never read (the
+// Reads a regular file of at most kMaxStoredFileBytes. A link, a FIFO or a device is never read (the
 // non-blocking open keeps a FIFO from hanging the game), and a large file is not read past the limit.
 ReadResult ReadFileUpTo(const std::string& path, long maxBytes, std::string* out) {
     out->clear();
-    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) return errno == ENOENT ? ReadResult::Missing : ReadResult::Unreadable;
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) {
+        if (errno == ENOENT) return ReadResult::Missing;
+        // A link is refused by the open itself (ELOOP).
+        return errno == ELOOP ? ReadResult::NotRegular : ReadResult::Unreadable;
+    }
     struct stat st {};
     if (::fstat(fd, &st) != 0) {
         ::close(fd);
@@ -93,32 +97,6 @@ std::string ParentFolder(const std::string& path) {
     if (slash == 0) return "/";
     return path.substr(0, slash);
 }
-
-// Holds the lock on a data folder for as long as it lives. Every copy of the game takes it around
-// each write, so that one copy's read-merge-write is never interleaved with another's. Where the
-// file system has no locks the write goes ahead without one.
-class FolderLock {
-  public:
-    explicit FolderLock(const std::string& folder)
-        : fd_(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)) {
-        if (fd_ >= 0) {
-            while (::flock(fd_, LOCK_EX) != 0 && errno == EINTR) {
-            }
-        }
-    }
-    ~FolderLock() {
-        if (fd_ >= 0) ::close(fd_);  // closing releases the lock
-    }
-    FolderLock(const FolderLock&) = delete;
-    FolderLock& operator=(const FolderLock&) = delete;
-    /// Makes a rename in the folder durable.
-    void SyncFolder() const {
-        if (fd_ >= 0) ::fsync(fd_);
-    }
-
-  private:
-    int fd_;
-};
 
 std::atomic<int> injectedFailure{0};  // tests: the errno every write fails with, 0 for none
 
@@ -172,17 +150,49 @@ bool ReplaceFile(const std::string& path, std::string_view text, const FolderLoc
     return true;
 }
 
-// Removes temporary files that a copy of the game killed mid-write left behind. Only safe under the
-// folder's lock: then no write is under way.
-void RemoveStaleTemporaries(const std::string& folder) {
-    DIR* dir = ::opendir(folder.c_str());
-    if (!dir) return;
-    while (const dirent* entry = ::readdir(dir)) {
-        const std::string_view name = entry->d_name;
-        if (name.size() == kTempPrefix.size() + 6 && name.substr(0, kTempPrefix.size()) == kTempPrefix)
-            ::unlink((folder + "/" + std::string(name)).c_str());
+// The kind of what is at `path`, the path itself and not what a link there points to.
+enum class Kind { Missing, File, Folder, Link, Other, Unknown };
+
+Kind KindOf(const std::string& path) {
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) != 0)
+        return errno == ENOENT || errno == ENOTDIR ? Kind::Missing : Kind::Unknown;
+    if (S_ISREG(st.st_mode)) return Kind::File;
+    if (S_ISDIR(st.st_mode)) return Kind::Folder;
+    if (S_ISLNK(st.st_mode)) return Kind::Link;
+    return Kind::Other;
+}
+
+// Records: keys whose larger value wins over another copy's save (the high score), each with the keys
+// that describe how it was made. Set at start-up, read by the writer.
+struct RecordRule {
+    std::string key;
+    std::vector<std::string> details;
+};
+std::mutex recordRulesMutex;
+std::vector<RecordRule> recordRules;
+
+bool Larger(const Value& a, const Value& b) {
+    if (std::holds_alternative<int>(a) && std::holds_alternative<int>(b))
+        return std::get<int>(a) > std::get<int>(b);
+    if (std::holds_alternative<float>(a) && std::holds_alternative<float>(b))
+        return std::get<float>(a) > std::get<float>(b);
+    return false;
+}
+
+// Drops from `changed` every record that `file` holds a larger value of, and that record's details,
+// so the file keeps the higher record whole.
+void KeepLargerRecords(const ValueMap& file, ValueMap* changed) {
+    std::lock_guard lock(recordRulesMutex);
+    for (const RecordRule& rule : recordRules) {
+        const auto mine = changed->find(rule.key);
+        const auto theirs = file.find(rule.key);
+        if (mine == changed->end() || theirs == file.end() || !Larger(theirs->second, mine->second)) continue;
+        changed->erase(mine);
+        for (const std::string& detail : rule.details) {
+            if (auto it = changed->find(detail); it != changed->end()) changed->erase(it);
+        }
     }
-    ::closedir(dir);
 }
 
 // --- [lasting] -------------------------------------------------------------------------------------
@@ -328,7 +338,9 @@ class Writer {
             default:
                 break;  // not a file we can read: replaced by a whole one
         }
-        for (const auto& [key, value] : changed)
+        ValueMap written = changed;
+        KeepLargerRecords(merged, &written);
+        for (const auto& [key, value] : written)
             merged.insert_or_assign(key, value);
         if (ReplaceFile(path, SettingsText::Serialise(merged), folder)) return true;
         *failure = std::strerror(errno);
@@ -420,7 +432,7 @@ void Open(const std::string& path) {
     settingsPath = path;
     {
         FolderLock folder(ParentFolder(path));
-        RemoveStaleTemporaries(ParentFolder(path));
+        DataFolder::RemoveTemporaries(ParentFolder(path));
     }
     std::string text;
     const std::string shown = Log::Escaped(path);
@@ -474,6 +486,7 @@ const std::string& Path() {
 void Clear() {
     sandbox = Sandbox{};
     writer.Flush();
+    writer.Stop();  // no thread left behind: a test may fork copies of the game after this
     stored.clear();
     runOnly.clear();
     changed.clear();
@@ -563,9 +576,36 @@ void FailWrites(int error) {
     injectedFailure.store(error);
 }
 
+void KeepLargest(std::string key, std::vector<std::string> details) {
+    std::lock_guard lock(recordRulesMutex);
+    for (RecordRule& rule : recordRules) {
+        if (rule.key == key) {
+            rule.details = std::move(details);
+            return;
+        }
+    }
+    recordRules.push_back({std::move(key), std::move(details)});
+}
+
 }  // namespace Settings
 
 // --- [DataFolder] ----------------------------------------------------------------------------------
+
+FolderLock::FolderLock(const std::string& folder)
+    : fd_(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)) {
+    if (fd_ >= 0) {
+        while (::flock(fd_, LOCK_EX) != 0 && errno == EINTR) {
+        }
+    }
+}
+
+FolderLock::~FolderLock() {
+    if (fd_ >= 0) ::close(fd_);  // closing releases the lock
+}
+
+void FolderLock::SyncFolder() const {
+    if (fd_ >= 0) ::fsync(fd_);
+}
 
 namespace DataFolder {
 
@@ -582,8 +622,11 @@ const std::string& Path() {
 }
 
 bool Exists(const std::string& path) {
-    std::error_code ec;
-    return std::filesystem::is_regular_file(path, ec);
+    return KindOf(path) == Kind::File;
+}
+
+bool IsFolder(const std::string& path) {
+    return KindOf(path) == Kind::Folder;
 }
 
 std::vector<std::string> ReadAllLines(const std::string& path) {
@@ -611,9 +654,39 @@ std::vector<std::string> ReadAllLines(const std::string& path) {
     return lines;
 }
 
-bool WriteAllText(const std::string& path, std::string_view text) {
+std::string WriteProblem(const std::string& path) {
+    switch (KindOf(path)) {
+        case Kind::Missing:
+        case Kind::File:
+            break;
+        case Kind::Folder:
+            return "it is a folder";
+        case Kind::Link:
+            return "it is a link";
+        case Kind::Other:
+            return "it is not a regular file";
+        case Kind::Unknown:
+            return std::strerror(errno);
+    }
+    const std::string folder = ParentFolder(path);
+    struct stat st {};
+    if (::stat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return "no such folder";
+    if (::access(folder.c_str(), W_OK | X_OK) != 0) return std::strerror(errno);
+    return "";
+}
+
+bool WriteAllText(const std::string& path, std::string_view text, std::string* error) {
     FolderLock folder(ParentFolder(path));
-    if (!ReplaceFile(path, text, folder)) return false;
+    // Checked under the lock, just before the rename that would replace whatever is there.
+    if (const Kind kind = KindOf(path); kind != Kind::Missing && kind != Kind::File) {
+        if (error) *error = WriteProblem(path);
+        errno = kind == Kind::Folder ? EISDIR : EEXIST;
+        return false;
+    }
+    if (!ReplaceFile(path, text, folder)) {
+        if (error) *error = std::strerror(errno);
+        return false;
+    }
     MakeLasting();
     return true;
 }
@@ -636,7 +709,7 @@ std::vector<std::string> ListFiles(const std::string& folder) {
     if (!dir) return names;
     while (const dirent* entry = ::readdir(dir)) {
         const std::string name = entry->d_name;
-        if (name != "." && name != ".." && Exists(folder + "/" + name)) names.push_back(name);
+        if (name != "." && name != ".." && KindOf(folder + "/" + name) == Kind::File) names.push_back(name);
     }
     ::closedir(dir);
     std::sort(names.begin(), names.end());
@@ -647,6 +720,19 @@ bool RemoveFile(const std::string& path) {
     if (::unlink(path.c_str()) != 0 && errno != ENOENT) return false;
     MakeLasting();
     return true;
+}
+
+void RemoveTemporaries(const std::string& folder) {
+    DIR* dir = ::opendir(folder.c_str());
+    if (!dir) return;
+    bool removed = false;
+    while (const dirent* entry = ::readdir(dir)) {
+        const std::string_view name = entry->d_name;
+        if (name.size() == kTempPrefix.size() + 6 && name.substr(0, kTempPrefix.size()) == kTempPrefix)
+            removed = ::unlink((folder + "/" + std::string(name)).c_str()) == 0 || removed;
+    }
+    ::closedir(dir);
+    if (removed) MakeLasting();
 }
 
 }  // namespace DataFolder

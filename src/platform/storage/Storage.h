@@ -72,31 +72,66 @@ bool Sandboxed();
 /// Makes every write fail with `error` (an errno value), as a full or read-only disk would, until
 /// called with 0 (tests).
 void FailWrites(int error);
+/// Makes `key` a record: a save keeps the file's value of it when that is larger than this run's,
+/// together with the file's values of `details` (how that record was made), so that a copy of the
+/// game sharing the data folder never loses a higher record another copy saved. Set at start-up.
+void KeepLargest(std::string key, std::vector<std::string> details);
 
 }  // namespace Settings
 
+/// Holds a folder's lock for as long as it lives. Every copy of the game takes the data folder's
+/// around each write in it (the settings, the replays, controller files), so that one copy's choice
+/// of a name or read-merge-write is never interleaved with another's. Never take the same folder's
+/// twice in one thread: the second would wait for the first. Where the file system has no locks the
+/// write goes ahead without one.
+class FolderLock {
+  public:
+    explicit FolderLock(const std::string& folder);
+    ~FolderLock();
+    FolderLock(const FolderLock&) = delete;
+    FolderLock& operator=(const FolderLock&) = delete;
+    /// Makes a rename in the folder durable.
+    void SyncFolder() const;
+
+  private:
+    int fd_;
+};
+
+// Files are never opened through a link, and only regular files are read: a link, a FIFO or a device
+// planted in the data folder is neither read nor written through.
 namespace DataFolder {
 
 /// The per-user data folder (created if missing). Set once at start-up.
 void SetPath(std::string path);
 const std::string& Path();
-/// True for a regular file (a link to one counts).
+/// True for a regular file (a link does not count).
 bool Exists(const std::string& path);
+/// True when `path` is a folder itself, not a link to one.
+bool IsFolder(const std::string& path);
 /// Every line of a text file; a line ends at LF, CR LF or CR. Empty when the file cannot be read, is
 /// not a regular file or is larger than kMaxStoredFileBytes.
 std::vector<std::string> ReadAllLines(const std::string& path);
-/// Creates or replaces the file with `text` in one operation (atomically, as the settings are).
-/// False on failure, which leaves the previous file as it was.
-bool WriteAllText(const std::string& path, std::string_view text);
+/// Why no file can be written at `path`, as a phrase ("no such folder", "it is a link"), or "" when
+/// one can: its folder exists and `path` is missing or a regular file. A folder, a link, a FIFO or a
+/// device there would be replaced or written through, so they are refused.
+std::string WriteProblem(const std::string& path);
+/// Creates or replaces the file with `text` in one operation (atomically, as the settings are), under
+/// its folder's lock. False on failure (with the reason in `*error` when given), which leaves the
+/// previous file as it was; a target that WriteProblem refuses is never touched.
+bool WriteAllText(const std::string& path, std::string_view text, std::string* error = nullptr);
 /// The whole file as bytes when it is a regular file of at most `maxBytes`; false otherwise (missing,
-/// unreadable, not a regular file, too large), with `*out` empty.
+/// unreadable, a link, not a regular file, too large), with `*out` empty.
 bool ReadBytes(const std::string& path, long maxBytes, std::string* out);
 /// Creates a folder (and its parents) if missing; false when it cannot be made.
 bool MakeFolder(const std::string& path);
-/// The names of the regular files directly in a folder, sorted; empty when it cannot be read.
+/// The names of the regular files directly in a folder (not links), sorted; empty when it cannot be
+/// read.
 std::vector<std::string> ListFiles(const std::string& folder);
 /// Removes a file; false when it could not be removed (a missing file counts as removed).
 bool RemoveFile(const std::string& path);
+/// Removes the temporary files that a copy of the game killed mid-write left in `folder`. Only under
+/// the lock that the folder's writers take, so that no write is under way.
+void RemoveTemporaries(const std::string& folder);
 
 }  // namespace DataFolder
 }  // namespace qd
