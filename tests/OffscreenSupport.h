@@ -90,7 +90,16 @@ class OffscreenTest : public WorldTest {
     static void TearDownTestSuite() { frontend.reset(); }
 
     void SetUp() override {
+        // The window stays open from test to test: what it told the screen outlives the reset.
+        const int width = Screen::Width(), height = Screen::Height();
+        const float uiScale = Screen::UiScale() / Screen::UiZoom();
+        const bool fullScreen = Screen::FullScreen();
         WorldTest::SetUp();
+        if (frontend) {
+            Screen::SetSize(width, height);
+            Screen::SetUiScale(uiScale);
+            Screen::SetFullScreenFlag(fullScreen);
+        }
         Window();
         if (Screen::Width() != kWidth || Screen::Height() != kHeight) {
             Screen::SetResolution(kWidth, kHeight, false);

@@ -6,7 +6,84 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "app/App.h"
+#include "platform/audio/Audio.h"
+#include "platform/core/Jobs.h"
+#include "platform/core/Report.h"
+#include "platform/gui/Gui.h"
+#include "platform/gui/GuiBackend.h"
+#include "platform/gui/Ui.h"
+#include "platform/physics/Physics.h"
+#include "platform/render/Page.h"
+#include "platform/render/RenderLists.h"
+#include "platform/render/Screen.h"
+#include "platform/replay/ReplayControl.h"
+#include "platform/storage/Events.h"
+#include "scenes/SoundCues.h"
+#include "sound/Sounds.h"
+#include "world/Feed.h"
+
 namespace qd::test {
+
+void ResetAllState() {
+    // The game's run and the World first: their objects' destruction steps may still reach the rest.
+    ResetApp();
+    World::Get().Reset();  // objects, templates, scheduled calls, time; Physics' bodies with them
+    Physics::Reset();
+    Input::Reset();
+    GuiBackend::SdlInput::Reset();
+    GuiBackend::ResetUiState();
+    ResetUiShared();
+    Gui::BeginPass();
+    Audio::Reset();
+    Sounds::Reset();
+    SoundCue::Reset();
+    Screen::Reset();
+    Settings::Reset();
+    DataFolder::Reset();
+    Events::Reset();
+    ReplayControl::Reset();
+    Report::Clear();
+    Page::Reset();
+    Feed::Clear();
+    Log::Reset();
+    Random::SetState(Random::kStartState);
+    RenderLists::Visual() = RenderLists::VisualRandom();
+    Jobs::SetThreads(1);
+}
+
+std::string StateLeftBehind() {
+    const std::pair<const char*, bool> parts[] = {
+        {"App", AppAtStart()},
+        {"World", World::Get().AtStart()},
+        {"Physics", Physics::AtStart()},
+        {"Input", Input::AtStart()},
+        {"SdlInput", GuiBackend::SdlInput::AtStart()},
+        {"UiState", GuiBackend::UiStateAtStart()},
+        {"UiShared", UiSharedAtStart()},
+        {"Gui", Gui::Draws().empty() && Gui::Triangles().empty()},
+        {"Audio", Audio::AtStart()},
+        {"Sounds", Sounds::AtStart()},
+        {"SoundCue", SoundCue::AtStart()},
+        {"Screen", Screen::AtStart()},
+        {"Settings", Settings::AtStart()},
+        {"DataFolder", DataFolder::Path() == "."},
+        {"Events", Events::AtStart()},
+        {"ReplayControl", ReplayControl::AtStart()},
+        {"Report", Report::AtStart()},
+        {"Page", Page::AtStart()},
+        {"Feed", Feed::AtStart()},
+        {"Log", Log::AtStart()},
+        {"Random", Random::State() == Random::kStartState},
+        {"VisualRandom", RenderLists::Visual().State() == RenderLists::VisualRandom().State()},
+        {"Jobs", Jobs::Threads() == 1},
+    };
+    std::string left;
+    for (const auto& [name, atStart] : parts) {
+        if (!atStart) left += (left.empty() ? "" : " ") + std::string(name);
+    }
+    return left;
+}
 
 TempDir::TempDir() {
     // mkdtemp, not the process id: under node every WebAssembly process has the same one.

@@ -141,6 +141,18 @@ void Close() {
     file = nullptr;
 }
 
+void Reset() {
+    if (file) std::fclose(file);  // a test's log: its failures are the test's own business
+    file = nullptr;
+    linesWritten = 0;
+    filePath.clear();
+    writeFailed = false;
+}
+
+bool AtStart() {
+    return !file && linesWritten == 0 && filePath.empty() && !writeFailed;
+}
+
 bool WriteFailed() {
     return writeFailed;
 }

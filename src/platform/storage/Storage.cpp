@@ -340,6 +340,22 @@ class Writer {
         return lastOk_;
     }
 
+    /// After Flush: what the writer remembers of earlier saves (values a failed write kept for the
+    /// next, the last failure warned about, the store as last saved) goes, as at start-up.
+    void Forget() {
+        Flush();
+        std::lock_guard lock(mutex_);
+        pending_.clear();
+        path_.clear();
+        everything_.clear();
+        lastOk_ = true;
+        lastFailure_.clear();
+    }
+    bool Forgotten() {
+        std::lock_guard lock(mutex_);
+        return path_.empty() && everything_.empty() && pending_.empty() && lastOk_ && lastFailure_.empty();
+    }
+
     void Stop() {
         {
             std::lock_guard lock(mutex_);
@@ -642,6 +658,19 @@ void FailWrites(int error) {
     injectedFailure.store(error);
 }
 
+void Reset() {
+    Clear();
+    writer.Forget();
+    valueRule = nullptr;
+    injectedFailure.store(0);
+    saves = 0;
+}
+
+bool AtStart() {
+    return stored.empty() && runOnly.empty() && changed.empty() && settingsPath.empty() && !sandbox.on &&
+           !valueRule && injectedFailure.load() == 0 && saves == 0 && writer.Forgotten();
+}
+
 }  // namespace Settings
 
 // --- [DataFolder] ----------------------------------------------------------------------------------
@@ -658,6 +687,10 @@ void SetPath(std::string path) {
 
 const std::string& Path() {
     return dataPath;
+}
+
+void Reset() {
+    dataPath = ".";
 }
 
 bool Exists(const std::string& path) {

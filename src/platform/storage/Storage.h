@@ -72,6 +72,10 @@ bool Sandboxed();
 /// Makes every write fail with `error` (an errno value), as a full or read-only disk would, until
 /// called with 0 (tests).
 void FailWrites(int error);
+/// Start-of-process state: Clear, and no value rule, no failing writes, the save count at 0. Tests,
+/// between cases.
+void Reset();
+bool AtStart();
 
 }  // namespace Settings
 
@@ -80,6 +84,8 @@ namespace DataFolder {
 /// The per-user data folder (created if missing). Set once at start-up.
 void SetPath(std::string path);
 const std::string& Path();
+/// The path back at start-up's "." (tests, between cases).
+void Reset();
 /// True for a regular file (a link to one counts).
 bool Exists(const std::string& path);
 /// Every line of a text file; a line ends at LF, CR LF or CR. Empty when the file cannot be read, is
