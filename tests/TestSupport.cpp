@@ -52,6 +52,20 @@ void ResetAllState() {
     Jobs::SetThreads(1);
 }
 
+namespace {
+
+// Tests written without the fixture (plain TEST) start from the same state: every test of a program
+// that links this file begins with ResetAllState.
+class ResetBeforeEachTest : public ::testing::EmptyTestEventListener {
+    void OnTestStart(const ::testing::TestInfo&) override { ResetAllState(); }
+};
+const bool kResetBeforeEachTest = [] {
+    ::testing::UnitTest::GetInstance()->listeners().Append(new ResetBeforeEachTest);
+    return true;
+}();
+
+}  // namespace
+
 std::string StateLeftBehind() {
     const std::pair<const char*, bool> parts[] = {
         {"App", AppAtStart()},

@@ -23,6 +23,8 @@ namespace qd::test {
 /// and an AtStart, and a NEW ONE MUST BE ADDED HERE and in StateLeftBehind (and dirtied in the
 /// table of ResetTests.cpp, which checks that this list reaches it).
 void ResetAllState();
+/// Every test of a program that links the test support runs after it (fixture or none); WorldTest
+/// runs it again in SetUp and TearDown.
 /// The subsystems that are not at their start-of-process state, by name, separated by spaces; ""
 /// when every one is. The fixtures check it after ResetAllState.
 std::string StateLeftBehind();
