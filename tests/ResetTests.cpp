@@ -17,6 +17,7 @@
 #include "platform/gui/Ui.h"
 #include "platform/physics/Physics.h"
 #include "platform/render/Page.h"
+#include "platform/render/Render.h"
 #include "platform/render/RenderLists.h"
 #include "platform/render/Screen.h"
 #include "platform/replay/ReplayControl.h"
@@ -73,6 +74,11 @@ const Part kParts[] = {
     {"Log", [](const TempDir&) { Log::StartCapture(); }},
     {"Random", [](const TempDir&) { Random::Range(0, 10); }},
     {"VisualRandom", [](const TempDir&) { RenderLists::Visual().Next(); }},
+    {"RenderLists",
+     [](const TempDir&) {
+         World::Get().Create("Sun")->AddComponent<DirectionalLight>();
+         World::Get().Step(1.0f / 60.0f);  // listed once its creation step has run
+     }},
     {"Jobs", [](const TempDir&) { Jobs::SetThreads(2); }},
 };
 

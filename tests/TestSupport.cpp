@@ -90,6 +90,11 @@ std::string StateLeftBehind() {
         {"Log", Log::AtStart()},
         {"Random", Random::State() == Random::kStartState},
         {"VisualRandom", RenderLists::Visual().State() == RenderLists::VisualRandom().State()},
+        // The drawables' lists empty as their components go with the World's objects.
+        {"RenderLists", RenderLists::MeshRenderers().empty() && RenderLists::Bursts().empty() &&
+                            RenderLists::Emitters().empty() && RenderLists::Trails().empty() &&
+                            RenderLists::Streams().empty() && RenderLists::Ribbons().empty() &&
+                            RenderLists::Lights().empty()},
         {"Jobs", Jobs::Threads() == 1},
     };
     std::string left;
