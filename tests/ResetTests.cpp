@@ -32,6 +32,7 @@ namespace {
 struct Part {
     const char* name;  // as StateLeftBehind names it
     std::function<void(const TempDir&)> leave;
+    bool possible = true;  // false where this build cannot change it (one thread in the browser)
 };
 
 // What a test may leave behind, one row for each part with state.
@@ -79,7 +80,7 @@ const Part kParts[] = {
          World::Get().Create("Sun")->AddComponent<DirectionalLight>();
          World::Get().Step(1.0f / 60.0f);  // listed once its creation step has run
      }},
-    {"Jobs", [](const TempDir&) { Jobs::SetThreads(2); }},
+    {"Jobs", [](const TempDir&) { Jobs::SetThreads(2); }, Jobs::MaxThreads() > 1},
 };
 
 bool Names(const std::string& left, const std::string& name) {
@@ -93,6 +94,7 @@ TEST_F(ResetContract, EveryPartLeftAsATestLeftItIsBroughtBackToItsStart) {
         TempDir dir;
         ResetAllState();
         part.leave(dir);
+        if (!part.possible) continue;
         EXPECT_TRUE(Names(StateLeftBehind(), part.name))
             << part.name << " left changed, but its AtStart does not see it: " << StateLeftBehind();
         ResetAllState();
@@ -108,7 +110,7 @@ TEST_F(ResetContract, AFirstTestLeavesEveryPartChanged) {
         part.leave(dir);
     std::string left = StateLeftBehind();
     for (const Part& part : kParts)
-        EXPECT_TRUE(Names(left, part.name)) << part.name;
+        EXPECT_TRUE(Names(left, part.name) || !part.possible) << part.name;
 }
 
 TEST_F(ResetContract, TheNextTestStartsAtTheStart) {
