@@ -54,10 +54,10 @@ void SetFrameHook(std::function<void()> hook) {
 }
 
 std::string UsageText() {
-    return "usage: quadrant [--headless | --offscreen] [--scene NAME] [--frames N] [--fixed-dt SECONDS]\n"
-           "                [--frame-times S,S,...] [--seed N] [--data-dir DIR] [--width W --height H] "
-           "[--screenshot FILE.png]\n"
-           "                [--touch] [--autopilot] [--set KEY=VALUE]... [--events FILE] [--frame-time]\n"
+    return "usage: quadrant [--headless | --offscreen] [--scene NAME] [--frames N]\n"
+           "                [--fixed-dt SECONDS | --frame-times S,S,...] [--seed N] [--data-dir DIR]\n"
+           "                [--width W --height H] [--screenshot FILE.png] [--touch] [--autopilot]\n"
+           "                [--set KEY=VALUE]... [--events FILE] [--frame-time]\n"
            "                [--record FILE | --replay FILE] [--threads N]\n";
 }
 
