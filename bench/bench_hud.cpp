@@ -7,8 +7,8 @@
 //   bench_hud --benchmark_filter=BM_HudInStressBattle
 #include <benchmark/benchmark.h>
 
-#include "../tests/CountAllocations.h"  // `allocations`: every allocation of this program, counted
 #include "BattleBench.h"
+#include "CountAllocations.h"  // `allocations`: every allocation of this program, counted
 #include "player/AimMarks.h"
 #include "ui/HitFeed.h"
 #include "ui/UserInterface.h"

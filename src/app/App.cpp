@@ -57,9 +57,10 @@ void SetFrameHook(std::function<void()> hook) {
 }
 
 std::string UsageText() {
-    return "usage: quadrant [--headless | --offscreen] [--scene NAME] [--frames N] [--fixed-dt SECONDS]\n"
-           "                [--seed N] [--data-dir DIR] [--width W --height H] [--screenshot FILE.png]\n"
-           "                [--touch] [--autopilot] [--set KEY=VALUE]... [--events FILE] [--frame-time]\n"
+    return "usage: quadrant [--headless | --offscreen] [--scene NAME] [--frames N]\n"
+           "                [--fixed-dt SECONDS | --frame-times S,S,...] [--seed N] [--data-dir DIR]\n"
+           "                [--width W --height H] [--screenshot FILE.png] [--touch] [--autopilot]\n"
+           "                [--set KEY=VALUE]... [--events FILE] [--frame-time]\n"
            "                [--record FILE | --replay FILE] [--threads N]\n";
 }
 
@@ -112,6 +113,23 @@ bool ParseCommandLine(const std::vector<std::string>& args, AppOptions* o, std::
                 return false;
             }
             o->fixedDt = d;
+        } else if (a == "--frame-times") {
+            // Uneven frames that come out the same on every machine: the times are taken in turn.
+            if (!value(&v)) return false;
+            o->frameTimes.clear();
+            for (size_t start = 0;;) {
+                const size_t comma = std::min(v.find(',', start), v.size());
+                double d = 0;
+                if (!ParseNumber(std::string_view(v).substr(start, comma - start), &d) || !(d > 0.0) ||
+                    d > 1.0) {
+                    *error = "option --frame-times needs seconds between 0 and 1 separated by commas, not '" +
+                             Log::Escaped(v) + "'";
+                    return false;
+                }
+                o->frameTimes.push_back(d);
+                if (comma == v.size()) break;
+                start = comma + 1;
+            }
         } else if (a == "--seed") {
             if (!value(&v)) return false;
             if (!ParseNumber(v, &o->seed)) {
@@ -166,6 +184,10 @@ bool ParseCommandLine(const std::vector<std::string>& args, AppOptions* o, std::
     }
     if (o->autopilot && o->touch) {
         *error = "options --autopilot and --touch exclude each other (the autopilot flies with a mouse)";
+        return false;
+    }
+    if (o->fixedDt && !o->frameTimes.empty()) {
+        *error = "options --fixed-dt and --frame-times exclude each other";
         return false;
     }
     if (!o->replayFile.empty() && !o->recordFile.empty()) {
@@ -397,6 +419,7 @@ bool AppFrame() {
         double dt = std::chrono::duration<double>(now - run->last).count();
         run->last = now;
         if (options.fixedDt) dt = *options.fixedDt;
+        if (!options.frameTimes.empty()) dt = options.frameTimes[run->frames % options.frameTimes.size()];
         const float step = World::CappedFrameTime(dt);  // a stall must not fling the battle forward
         replays.BeforeStep(step);
         world.Step(step);
@@ -441,6 +464,21 @@ int FinishApp() {
     run->frontend.reset();
     run.reset();
     return status;
+}
+
+void ResetApp() {
+    SetFrameHook(nullptr);
+    if (run) {
+        run->replays.Finish();
+        run->autopilot.reset();
+        World::Get().Reset();
+        run->frontend.reset();
+        run.reset();
+    }
+}
+
+bool AppAtStart() {
+    return !run && !frameHook;
 }
 
 int RunApp(int argc, char** argv) {

@@ -20,6 +20,7 @@ struct AppOptions {
     std::string scene = "MainMenu";
     std::optional<uint64_t> frames;
     std::optional<double> fixedDt;
+    std::vector<double> frameTimes;  // --frame-times: each frame's time in turn, round and round
     uint64_t seed = 0;
     bool seedGiven = false;
     std::string dataDir;
@@ -58,5 +59,9 @@ int FinishApp();
 
 /// Called once per frame before the World steps, after input is read (the autopilot hangs here).
 void SetFrameHook(std::function<void()> hook);
+/// Start-of-process state: no run (one left unfinished, by a test that stopped half way, is dropped
+/// without its summary line) and no frame hook. Tests, between cases.
+void ResetApp();
+bool AppAtStart();
 
 }  // namespace qd

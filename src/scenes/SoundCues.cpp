@@ -11,8 +11,9 @@ namespace qd {
 
 namespace SoundCue {
 namespace {
+constexpr uint32_t kJitterStart = 0x2545F491u;
 std::array<double, Sounds::kSoundCount> lastStart{};
-uint32_t jitter = 0x2545F491u;
+uint32_t jitter = kJitterStart;
 
 /// A small spread of pitch so that repeated shots do not sound machine-identical; drawn from its
 /// own sequence so that sound never changes how a battle plays.
@@ -21,6 +22,16 @@ float PitchJitter() {
     return 0.94f + 0.12f * static_cast<float>(jitter >> 8) / 16777216.0f;
 }
 }  // namespace
+
+void Reset() {
+    lastStart.fill(0.0);
+    jitter = kJitterStart;
+}
+
+bool AtStart() {
+    return jitter == kJitterStart &&
+           std::all_of(lastStart.begin(), lastStart.end(), [](double t) { return t == 0.0; });
+}
 
 void UseStoredVolume() {
     Audio::SetVolumeSource([] { return StoredFloat(Keys::Volume); });

@@ -20,6 +20,10 @@ void PlayAt(Sounds::Sound sound, Vec3 position, float gain, float nearDistance =
             float farDistance = 1500.0f, float minInterval = 0.04f);
 /// Makes the audio read the stored "Volume" at every play. Scenes call it when they are built.
 void UseStoredVolume();
+/// Start-of-process state: no sound started yet, the pitch spread's sequence from its beginning.
+/// Tests, between cases.
+void Reset();
+bool AtStart();
 }  // namespace SoundCue
 
 /// Plays a sound where its object appears (shots, impacts, explosions, launches).

@@ -176,7 +176,7 @@ std::vector<float> SynthMineDrop() {
 
 // --- registration ------------------------------------------------------------------------------
 
-std::array<Audio::SoundId, kSoundCount> ids;
+std::array<Audio::SoundId, kSoundCount> ids{};
 bool registered = false;
 
 }  // namespace
@@ -191,6 +191,15 @@ void Register() {
     for (int i = 0; i < kSoundCount; ++i)
         ids[static_cast<size_t>(i)] = Audio::Register(synth[i]());
     SetButtonClickSound(ids[static_cast<size_t>(Sound::Click)], 0.6f);
+}
+
+void Reset() {
+    registered = false;
+    ids.fill(Audio::kNoSound);
+}
+
+bool AtStart() {
+    return !registered;
 }
 
 Audio::SoundId Id(Sound sound) {

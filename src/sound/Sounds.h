@@ -25,6 +25,10 @@ inline constexpr int kSoundCount = 8;
 /// the first call does it, later ones return at once. The app calls it at start-up; Id, Play and
 /// Samples call it too, so nothing plays a sound that is not there.
 void Register();
+/// Forgets the registration (Audio::Reset has dropped the sounds): the next Register makes them again.
+/// Tests, between cases.
+void Reset();
+bool AtStart();
 /// The mixer's handle for `sound` (kNoSound for a value outside the list).
 Audio::SoundId Id(Sound sound);
 /// Audio::Play for one of the game's sounds.

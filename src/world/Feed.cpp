@@ -34,9 +34,14 @@ void Post(std::string_view text) {
 }
 
 void Clear() {
+    newest = 0;
     count = 0;
     hits = kills = 0;
     lastHit = lastKill = kNever;
+}
+
+bool AtStart() {
+    return newest == 0 && count == 0 && hits == 0 && kills == 0 && lastHit == kNever && lastKill == kNever;
 }
 
 uint64_t Hits() {

@@ -25,6 +25,8 @@ void PlayerHit(bool killed);
 void Post(std::string_view text);
 /// Forgets everything (a new battle).
 void Clear();
+/// No line, hit or kill, as at start-up.
+bool AtStart();
 
 uint64_t Hits();
 uint64_t Kills();

@@ -157,6 +157,21 @@ void Shutdown() {
         v.active = false;
 }
 
+void Reset() {
+    Lock lock;
+    for (Voice& v : voices)
+        v = Voice{};
+    bank.clear();
+    playCounts.clear();
+    volumeSource = nullptr;
+}
+
+bool AtStart() {
+    Lock lock;
+    return bank.empty() && !volumeSource &&
+           std::none_of(voices.begin(), voices.end(), [](const Voice& v) { return v.active; });
+}
+
 bool DeviceOpen() {
     return device != 0;
 }

@@ -32,6 +32,10 @@ bool Init(bool openDevice);
 void OpenIfWindowed();
 /// Closes the device and stops every voice.
 void Shutdown();
+/// Start-of-process state of the mixer: no sound registered, no voice playing, no volume source. The
+/// device (the window's) stays. Tests, between cases.
+void Reset();
+bool AtStart();
 bool DeviceOpen();
 
 /// The master volume read at every play (the game stores it as a setting); 1 when none is set.

@@ -112,5 +112,13 @@ void StopCapture() {
     capturing = false;
     captured.clear();
 }
+void Reset() {
+    StopCapture();
+    quietFlag = false;
+}
+bool AtStart() {
+    std::lock_guard lock(mutex);
+    return !quietFlag && !capturing && captured.empty();
+}
 
 }  // namespace qd::Log

@@ -28,5 +28,8 @@ struct Entry {
 /// The lines logged since StartCapture (the capture stays on until StopCapture).
 const std::vector<Entry>& Captured();
 void StopCapture();
+/// Start-of-process state: not quiet, nothing captured (tests, between cases).
+void Reset();
+bool AtStart();
 
 }  // namespace qd::Log

@@ -3,7 +3,7 @@
 namespace qd::Random {
 namespace {
 // PCG32 (O'Neill): small, fast and identical on every platform.
-uint64_t state = 0x853c49e6748fea9bULL;
+uint64_t state = kStartState;
 constexpr uint64_t kInc = 0xda3e39cb94b95bdbULL;
 
 uint32_t Next() {

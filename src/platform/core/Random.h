@@ -11,6 +11,8 @@ void Seed(uint64_t seed);
 /// where the recorded battle's began.
 uint64_t State();
 void SetState(uint64_t state);
+/// The state at start-up, before any seed (tests put it back between cases).
+inline constexpr uint64_t kStartState = 0x853c49e6748fea9bULL;
 /// Uniform integer over [min, max - 1]; returns min when max <= min.
 int Range(int min, int max);
 /// Uniform float over [min, max], both ends included.

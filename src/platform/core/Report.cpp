@@ -23,6 +23,10 @@ void Clear() {
     fields.clear();
 }
 
+bool AtStart() {
+    return fields.empty();
+}
+
 std::string SummaryLine(std::string_view scene, unsigned long long frames, double gameTime) {
     char buf[96];
     std::snprintf(buf, sizeof buf, " frames=%llu time=%.3f", frames, gameTime);

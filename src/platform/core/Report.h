@@ -12,6 +12,8 @@ namespace qd::Report {
 /// Sets (or replaces) a field of the summary line; fields print in the order first set.
 void Set(std::string_view key, std::string value);
 void Clear();
+/// No field set, as at start-up.
+bool AtStart();
 /// The whole line for the run so far.
 std::string SummaryLine(std::string_view scene, unsigned long long frames, double gameTime);
 

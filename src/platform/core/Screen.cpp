@@ -2,8 +2,9 @@
 
 namespace qd::Screen {
 namespace {
-int width = 1280;
-int height = 720;
+constexpr int kStartWidth = 1280, kStartHeight = 720;
+int width = kStartWidth;
+int height = kStartHeight;
 float uiScale = 1.0f;
 float uiZoom = 1.0f;
 bool fullScreen = false;
@@ -65,6 +66,22 @@ void SetFullScreenFlag(bool fs) {
 }
 ResolutionRequest& LastRequest() {
     return request;
+}
+
+void Reset() {
+    width = kStartWidth;
+    height = kStartHeight;
+    uiScale = uiZoom = 1.0f;
+    fullScreen = sizeFromCommandLine = false;
+    request = ResolutionRequest{};
+}
+
+bool AtStart() {
+    const ResolutionRequest none;
+    return width == kStartWidth && height == kStartHeight && uiScale == 1.0f && uiZoom == 1.0f &&
+           !fullScreen && !sizeFromCommandLine && request.width == none.width &&
+           request.height == none.height && request.fullScreen == none.fullScreen &&
+           request.pending == none.pending;
 }
 
 }  // namespace qd::Screen

@@ -35,5 +35,9 @@ struct ResolutionRequest {
 };
 /// The last request (the window applies and clears `pending`; tests read it).
 ResolutionRequest& LastRequest();
+/// Start-of-process state: 1280 × 720 windowed at UI scale and zoom 1, nothing asked. Tests, between
+/// cases (a test's open window sets its own size again).
+void Reset();
+bool AtStart();
 
 }  // namespace qd::Screen

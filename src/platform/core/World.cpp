@@ -558,6 +558,13 @@ void World::Reset() {
     quitRequested_ = false;
 }
 
+bool World::AtStart() const {
+    return live_.empty() && templates_.empty() && schedule_.empty() && pendingLoad_.empty() &&
+           pendingStart_.empty() && destroyQueue_.empty() && activeScene_.empty() && pendingScene_.empty() &&
+           !holdPendingScene_ && time_ == 0.0 && deltaTime_ == 0.0f && timeScale_ == 1.0f &&
+           frameCount_ == 0 && !quitRequested_;
+}
+
 // --- frame ---------------------------------------------------------------------------------------
 
 void World::RunStarts() {

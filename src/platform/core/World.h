@@ -73,6 +73,8 @@ class World {
     /// Removes every object, template and scheduled call, and puts time back to 0 at time scale 1.
     /// Scenes stay registered.
     void Reset();
+    /// As Reset leaves it: no object, template, scheduled call or scene, time 0 at time scale 1.
+    bool AtStart() const;
 
     // --- objects and templates -------------------------------------------------------------------
     /// A new empty active object (a child of `parent` when given).

@@ -47,6 +47,8 @@ void DrawUiControls();
 bool PointerOverUi();
 /// Forgets per-control state (held buttons, hit rects): the UI is gone with its scene or the window.
 void ResetUiState();
+/// No per-control state left (what ResetUiState clears).
+bool UiStateAtStart();
 /// Sets the input state's on-screen fire button (VirtualButton::FireBtn) held or released; writes only
 /// when that changes, so an autopilot writing it itself is not overruled. Input and the draw pass both
 /// call it.
@@ -68,6 +70,10 @@ void ApplyPointer();
 bool TouchHolds(const ImVec2& min, const ImVec2& max);
 /// Window focus was lost: releases keys and buttons so nothing stays held.
 void ReleaseAll();
+/// No finger, key or button held and no touch click pending, as at start-up; the window's own
+/// session (touch mode, opened joysticks) stays. Tests, between cases.
+void Reset();
+bool AtStart();
 }  // namespace SdlInput
 
 }  // namespace qd::GuiBackend

@@ -109,6 +109,19 @@ void SetButtonClickSound(Audio::SoundId sound, float gain) {
     clickGain = gain;
 }
 
+void ResetUiShared() {
+    clickSound = Audio::kNoSound;
+    clickGain = 1.0f;
+    operationHook = nullptr;
+    // The order only ranks rects against each other: with none left, counting starts again.
+    if (activeRects.empty()) nextOrder = 1;
+}
+
+bool UiSharedAtStart() {
+    return clickSound == Audio::kNoSound && clickGain == 1.0f && !operationHook && activeRects.empty() &&
+           nextOrder == 1;
+}
+
 void UiButton::Click() {
     Audio::Play(clickSound, clickGain);
     if (onClick) onClick();

@@ -64,6 +64,11 @@ GameObject* UiNode(const char* name, GameObject* parent, Vec2 anchor, Vec2 pivot
 /// The sound every UiButton plays when it clicks, at `gain` (none until the game sets one).
 void SetButtonClickSound(Audio::SoundId sound, float gain);
 
+/// Start-of-process state of what the controls share (no click sound, no operation hook, creation
+/// order from 1). Tests, between cases, once the World holds no object.
+void ResetUiShared();
+bool UiSharedAtStart();
+
 /// A filled background for a group of controls.
 class UiPanel : public Component {
   public:

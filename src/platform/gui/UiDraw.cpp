@@ -516,6 +516,11 @@ void ResetUiState() {
     fireBtnWritten = false;
 }
 
+bool UiStateAtStart() {
+    return actions.empty() && hitRects.empty() && drawnRects.empty() && heldLast.empty() && heldNow.empty() &&
+           !pointerOverUi && !fireBtnWritten;
+}
+
 void WriteFireButton(bool held) {
     if (held == fireBtnWritten) return;
     Input::Virtual().fireBtn = held;

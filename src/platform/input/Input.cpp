@@ -94,6 +94,15 @@ void BeginFrame() {
     state.focusLost = false;
 }
 
+void Reset() {
+    state = State();
+    pointerKeptFree = false;
+}
+
+bool AtStart() {
+    return state == State() && !pointerKeptFree;
+}
+
 void ResetAll() {
     const bool mouse = state.mousePresent;
     state = State();

@@ -31,6 +31,7 @@ inline constexpr int JoystickButtonLast = 349;
 struct Touch {
     int id = 0;
     Vec2 position{0.0f};  // pixels from the bottom left
+    bool operator==(const Touch&) const = default;
 };
 
 namespace Input {
@@ -83,6 +84,7 @@ struct State {
     std::vector<std::string> joystickNames;
     bool cursorLocked = false, cursorVisible = true;
     bool focusLost = false;
+    bool operator==(const State&) const = default;
 };
 /// The state to write to (platform backend, autopilot, tests).
 State& Virtual();
@@ -90,6 +92,10 @@ State& Virtual();
 void BeginFrame();
 /// Sets every value back to rest, keeping mouse presence.
 void ResetAll();
+/// Start-of-process state: every value at rest, a mouse present, the pointer not kept free (tests,
+/// between cases).
+void Reset();
+bool AtStart();
 
 }  // namespace Input
 }  // namespace qd

@@ -1849,6 +1849,18 @@ void ResetWorld() {
     if (!any) s.nextSerial = 1;
 }
 
+void Reset() {
+    ResetLayers();
+    TraceSteps(nullptr);
+}
+
+bool AtStart() {
+    const State& s = S();
+    return !T().file && s.accumulator == 0.0 &&
+           std::all_of(std::begin(s.layerMask), std::end(s.layerMask),
+                       [](uint32_t mask) { return mask == Physics::kAllLayers; });
+}
+
 void TraceSteps(std::FILE* file) {
     Tracer& t = T();
     t.file = file;

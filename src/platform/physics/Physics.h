@@ -138,6 +138,10 @@ int LastStepCount();
 void TraceSteps(std::FILE* file);
 /// Broadphase pairs (bodies whose bounds overlap) after the last step, for the benchmark figures.
 int PairCount();
+/// Start-of-process state of what outlives a scene: every layer meets every layer, no step traced.
+/// The bodies go with the World's objects (ResetWorld). Tests, between cases.
+void Reset();
+bool AtStart();
 
 }  // namespace Physics
 }  // namespace qd

@@ -52,4 +52,20 @@ void BuildOverlay() {
     if (overlayBuilder) overlayBuilder();
 }
 
+void Reset() {
+    playback = Playback{};
+    pending = Request{};
+    message.clear();
+    viewHook = nullptr;
+    overlayBuilder = nullptr;
+}
+
+bool AtStart() {
+    const Playback rest;
+    return !playback.active && !playback.paused && !playback.finished && playback.speed == rest.speed &&
+           playback.camera == rest.camera && playback.frame == 0 && playback.frames == 0 &&
+           playback.time == 0.0 && playback.duration == 0.0 && pending.kind == RequestKind::None &&
+           pending.path.empty() && message.empty() && !viewHook && !overlayBuilder;
+}
+
 }  // namespace qd::ReplayControl

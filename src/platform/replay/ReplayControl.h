@@ -58,4 +58,9 @@ void BuildOverlay();
 /// The name of the overlay's root object: only controls under it answer the viewer during a replay.
 inline constexpr const char* kOverlayName = "ReplayControls";
 
+/// Start-of-process state: no replay on screen, no request, no message, no view hook or overlay
+/// builder. Tests, between cases.
+void Reset();
+bool AtStart();
+
 }  // namespace qd::ReplayControl

@@ -545,6 +545,10 @@ void SetHeaderRule(HeaderRule rule) {
     headerRule = rule;
 }
 
+HeaderRule CurrentHeaderRule() {
+    return headerRule;
+}
+
 void CopyRecordedInput(const Input::State& from, Input::State* to) {
     to->horizontal = from.horizontal;
     to->vertical = from.vertical;

@@ -89,6 +89,8 @@ struct Frame {
 /// (and by tests); Reader::Open and Reader::ReadHeader apply it. Must not keep the header.
 using HeaderRule = std::string (*)(const Header& header);
 void SetHeaderRule(HeaderRule rule);
+/// The rule SetHeaderRule set, or none (the start-of-process state).
+HeaderRule CurrentHeaderRule();
 
 /// Copies what a replay records of the input state (everything the game reads: not the pointer's
 /// lock and visibility, which the game itself sets). Allocates nothing once the touches' storage

@@ -19,6 +19,7 @@
 #include <algorithm>
 #include <cfloat>
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 #include "platform/core/Screen.h"
@@ -249,6 +250,21 @@ void ReleaseAll() {
     s.escape = false;
     s.horizontal = s.vertical = 0.0f;
     s.touches.clear();
+}
+
+void Reset() {
+    ReleaseAll();
+    std::fill(std::begin(pressedThisFrame), std::end(pressedThisFrame), false);
+    pendingClicks.clear();
+    pointer = Pointer{};
+}
+
+bool AtStart() {
+    const Keys rest;
+    return fingers.empty() && pendingClicks.empty() && !leftHeld && !leftOverUi && !firePressed &&
+           !fireTouched && !fireTapped && !pointer.down && !pointer.latch && !pointer.visible &&
+           !pointer.fromFinger && std::memcmp(&keys, &rest, sizeof keys) == 0 &&
+           std::none_of(std::begin(pressedThisFrame), std::end(pressedThisFrame), [](bool b) { return b; });
 }
 
 void HandleEvent(const SDL_Event& e, int width, int height) {

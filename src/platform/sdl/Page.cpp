@@ -27,6 +27,14 @@ void SetStatusFields(std::function<void(std::string* json)> fields) {
     gameFields = std::move(fields);
 }
 
+void Reset() {
+    gameFields = nullptr;
+}
+
+bool AtStart() {
+    return !gameFields;
+}
+
 std::string Status() {
     World& world = World::Get();
     std::string json = "{\"frames\":" + std::to_string(world.FrameCount());

@@ -17,5 +17,8 @@ void SetStatusFields(std::function<void(std::string* json)> fields);
 /// buttons (name, label, box in canvas pixels) and labels, whether the renderer is up, and the
 /// game's fields.
 std::string Status();
+/// No game fields set, as at start-up (tests, between cases).
+void Reset();
+bool AtStart();
 
 }  // namespace qd::Page

@@ -142,6 +142,19 @@ void Close() {
     file = nullptr;
 }
 
+void Reset() {
+    if (file) std::fclose(file);  // a test's log: its failures are the test's own business
+    file = nullptr;
+    linesWritten = 0;
+    filePath.clear();
+    writeFailed = false;
+    held = false;
+}
+
+bool AtStart() {
+    return !file && linesWritten == 0 && filePath.empty() && !writeFailed && !held;
+}
+
 bool WriteFailed() {
     return writeFailed;
 }

@@ -62,5 +62,8 @@ void AppendJsonString(std::string* out, std::string_view text);
 
 /// Lines written since the log was opened (tools and tests).
 uint64_t LinesWritten();
+/// Start-of-process state: closed, no line written, no failure. Tests, between cases.
+void Reset();
+bool AtStart();
 
 }  // namespace qd::Events

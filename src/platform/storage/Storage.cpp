@@ -270,6 +270,22 @@ class Writer {
         return lastOk_;
     }
 
+    /// After Flush: what the writer remembers of earlier saves (values a failed write kept for the
+    /// next, the last failure warned about, the store as last saved) goes, as at start-up.
+    void Forget() {
+        Flush();
+        std::lock_guard lock(mutex_);
+        pending_.clear();
+        path_.clear();
+        everything_.clear();
+        lastOk_ = true;
+        lastFailure_.clear();
+    }
+    bool Forgotten() {
+        std::lock_guard lock(mutex_);
+        return path_.empty() && everything_.empty() && pending_.empty() && lastOk_ && lastFailure_.empty();
+    }
+
     void Stop() {
         {
             std::lock_guard lock(mutex_);
@@ -576,6 +592,11 @@ void FailWrites(int error) {
     injectedFailure.store(error);
 }
 
+static bool NoRecords() {
+    std::lock_guard lock(recordRulesMutex);
+    return recordRules.empty();
+}
+
 void KeepLargest(std::string key, std::vector<std::string> details) {
     std::lock_guard lock(recordRulesMutex);
     for (RecordRule& rule : recordRules) {
@@ -585,6 +606,23 @@ void KeepLargest(std::string key, std::vector<std::string> details) {
         }
     }
     recordRules.push_back({std::move(key), std::move(details)});
+}
+
+void Reset() {
+    Clear();
+    writer.Forget();
+    valueRule = nullptr;
+    {
+        std::lock_guard lock(recordRulesMutex);
+        recordRules.clear();
+    }
+    injectedFailure.store(0);
+    saves = 0;
+}
+
+bool AtStart() {
+    return stored.empty() && runOnly.empty() && changed.empty() && settingsPath.empty() && !sandbox.on &&
+           !valueRule && NoRecords() && injectedFailure.load() == 0 && saves == 0 && writer.Forgotten();
 }
 
 }  // namespace Settings
@@ -619,6 +657,10 @@ void SetPath(std::string path) {
 
 const std::string& Path() {
     return dataPath;
+}
+
+void Reset() {
+    dataPath = ".";
 }
 
 bool Exists(const std::string& path) {

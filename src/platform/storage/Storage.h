@@ -76,6 +76,10 @@ void FailWrites(int error);
 /// together with the file's values of `details` (how that record was made), so that a copy of the
 /// game sharing the data folder never loses a higher record another copy saved. Set at start-up.
 void KeepLargest(std::string key, std::vector<std::string> details);
+/// Start-of-process state: Clear, and no value rule, no records, no failing writes, the save count at 0.
+/// Tests, between cases.
+void Reset();
+bool AtStart();
 
 }  // namespace Settings
 
@@ -104,6 +108,8 @@ namespace DataFolder {
 /// The per-user data folder (created if missing). Set once at start-up.
 void SetPath(std::string path);
 const std::string& Path();
+/// The path back at start-up's "." (tests, between cases).
+void Reset();
 /// True for a regular file (a link does not count).
 bool Exists(const std::string& path);
 /// True when `path` is a folder itself, not a link to one.

@@ -17,21 +17,30 @@
 
 namespace qd::test {
 
+/// Puts every part of the program that keeps state between frames back as it was when the process
+/// started, so each test starts alike whether it runs alone or after others. Every subsystem with
+/// state of its own (a singleton, a variable at namespace scope, a function's static) has a Reset
+/// and an AtStart, and a NEW ONE MUST BE ADDED HERE and in StateLeftBehind (and dirtied in the
+/// table of ResetTests.cpp, which checks that this list reaches it).
+void ResetAllState();
+/// Every test of a program that links the test support runs after it (fixture or none); WorldTest
+/// runs it again in SetUp and TearDown.
+/// The subsystems that are not at their start-of-process state, by name, separated by spaces; ""
+/// when every one is. The fixtures check it after ResetAllState.
+std::string StateLeftBehind();
+
+/// Every test starts from ResetAllState and a quiet log, a mouse present and the random generator
+/// seeded with 1234.
 class WorldTest : public ::testing::Test {
   protected:
     void SetUp() override {
+        ResetAllState();
+        ASSERT_EQ(StateLeftBehind(), "") << "ResetAllState left these as an earlier test set them";
         Log::SetQuiet(true);
-        World::Get().Reset();
-        Settings::Clear();
-        Input::ResetAll();
         Input::Virtual().mousePresent = true;
         Random::Seed(1234);
     }
-    void TearDown() override {
-        World::Get().Reset();
-        Settings::Clear();
-        Log::StopCapture();
-    }
+    void TearDown() override { ResetAllState(); }
     World& world() { return World::Get(); }
     /// Steps `n` frames of `dt` seconds.
     void Frames(int n, float dt = 1.0f / 60.0f) {

@@ -46,6 +46,10 @@ TEST_F(CommandLine, ParsesEveryOption) {
     AppOptions defaults;
     ASSERT_TRUE(ParseCommandLine({}, &defaults, &error));
     EXPECT_EQ(defaults.scene, "MainMenu");
+    EXPECT_TRUE(defaults.frameTimes.empty());
+    AppOptions uneven;
+    ASSERT_TRUE(ParseCommandLine({"--frame-times", "0.011,0.05,1"}, &uneven, &error)) << error;
+    EXPECT_EQ(uneven.frameTimes, (std::vector<double>{0.011, 0.05, 1.0}));
 }
 
 TEST_F(CommandLine, WrongOptionsAreNamedInOneLine) {
@@ -70,6 +74,11 @@ TEST_F(CommandLine, WrongOptionsAreNamedInOneLine) {
         {{"--width", "32769"}, "32769"},
         {{"--threads", "0"}, "--threads"},
         {{"--threads", "many"}, "many"},
+        {{"--frame-times", "0.02,,0.03"}, "--frame-times"},
+        {{"--frame-times", "0.02,0"}, "'0.02,0'"},
+        {{"--frame-times", "0.02,"}, "--frame-times"},
+        {{"--frame-times", "2"}, "--frame-times"},
+        {{"--fixed-dt", "0.02", "--frame-times", "0.01"}, "--frame-times"},
         // A value's control characters are shown escaped, never sent to the terminal.
         {{"--frames", "1\n2"}, "'1\\n2'"},
         {{"--seed", "\x1b[2J"}, "'\\x1b[2J'"},
@@ -158,6 +167,14 @@ TEST_F(CommandLine, HeadlessRunPrintsTheSummaryLine) {
         RunGame("--headless --scene MainMenu --frames 25 --fixed-dt 0.04 --seed 1 --data-dir " + dir.Path());
     EXPECT_EQ(r.status, 0) << r.out;
     EXPECT_NE(r.out.find("quadrant: scene=MainMenu frames=25 time=1.000"), std::string::npos) << r.out;
+    // Frame times taken in turn: 13 frames of 0.04 s and 12 of 0.06 s.
+    const RunResult uneven = RunGame(
+        "--headless --scene MainMenu --frames 25 --frame-times 0.04,0.06 --seed 1 "
+        "--data-dir " +
+        dir.Path());
+    EXPECT_EQ(uneven.status, 0) << uneven.out;
+    EXPECT_NE(uneven.out.find("quadrant: scene=MainMenu frames=25 time=1.240"), std::string::npos)
+        << uneven.out;
 }
 
 TEST_F(CommandLine, ErrorsExitWithStatusTwoAndTheUsage) {

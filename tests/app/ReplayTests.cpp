@@ -42,11 +42,9 @@ std::string Summary(const std::string& out) {
     return found;
 }
 
-// The game time a summary line reports ("time=12.345"), or 0.
-double GameSeconds(const std::string& summary) {
-    const size_t at = summary.find(" time=");
-    return at == std::string::npos ? 0.0 : std::atof(summary.c_str() + at + 6);
-}
+// Frame times of a windowed run in this process: uneven, as a machine gives them, but the same on
+// every machine, so what a test sees at a frame does not hang on the machine's speed.
+constexpr const char* kUnevenFrames = "0.0171,0.009,0.0342,0.0166,0.0211";
 
 size_t Count(const std::string& text, const std::string& what) {
     size_t n = 0;
@@ -79,7 +77,9 @@ TEST(Replay, AutopilotBattlesOfBothScenesReplayExactly) {
         bool toTheEnd = false;
     };
     // Fixed frame times over several seeds, two fought to their end (a small unit cap ends them
-    // within six minutes), and frame times as the machine gives them, different every frame.
+    // within six minutes), and uneven frame times, different every frame, as a busy machine gives
+    // them (a stall of a tenth of a second among them), the same on every machine.
+    const char* uneven = "--frame-times 0.0171,0.0158,0.0342,0.0166,0.0009,0.1,0.0121,0.0467,0.0163";
     const Case cases[] = {
         {"MainGame", 1, 3000, "--fixed-dt 0.0166667"},
         {"MainGame", 7, 3000, "--fixed-dt 0.02"},
@@ -87,29 +87,17 @@ TEST(Replay, AutopilotBattlesOfBothScenesReplayExactly) {
         {"OrbitalPlatform", 3, 3000, "--fixed-dt 0.0166667"},
         {"OrbitalPlatform", 9, 3000, "--fixed-dt 0.025 --set Difficulty=3"},
         {"OrbitalPlatform", 2, 22000, "--fixed-dt 0.0166667 --set UnitCap=2", true},
-        {"MainGame", 4, 30000, ""},
-        {"OrbitalPlatform", 5, 30000, ""},
+        {"MainGame", 4, 3000, uneven},
+        {"OrbitalPlatform", 5, 3000, uneven},
     };
     for (const Case& c : cases) {
         const std::string what = std::string(c.scene) + " seed " + std::to_string(c.seed) + " " + c.extra;
-        const bool machineTimed = std::string(c.extra).find("--fixed-dt") == std::string::npos;
-        // On the machine's own frame times a faster build plays less of the battle in as many frames:
-        // a run that played under a second and a half of it is made again with enough frames for two.
-        std::unique_ptr<TempDir> made;
-        RunResult rec;
-        for (int frames = c.frames;;) {
-            made = std::make_unique<TempDir>();
-            const TempDir& d = *made;
-            rec = RunGame(std::string("--headless --autopilot --scene ") + c.scene + " --seed " +
-                          std::to_string(c.seed) + " --frames " + std::to_string(frames) + " " + c.extra +
-                          " --record " + d.File("battle.qdr") + " --events " + d.File("recorded.jsonl") +
-                          " --data-dir " + d.File("player"));
-            ASSERT_EQ(rec.status, 0) << what << "\n" << rec.out;
-            const double played = GameSeconds(Summary(rec.out));
-            if (!machineTimed || played >= 1.5 || frames > c.frames) break;
-            frames = static_cast<int>(std::min(32.0, 2.0 / std::max(played, 0.0625)) * frames);
-        }
-        const TempDir& dir = *made;
+        const TempDir dir;
+        const RunResult rec = RunGame(std::string("--headless --autopilot --scene ") + c.scene + " --seed " +
+                                      std::to_string(c.seed) + " --frames " + std::to_string(c.frames) + " " +
+                                      c.extra + " --record " + dir.File("battle.qdr") + " --events " +
+                                      dir.File("recorded.jsonl") + " --data-dir " + dir.File("player"));
+        ASSERT_EQ(rec.status, 0) << what << "\n" << rec.out;
         const std::string events = ReadFile(dir.File("recorded.jsonl"));
         if (c.toTheEnd) {
             EXPECT_NE(events.find("\"match_ended\""), std::string::npos) << what;
@@ -278,10 +266,12 @@ TEST(Replay, AReplayCarryingWhatTheGameCouldNotHaveRecordedIsOneLineWithStatusTw
 
 TEST(Replay, AnOffscreenReplayTakesItsPictureAtTheFrameAskedFor) {
     TempDir dir;
-    // Frame times as the machine gives them, so the time at frame 240 is the recording's own.
-    const RunResult rec =
-        RunGame("--headless --autopilot --scene OrbitalPlatform --seed 4 --frames 600 --record " +
-                dir.File("battle.qdr") + " --data-dir " + dir.File("d"));
+    // Uneven frame times, so the time at frame 240 is the recording's own.
+    const RunResult rec = RunGame(
+        "--headless --autopilot --scene OrbitalPlatform --seed 4 --frames 600 --frame-times "
+        "0.0171,0.009,0.0342 "
+        "--record " +
+        dir.File("battle.qdr") + " --data-dir " + dir.File("d"));
     ASSERT_EQ(rec.status, 0) << rec.out;
     const RunResult headless = RunGame("--headless --replay " + dir.File("battle.qdr") + " --frames 240");
     const RunResult shot = RunGame("--offscreen --width 640 --height 360 --replay " + dir.File("battle.qdr") +
@@ -363,7 +353,9 @@ std::vector<std::string> WindowArgs(const TempDir& dir, const char* scene, int f
             "--events",
             dir.File("recorded.jsonl"),
             "--data-dir",
-            dir.File("player")};
+            dir.File("player"),
+            "--frame-times",
+            kUnevenFrames};
 }
 
 TEST(ReplayOfInput, KeyboardAndMouseWithPauseAndResumeClicksReplayExactly) {
@@ -543,7 +535,7 @@ TEST(Watching, TheReplaysPanelListsTheKeptBattlesAndPlaysOne) {
     uint32_t frameAtSpeed = 0;
     const std::string summary = InProcessRun::Run(
         {"--offscreen", "--width", "1280", "--height", "720", "--scene", "MainMenu", "--frames", "190",
-         "--data-dir", dir.File("player")},
+         "--data-dir", dir.File("player"), "--frame-times", kUnevenFrames},
         [&](uint64_t f) {
             clicks.Drive(f);
             const ReplayControl::Playback& p = ReplayControl::State();
@@ -590,23 +582,23 @@ TEST(Watching, TheEndScreensWatchReplayPlaysTheBattleJustFoughtAndEndsThere) {
     clicks.On(70, [] { return Live("WatchReplayButton"); });
     uint32_t recordedFrames = 0;
     bool finished = false, overlay = false;
-    const std::string summary =
-        InProcessRun::Run({"--offscreen", "--width", "960", "--height", "540", "--scene", "MainGame",
-                           "--seed", "6", "--frames", "200", "--autopilot", "--data-dir", dir.File("player")},
-                          [&](uint64_t f) {
-                              clicks.Drive(f);
-                              if (f == 60) {
-                                  // The match ends here (as a last enemy falling would end it): the end
-                                  // screen is up.
-                                  if (GameObject* hud = World::Get().FindWithTag(Tags::UserInterface))
-                                      hud->GetComponent<Match>()->EndGame(true);
-                              }
-                              if (f == 75) {
-                                  overlay = Live(ReplayControl::kOverlayName) != nullptr;
-                                  recordedFrames = ReplayControl::State().frames;
-                              }
-                              if (f == 195) finished = ReplayControl::State().finished;
-                          });
+    const std::string summary = InProcessRun::Run(
+        {"--offscreen", "--width", "960", "--height", "540", "--scene", "MainGame", "--seed", "6", "--frames",
+         "200", "--autopilot", "--data-dir", dir.File("player"), "--frame-times", kUnevenFrames},
+        [&](uint64_t f) {
+            clicks.Drive(f);
+            if (f == 60) {
+                // The match ends here (as a last enemy falling would end it): the end
+                // screen is up.
+                if (GameObject* hud = World::Get().FindWithTag(Tags::UserInterface))
+                    hud->GetComponent<Match>()->EndGame(true);
+            }
+            if (f == 75) {
+                overlay = Live(ReplayControl::kOverlayName) != nullptr;
+                recordedFrames = ReplayControl::State().frames;
+            }
+            if (f == 195) finished = ReplayControl::State().finished;
+        });
     EXPECT_TRUE(overlay);
     // Every frame from the battle's first to the click, which the replay plays back to the end.
     EXPECT_GE(recordedFrames, 71u);

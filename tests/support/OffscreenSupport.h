@@ -66,6 +66,13 @@ inline void PushKey(bool down, SDL_Scancode code) {
     SDL_PushEvent(&e);
 }
 
+/// What an open window last told the screen.
+struct ShownScreen {
+    int width = 0, height = 0;
+    float uiScale = 1.0f;
+    bool fullScreen = false;
+};
+
 class OffscreenTest : public WorldTest {
   protected:
     static constexpr int kWidth = 640;
@@ -88,9 +95,20 @@ class OffscreenTest : public WorldTest {
         return *frontend;
     }
     static void TearDownTestSuite() { frontend.reset(); }
+    void TearDown() override {
+        shown = {Screen::Width(), Screen::Height(), Screen::UiScale() / Screen::UiZoom(),
+                 Screen::FullScreen()};
+        WorldTest::TearDown();
+    }
 
     void SetUp() override {
         WorldTest::SetUp();
+        // The window stays open from test to test: what it told the screen outlives the reset.
+        if (frontend) {
+            Screen::SetSize(shown.width, shown.height);
+            Screen::SetUiScale(shown.uiScale);
+            Screen::SetFullScreenFlag(shown.fullScreen);
+        }
         Window();
         if (Screen::Width() != kWidth || Screen::Height() != kHeight) {
             Screen::SetResolution(kWidth, kHeight, false);
@@ -131,6 +149,7 @@ class OffscreenTest : public WorldTest {
         PushMouseButton(false, x, y);
         Frames(3);
     }
+    static inline ShownScreen shown;
     static inline std::unique_ptr<Frontend> frontend;
     static inline bool touchMode = false;
 };
