@@ -660,7 +660,7 @@ const std::string& Path() {
 }
 
 void Reset() {
-    dataPath = ".";
+    dataPath.assign(1, '.');  // not = ".": GCC 12 warns falsely of an overlapping copy there
 }
 
 bool Exists(const std::string& path) {
