@@ -11,6 +11,7 @@ QUADRANT_PACKAGES=(
     zlib1g zlib1g-dev  # the replays: compressed with deflate, checked with CRC-32
     fonts-dejavu-core
     python3  # tools/difficulty-table.py
+    ccache  # keeps ./test's rebuilds of unchanged sources to a look-up
 )
 
 missing=()
@@ -31,11 +32,12 @@ if ((${#missing[@]})); then
         SUDO="sudo"
     fi
     export DEBIAN_FRONTEND=noninteractive
-    if ! $SUDO apt-get update -qq; then
+    source "$(dirname "${BASH_SOURCE[0]}")/apt-wait.sh"
+    if ! quadrant_apt_get $SUDO apt-get update -qq; then
         echo "quadrant: apt-get update failed; cannot install ${missing[*]}" >&2
         exit 1
     fi
-    if ! $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"; then
+    if ! quadrant_apt_get $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"; then
         echo "quadrant: could not install ${missing[*]}" >&2
         exit 1
     fi
