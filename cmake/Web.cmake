@@ -1,31 +1,32 @@
 # The browser build's libraries: SDL2, Bullet and the Dear ImGui core built from Debian's source
-# packages by tools/web/build-libs.sh into QUADRANT_WEB_PREFIX, presented under the desktop build's
+# packages by tools/web/build-libs.sh, linked into QUADRANT_WEB_PREFIX (one folder each), presented under the desktop build's
 # target names (PkgConfig::SDL2, PkgConfig::BULLET, glm::glm, quadrant_imgui) so that the rest of the
 # build reads the same for both. GL ES 3.0 is WebGL 2, which emscripten links itself.
 set(QUADRANT_WEB_PREFIX "" CACHE PATH "Where tools/web/build-libs.sh put the browser's libraries")
-if(NOT EXISTS "${QUADRANT_WEB_PREFIX}/lib/libSDL2.a")
+if(NOT EXISTS "${QUADRANT_WEB_PREFIX}/sdl2/lib/libSDL2.a")
     message(FATAL_ERROR "no browser libraries in '${QUADRANT_WEB_PREFIX}': build with tools/web/build.sh")
 endif()
 set(P ${QUADRANT_WEB_PREFIX})
 
 add_library(PkgConfig::SDL2 INTERFACE IMPORTED)
 set_target_properties(PkgConfig::SDL2 PROPERTIES
-    INTERFACE_INCLUDE_DIRECTORIES "${P}/include/SDL2"
-    INTERFACE_SYSTEM_INCLUDE_DIRECTORIES "${P}/include/SDL2"
-    INTERFACE_LINK_LIBRARIES "${P}/lib/libSDL2.a")
+    INTERFACE_INCLUDE_DIRECTORIES "${P}/sdl2/include/SDL2"
+    INTERFACE_SYSTEM_INCLUDE_DIRECTORIES "${P}/sdl2/include/SDL2"
+    INTERFACE_LINK_LIBRARIES "${P}/sdl2/lib/libSDL2.a")
 
 add_library(PkgConfig::BULLET INTERFACE IMPORTED)
 set_target_properties(PkgConfig::BULLET PROPERTIES
-    INTERFACE_INCLUDE_DIRECTORIES "${P}/include/bullet"
-    INTERFACE_SYSTEM_INCLUDE_DIRECTORIES "${P}/include/bullet"
-    INTERFACE_LINK_LIBRARIES "${P}/lib/libBulletDynamics.a;${P}/lib/libBulletCollision.a;${P}/lib/libLinearMath.a")
+    INTERFACE_INCLUDE_DIRECTORIES "${P}/bullet/include/bullet"
+    INTERFACE_SYSTEM_INCLUDE_DIRECTORIES "${P}/bullet/include/bullet"
+    INTERFACE_LINK_LIBRARIES
+        "${P}/bullet/lib/libBulletDynamics.a;${P}/bullet/lib/libBulletCollision.a;${P}/bullet/lib/libLinearMath.a")
 
 # zlib for the replays, built from Debian's source package as the others are.
 add_library(ZLIB::ZLIB INTERFACE IMPORTED)
 set_target_properties(ZLIB::ZLIB PROPERTIES
-    INTERFACE_INCLUDE_DIRECTORIES "${P}/include/zlib"
-    INTERFACE_SYSTEM_INCLUDE_DIRECTORIES "${P}/include/zlib"
-    INTERFACE_LINK_LIBRARIES "${P}/lib/libz.a")
+    INTERFACE_INCLUDE_DIRECTORIES "${P}/zlib/include"
+    INTERFACE_SYSTEM_INCLUDE_DIRECTORIES "${P}/zlib/include"
+    INTERFACE_LINK_LIBRARIES "${P}/zlib/lib/libz.a")
 
 # Header-only: each in a folder of its own under the prefix, never the host's /usr/include.
 add_library(glm::glm INTERFACE IMPORTED)
@@ -34,13 +35,13 @@ set_target_properties(glm::glm PROPERTIES
     INTERFACE_SYSTEM_INCLUDE_DIRECTORIES "${P}/include")
 
 set(IMGUI_DIR ${P}/imgui)
-file(WRITE ${CMAKE_BINARY_DIR}/stb_image_write.c
+file(WRITE ${PROJECT_BINARY_DIR}/stb_image_write.c
     "#define STB_IMAGE_WRITE_IMPLEMENTATION\n#include <stb_image_write.h>\n")
 add_library(quadrant_imgui STATIC
     ${IMGUI_DIR}/imgui.cpp ${IMGUI_DIR}/imgui_draw.cpp ${IMGUI_DIR}/imgui_tables.cpp
     ${IMGUI_DIR}/imgui_widgets.cpp ${IMGUI_DIR}/imgui_stdlib.cpp
     ${IMGUI_DIR}/backends/imgui_impl_sdl.cpp ${IMGUI_DIR}/backends/imgui_impl_opengl3.cpp
-    ${CMAKE_BINARY_DIR}/stb_image_write.c)
+    ${PROJECT_BINARY_DIR}/stb_image_write.c)
 target_include_directories(quadrant_imgui SYSTEM PUBLIC ${IMGUI_DIR} ${IMGUI_DIR}/backends ${P}/include/stb)
 target_compile_definitions(quadrant_imgui PUBLIC IMGUI_IMPL_OPENGL_ES3)
 target_link_libraries(quadrant_imgui PUBLIC PkgConfig::SDL2)
@@ -55,9 +56,9 @@ set(QUADRANT_WEB_LINK_OPTIONS
     -lidbfs.js -sMINIFY_HTML=0 -sENVIRONMENT=web
     "-sEXPORTED_FUNCTIONS=_main,_quadrant_status,_quadrant_test_set_high_score,_quadrant_copy_again"
     "-sEXPORTED_RUNTIME_METHODS=UTF8ToString"
-    "@${CMAKE_SOURCE_DIR}/web/library-funcs.rsp"
-    --shell-file ${CMAKE_SOURCE_DIR}/web/shell.html
-    --pre-js ${CMAKE_SOURCE_DIR}/web/pre.js
+    "@${PROJECT_SOURCE_DIR}/web/library-funcs.rsp"
+    --shell-file ${PROJECT_SOURCE_DIR}/web/shell.html
+    --pre-js ${PROJECT_SOURCE_DIR}/web/pre.js
     --preload-file ${QUADRANT_WEB_FONT}@${QUADRANT_WEB_FONT_DIR}/DejaVuSans.ttf)
 # Unit tests run under node: one synchronous start, no page.
 set(QUADRANT_WEB_TEST_LINK_OPTIONS -sWASM_ASYNC_COMPILATION=0 -sMIN_WEBGL_VERSION=2 -sMAX_WEBGL_VERSION=2 -sALLOW_MEMORY_GROWTH=1 -sENVIRONMENT=node

@@ -12,6 +12,7 @@ QUADRANT_PACKAGES=(
     fonts-dejavu-core
     python3  # tools/difficulty-table.py, tools/fuzz-replay-seed.py
     clang-14 libclang-rt-14-dev  # the fuzzers (tools/fuzz.sh): clang with libFuzzer and the sanitizers
+    ccache  # keeps ./test's rebuilds of unchanged sources to a look-up
 )
 
 missing=()
@@ -32,11 +33,12 @@ if ((${#missing[@]})); then
         SUDO="sudo"
     fi
     export DEBIAN_FRONTEND=noninteractive
-    if ! $SUDO apt-get update -qq; then
+    source "$(dirname "${BASH_SOURCE[0]}")/apt-wait.sh"
+    if ! quadrant_apt_get $SUDO apt-get update -qq; then
         echo "quadrant: apt-get update failed; cannot install ${missing[*]}" >&2
         exit 1
     fi
-    if ! $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"; then
+    if ! quadrant_apt_get $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"; then
         echo "quadrant: could not install ${missing[*]}" >&2
         exit 1
     fi

@@ -1,85 +1,149 @@
 #!/usr/bin/env bash
-# Builds SDL2, Bullet, zlib and the Dear ImGui core for the browser from Debian's source packages, once, into
-# <build folder>/deps: sources in deps/src, static libraries and headers in deps/prefix. A stamp per
-# library keeps later runs to a check. Usage: tools/web/build-libs.sh BUILD_DIR
+# Builds SDL2, Bullet, zlib and the Dear ImGui core for the browser from Debian's source packages, and
+# keeps each outside the checkout, in a cache shared by every clone and build folder:
+# ${QUADRANT_WEB_LIBS_CACHE:-${XDG_CACHE_HOME:-~/.cache}/quadrant/web-libs}/<library>-<version>-<key>.
+# The key is a hash of emscripten's version, the source package's version and the library's recipe
+# (its flags and steps, the function below that builds it), so that a change in any of them builds
+# that library anew, and only it. An entry counts once its stamp is written, last; a run that was cut
+# short leaves a work folder that the next run throws away and fetches again.
+# BUILD_DIR/deps/prefix then links to the entries (sdl2, bullet, zlib, imgui) beside the header-only
+# libraries (include/), as cmake/Web.cmake expects. Usage: tools/web/build-libs.sh BUILD_DIR
 set -euo pipefail
 build=${1:?usage: build-libs.sh BUILD_DIR}
-mkdir -p "$build/deps/src" "$build/deps/prefix"
-deps=$(cd "$build/deps" && pwd)
-src=$deps/src
-prefix=$deps/prefix
+mkdir -p "$build/deps/prefix"
+prefix=$(cd "$build/deps/prefix" && pwd)
+cache_home=${XDG_CACHE_HOME:-${HOME:+$HOME/.cache}}
+cache=${QUADRANT_WEB_LIBS_CACHE:-${cache_home:-$prefix/..}/quadrant/web-libs}
+mkdir -p "$cache"
+cache=$(cd "$cache" && pwd)
 export NODE_PATH=/usr/share/nodejs  # emscripten's tools need Debian's node modules (acorn)
 jobs=$(nproc)
 
-fetch() {  # fetch PACKAGE [VERSION]: Debian's source package (that version when it can be had), unpacked once
-    local pkg=$1 version=${2:-}
-    if ! compgen -G "$src/$pkg-*/" >/dev/null; then
-        { [[ -n $version ]] && (cd "$src" && apt-get source -qq "$pkg=$version" >/dev/null 2>&1); } \
-            || (cd "$src" && apt-get source -qq "$pkg" >/dev/null 2>&1) \
-            || { echo "quadrant: could not fetch Debian's source package $pkg" >&2; exit 1; }
+emscripten_version="$(dpkg-query -W -f='${Version}' emscripten 2>/dev/null || true) $(command -v emcc)"
+emscripten_version+=" $(emcc --version 2>/dev/null | head -n1)"
+
+source_version() {  # source_version PACKAGE [WANTED]: the version apt-get source fetches (WANTED if it can)
+    local pkg=$1 wanted=${2:-} uris
+    if [[ -n $wanted ]] && uris=$(apt-get source --print-uris -qq "$pkg=$wanted" 2>/dev/null); then
+        :
+    elif ! uris=$(apt-get source --print-uris -qq "$pkg" 2>&1); then
+        echo "quadrant: apt cannot find Debian's source package $pkg (is deb-src enabled? tools/web/install-deps.sh does it):" >&2
+        printf '%s\n' "$uris" | sed 's/^/  /' >&2
+        exit 1
     fi
+    # The .dsc's file name holds the version without its epoch; apt-cache gives it whole.
+    local dsc full
+    dsc=$(printf '%s\n' "$uris" | awk '$2 ~ /\.dsc$/ { print $2; exit }')
+    [[ $dsc == "${pkg}_"*.dsc ]] || { echo "quadrant: apt named no source of $pkg to fetch" >&2; exit 1; }
+    dsc=${dsc#"${pkg}_"}
+    dsc=${dsc%.dsc}
+    full=$(apt-cache showsrc --only-source "$pkg" 2>/dev/null | awk -v v="$dsc" \
+        '/^Version:/ { w = $2; s = w; sub(/^[0-9]+:/, "", s); if (s == v) { print w; exit } }')
+    printf '%s\n' "${full:-$dsc}"
 }
-dir_of() { compgen -G "$src/$1-*/" | head -n1; }
 
-if [[ ! -f $deps/sdl2.stamp ]]; then
-    fetch libsdl2
+fetch() {  # fetch PACKAGE VERSION DIR: Debian's source package, unpacked into the empty DIR; prints its folder
+    local pkg=$1 version=$2 dir=$3
+    mkdir -p "$dir"
+    if ! (cd "$dir" && apt-get source -q "$pkg=$version") >"$dir/../fetch.log" 2>&1; then
+        echo "quadrant: could not fetch Debian's source package $pkg $version; apt-get source said:" >&2
+        sed 's/^/  /' "$dir/../fetch.log" >&2
+        exit 1
+    fi
+    local unpacked
+    unpacked=$(compgen -G "$dir/*/" | head -n1 || true)
+    [[ -n $unpacked ]] || { echo "quadrant: apt-get source $pkg unpacked nothing; see $dir/../fetch.log" >&2; exit 1; }
+    printf '%s\n' "${unpacked%/}"
+}
+
+# Each recipe: build_LIB SOURCE OUT WORK, where SOURCE is the unpacked source, OUT the entry-to-be
+# (installed later at ENTRY, its final place) and WORK a scratch folder for logs and build trees.
+build_sdl2() {
+    local source=$1 out=$2 work=$3
     echo "quadrant: building SDL2 for the browser (its configure step takes a few minutes, once)"
-    emcmake cmake -S "$(dir_of libsdl2)" -B "$deps/sdl2-build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
-        -DCMAKE_INSTALL_PREFIX="$prefix" -DSDL_SHARED=OFF -DSDL_STATIC=ON -DSDL_TEST=OFF \
-        -DSDL_THREADS=OFF >"$deps/sdl2-configure.log" 2>&1 \
-        || { echo "quadrant: configuring SDL2 failed; see $deps/sdl2-configure.log" >&2; exit 1; }
-    cmake --build "$deps/sdl2-build" -j "$jobs" >"$deps/sdl2-build.log" 2>&1 && cmake --install "$deps/sdl2-build" >/dev/null \
-        || { echo "quadrant: building SDL2 failed; see $deps/sdl2-build.log" >&2; exit 1; }
-    touch "$deps/sdl2.stamp"
-fi
-
-if [[ ! -f $deps/bullet.stamp ]]; then
-    fetch bullet
+    emcmake cmake -S "$source" -B "$work/build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+        -DCMAKE_INSTALL_PREFIX="$ENTRY" -DSDL_SHARED=OFF -DSDL_STATIC=ON -DSDL_TEST=OFF \
+        -DSDL_THREADS=OFF >"$work/configure.log" 2>&1 \
+        || { echo "quadrant: configuring SDL2 failed; see $work/configure.log" >&2; exit 1; }
+    cmake --build "$work/build" -j "$jobs" >"$work/build.log" 2>&1 \
+        && cmake --install "$work/build" --prefix "$out" >>"$work/build.log" 2>&1 \
+        || { echo "quadrant: building SDL2 failed; see $work/build.log" >&2; exit 1; }
+}
+build_bullet() {
+    local source=$1 out=$2 work=$3
     echo "quadrant: building Bullet for the browser"
-    emcmake cmake -S "$(dir_of bullet)" -B "$deps/bullet-build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
-        -DCMAKE_INSTALL_PREFIX="$prefix" -DBUILD_SHARED_LIBS=OFF -DUSE_DOUBLE_PRECISION=OFF \
+    emcmake cmake -S "$source" -B "$work/build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+        -DBUILD_SHARED_LIBS=OFF -DUSE_DOUBLE_PRECISION=OFF \
         -DBUILD_BULLET2_DEMOS=OFF -DBUILD_CPU_DEMOS=OFF -DBUILD_OPENGL3_DEMOS=OFF -DBUILD_EXTRAS=OFF \
         -DBUILD_UNIT_TESTS=OFF -DBUILD_BULLET3=OFF -DBUILD_PYBULLET=OFF -DINSTALL_LIBS=ON \
-        -DINSTALL_CMAKE_FILES=OFF >"$deps/bullet-configure.log" 2>&1 \
-        || { echo "quadrant: configuring Bullet failed; see $deps/bullet-configure.log" >&2; exit 1; }
-    cmake --build "$deps/bullet-build" -j "$jobs" --target LinearMath BulletCollision BulletDynamics \
-        >"$deps/bullet-build.log" 2>&1 \
-        || { echo "quadrant: building Bullet failed; see $deps/bullet-build.log" >&2; exit 1; }
-    mkdir -p "$prefix/lib" "$prefix/include/bullet"
-    find "$deps/bullet-build" -name 'lib*.a' \( -name 'libLinearMath.a' -o -name 'libBulletCollision.a' \
-        -o -name 'libBulletDynamics.a' \) -exec cp {} "$prefix/lib/" \;
-    (cd "$(dir_of bullet)/src" && find . -name '*.h' -exec cp --parents {} "$prefix/include/bullet/" \;)
-    touch "$deps/bullet.stamp"
-fi
-
-if [[ ! -f $deps/zlib.stamp ]]; then
-    # The version the desktop build links; a security update's source is not always on the mirror.
-    fetch zlib "$(dpkg-query -W -f='${Version}' zlib1g-dev 2>/dev/null || true)"
+        -DINSTALL_CMAKE_FILES=OFF >"$work/configure.log" 2>&1 \
+        || { echo "quadrant: configuring Bullet failed; see $work/configure.log" >&2; exit 1; }
+    cmake --build "$work/build" -j "$jobs" --target LinearMath BulletCollision BulletDynamics \
+        >"$work/build.log" 2>&1 \
+        || { echo "quadrant: building Bullet failed; see $work/build.log" >&2; exit 1; }
+    mkdir -p "$out/lib" "$out/include/bullet"
+    find "$work/build" -name 'lib*.a' \( -name 'libLinearMath.a' -o -name 'libBulletCollision.a' \
+        -o -name 'libBulletDynamics.a' \) -exec cp {} "$out/lib/" \;
+    (cd "$source/src" && find . -name '*.h' -exec cp --parents {} "$out/include/bullet/" \;)
+}
+build_zlib() {
+    local source=$1 out=$2 work=$3
     echo "quadrant: building zlib for the browser"
     # The library's own C files only (no tools, no assembly), compiled as the game is.
-    zdir=$(dir_of zlib)
-    rm -rf "$deps/zlib-build" && mkdir -p "$deps/zlib-build" "$prefix/lib" "$prefix/include/zlib"
+    mkdir -p "$work/build" "$out/lib" "$out/include"
     for c in adler32 compress crc32 deflate infback inffast inflate inftrees trees uncompr zutil; do
-        emcc -O2 -c "$zdir/$c.c" -o "$deps/zlib-build/$c.o" >>"$deps/zlib-build.log" 2>&1 \
-            || { echo "quadrant: building zlib failed; see $deps/zlib-build.log" >&2; exit 1; }
+        emcc -O2 -c "$source/$c.c" -o "$work/build/$c.o" >>"$work/build.log" 2>&1 \
+            || { echo "quadrant: building zlib failed; see $work/build.log" >&2; exit 1; }
     done
-    emar rcs "$prefix/lib/libz.a" "$deps"/zlib-build/*.o
-    cp "$zdir/zlib.h" "$zdir/zconf.h" "$prefix/include/zlib/"
-    touch "$deps/zlib.stamp"
-fi
-
-if [[ ! -f $deps/imgui.stamp ]]; then
-    fetch imgui
+    emar rcs "$out/lib/libz.a" "$work"/build/*.o
+    cp "$source/zlib.h" "$source/zconf.h" "$out/include/"
+}
+build_imgui() {
+    local source=$1 out=$2 work=$3
     # The core's sources are compiled by the game's own build; keep them where it looks.
-    rm -rf "$prefix/imgui" && mkdir -p "$prefix/imgui"
-    cp "$(dir_of imgui)"/*.cpp "$(dir_of imgui)"/*.h "$prefix/imgui/"
-    cp "$(dir_of imgui)"/misc/cpp/imgui_stdlib.* "$prefix/imgui/"
-    cp -r "$(dir_of imgui)/backends" "$prefix/imgui/backends"
-    touch "$deps/imgui.stamp"
-fi
+    mkdir -p "$out"
+    cp "$source"/*.cpp "$source"/*.h "$source"/misc/cpp/imgui_stdlib.* "$out/"
+    cp -r "$source/backends" "$out/backends"
+}
+
+library() {  # library NAME PACKAGE [WANTED_VERSION]: NAME's cache entry, built when missing; linked into the prefix
+    local name=$1 pkg=$2 version key entry work lock
+    version=$(source_version "$pkg" "${3:-}")
+    key=$(printf '%s\n' "emscripten $emscripten_version" "source $pkg $version" "$(declare -f "build_$name")" \
+        | sha256sum | cut -c1-16)
+    entry=$cache/$name-${version//:/_}-$key
+    if [[ ! -f $entry/stamp ]]; then
+        # One build of an entry at a time, across clones: a second run waits here, then finds it made.
+        exec {lock}>"$cache/.$name.lock"
+        flock "$lock"
+        if [[ ! -f $entry/stamp ]]; then
+            work=$cache/.work-$name-$key
+            # What a run cut short left (of this entry or another of this library): fetched again, built again.
+            rm -rf "$cache/.work-$name-"* "$entry"
+            mkdir -p "$work"
+            local source
+            source=$(fetch "$pkg" "$version" "$work/src")
+            ENTRY=$entry "build_$name" "$source" "$work/out" "$work"
+            printf 'emscripten %s\nsource %s %s\nkey %s\n' "$emscripten_version" "$pkg" "$version" "$key" \
+                >"$work/out/stamp"
+            mv -T "$work/out" "$entry"
+            rm -rf "$work"
+        fi
+        exec {lock}>&-
+    fi
+    [[ -L $prefix/$name || ! -e $prefix/$name ]] || rm -rf "${prefix:?}/$name"
+    ln -sfn "$entry" "$prefix/$name"
+}
+
+library sdl2 libsdl2
+library bullet bullet
+# The version the desktop build links; a security update's source is not always on the mirror.
+library zlib zlib "$(dpkg-query -W -f='${Version}' zlib1g-dev 2>/dev/null || true)"
+library imgui imgui
 
 # Header-only libraries, each in a folder of its own: the host's /usr/include must not mix into the
 # browser's system headers.
+mkdir -p "$prefix/include"
 for lib in glm fast_float; do
     [[ -d $prefix/include/$lib ]] || cp -r "/usr/include/$lib" "$prefix/include/$lib"
 done
