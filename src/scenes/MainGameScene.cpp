@@ -54,7 +54,7 @@ void BuildMainGame() {
         const float size = big ? layout.Range(90.0f, 180.0f) : layout.Range(8.0f, 55.0f);
         const Vec3 p = layout.InBox(Vec3(kFieldHalf * 1.35f, 260.0f, kFieldHalf * 1.35f));
         if (!ClearOfBases(p, size * 0.5f)) continue;
-        const Quat r = EulerDegrees(Vec3(layout.Range(0, 360), layout.Range(0, 360), layout.Range(0, 360)));
+        const Quat r = EulerDegrees(layout.Angles());
         Scenery::AddAsteroid(p, size, i, r);
     }
 

@@ -46,7 +46,7 @@ void BuildOrbitalPlatform() {
         for (int t = 0; t < kTeamCount; ++t)
             clear = clear && glm::length(p - OnOrbit(t, kOrbitRadius, 0.0f)) > 180.0f;
         if (!clear) continue;
-        const Quat rot = EulerDegrees(Vec3(layout.Range(0, 360), layout.Range(0, 360), layout.Range(0, 360)));
+        const Quat rot = EulerDegrees(layout.Angles());
         Scenery::AddAsteroid(p, layout.Range(8.0f, 40.0f), i, rot);
     }
 

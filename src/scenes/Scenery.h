@@ -19,9 +19,21 @@ class Layout {
         return static_cast<float>(state_ >> 8) / 16777216.0f;
     }
     float Range(float lo, float hi) { return lo + (hi - lo) * Unit(); }
+    // The draws of a vector come in a fixed order, z then y then x (the order the desktop build has
+    // always made them in), so that every compiler lays the field out alike: the order in which a
+    // call's arguments are worked out is the compiler's choice.
     Vec3 InBox(Vec3 halfSize) {
-        return Vec3(Range(-halfSize.x, halfSize.x), Range(-halfSize.y, halfSize.y),
-                    Range(-halfSize.z, halfSize.z));
+        const float z = Range(-halfSize.z, halfSize.z);
+        const float y = Range(-halfSize.y, halfSize.y);
+        const float x = Range(-halfSize.x, halfSize.x);
+        return Vec3(x, y, z);
+    }
+    /// Three angles of 0 to 360 degrees, drawn in the same order.
+    Vec3 Angles() {
+        const float z = Range(0.0f, 360.0f);
+        const float y = Range(0.0f, 360.0f);
+        const float x = Range(0.0f, 360.0f);
+        return Vec3(x, y, z);
     }
 
   private:
