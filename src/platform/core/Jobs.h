@@ -1,7 +1,8 @@
 // A small fixed pool of worker threads for pieces of a frame's work whose items are independent of
-// one another (the effects' ageing). A loop is cut into the same chunks whatever the number of
-// workers and every item runs exactly once, so the outcome is the same with one thread or many as
-// long as an item writes only its own state.
+// one another (the physics step's transform push and motion pass, the grid's filing and pair search, the
+// effects' ageing). A loop is cut into the same chunks whatever the number of workers and every item runs
+// exactly once, so the outcome is the same with one thread or many as long as an item writes only its own
+// state.
 #pragma once
 
 #include <cstddef>
