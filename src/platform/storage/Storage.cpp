@@ -180,6 +180,11 @@ bool Larger(const Value& a, const Value& b) {
     return false;
 }
 
+bool NoRecords() {
+    std::lock_guard lock(recordRulesMutex);
+    return recordRules.empty();
+}
+
 // Drops from `changed` every record that `file` holds a larger value of, and that record's details,
 // so the file keeps the higher record whole.
 void KeepLargerRecords(const ValueMap& file, ValueMap* changed) {
@@ -590,11 +595,6 @@ bool Sandboxed() {
 
 void FailWrites(int error) {
     injectedFailure.store(error);
-}
-
-static bool NoRecords() {
-    std::lock_guard lock(recordRulesMutex);
-    return recordRules.empty();
 }
 
 void KeepLargest(std::string key, std::vector<std::string> details) {
