@@ -27,10 +27,6 @@
 namespace qd {
 namespace {
 
-bool IsBattle(std::string_view scene) {
-    return scene == Scenes::MainGame || scene == Scenes::OrbitalPlatform;
-}
-
 // Every stored setting the battle may read, as it would read it; keys not set are left out, so a
 // replay reads them as the battle did (as their defaults).
 std::vector<Replay::Setting> SettingsNow() {
@@ -163,7 +159,7 @@ struct ReplayDirector::Impl {
         if (playing) return;
         if (recording) leftBattle = true;
         pending.reset();
-        if (!IsBattle(scene)) return;
+        if (!Scenes::IsBattle(scene)) return;
         pending = Pending{std::string(scene), Random::State(), SettingsNow()};
     }
 

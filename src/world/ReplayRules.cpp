@@ -13,7 +13,7 @@ bool SettingShapesBattle(std::string_view key) {
 }
 
 std::string ReplayHeaderProblem(const Replay::Header& header) {
-    if (header.scene != Scenes::MainGame && header.scene != Scenes::OrbitalPlatform)
+    if (!Scenes::IsBattle(header.scene))
         return "its scene '" + Log::Escaped(header.scene) + "' is not one of the game's battles";
     for (const Replay::Setting& s : header.settings) {
         const SettingKey* k = FindSettingKey(s.key);

@@ -53,6 +53,10 @@ namespace Scenes {
 inline constexpr std::string_view MainMenu = "MainMenu";
 inline constexpr std::string_view MainGame = "MainGame";
 inline constexpr std::string_view OrbitalPlatform = "OrbitalPlatform";
+/// True for the two battles (not the menu).
+inline bool IsBattle(std::string_view scene) {
+    return scene == MainGame || scene == OrbitalPlatform;
+}
 }  // namespace Scenes
 
 // --- stored settings -----------------------------------------------------------------------------
