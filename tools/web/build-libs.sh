@@ -57,17 +57,35 @@ fetch() {  # fetch PACKAGE VERSION DIR: Debian's source package, unpacked into t
 }
 
 # Each recipe: build_LIB SOURCE OUT WORK, where SOURCE is the unpacked source, OUT the entry-to-be
-# (installed later at ENTRY, its final place) and WORK a scratch folder for logs and build trees.
+# (moved to its place in the cache once built) and WORK a scratch folder for logs and build trees.
 build_sdl2() {
     local source=$1 out=$2 work=$3
-    echo "quadrant: building SDL2 for the browser (its configure step takes a few minutes, once)"
-    emcmake cmake -S "$source" -B "$work/build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
-        -DCMAKE_INSTALL_PREFIX="$ENTRY" -DSDL_SHARED=OFF -DSDL_STATIC=ON -DSDL_TEST=OFF \
-        -DSDL_THREADS=OFF >"$work/configure.log" 2>&1 \
-        || { echo "quadrant: configuring SDL2 failed; see $work/configure.log" >&2; exit 1; }
-    cmake --build "$work/build" -j "$jobs" >"$work/build.log" 2>&1 \
-        && cmake --install "$work/build" --prefix "$out" >>"$work/build.log" 2>&1 \
+    echo "quadrant: building SDL2 for the browser"
+    # SDL's own fixed configuration for emscripten (include/SDL_config.h picks SDL_config_emscripten.h),
+    # so no configure step: its few hundred checks, each a compile and link with emcc, took minutes
+    # where the library itself compiles in seconds. The sources: the core of each subsystem and the
+    # back ends that configuration enables (what it leaves out compiles to nothing); SDL_THREADS is off,
+    # so the generic thread stubs.
+    local subsystems="atomic audio cpuinfo dynapi events file haptic hidapi joystick libm locale misc power
+        render sensor stdlib thread timer video"
+    local backends="audio/emscripten audio/disk audio/dummy joystick/emscripten joystick/virtual sensor/dummy
+        loadso/dlopen timer/unix video/emscripten video/dummy video/yuv2rgb render/software render/opengles2
+        power/emscripten filesystem/emscripten locale/emscripten misc/emscripten thread/generic haptic/dummy"
+    local dir
+    mkdir -p "$work/build" "$out/lib" "$out/include/SDL2"
+    {
+        compgen -G "$source/src/*.c"
+        for dir in $subsystems $backends; do compgen -G "$source/src/$dir/*.c" || true; done
+    } | sort -u >"$work/sources"
+    [[ $(wc -l <"$work/sources") -gt 100 ]] || { echo "quadrant: SDL2's sources are not where they were expected in $source/src" >&2; exit 1; }
+    # One object per source, named by its path under src/ (two subsystems share file names).
+    (cd "$source" && sed "s|^$source/||" "$work/sources" | xargs -P "$jobs" -I{} sh -c \
+        'emcc -O3 -DNDEBUG -Iinclude -idirafter src/video/khronos -fno-strict-aliasing -c "$1" \
+            -o "$2/$(printf %s "$1" | tr / _).o" || { echo "failed: $1" >&2; exit 255; }' sh {} "$work/build") \
+        >"$work/build.log" 2>&1 \
         || { echo "quadrant: building SDL2 failed; see $work/build.log" >&2; exit 1; }
+    emar rcs "$out/lib/libSDL2.a" "$work"/build/*.o
+    cp "$source"/include/*.h "$out/include/SDL2/"
 }
 build_bullet() {
     local source=$1 out=$2 work=$3
@@ -123,7 +141,7 @@ library() {  # library NAME PACKAGE [WANTED_VERSION]: NAME's cache entry, built 
             mkdir -p "$work"
             local source
             source=$(fetch "$pkg" "$version" "$work/src")
-            ENTRY=$entry "build_$name" "$source" "$work/out" "$work"
+            "build_$name" "$source" "$work/out" "$work"
             printf 'emscripten %s\nsource %s %s\nkey %s\n' "$emscripten_version" "$pkg" "$version" "$key" \
                 >"$work/out/stamp"
             mv -T "$work/out" "$entry"
