@@ -7,6 +7,7 @@
 #include "platform/core/Screen.h"
 #include "platform/core/World.h"
 #include "platform/gui/GuiBackend.h"
+#include "platform/gui/PageKeyboard.h"
 #include "platform/gui/Ui.h"
 #include "platform/input/Input.h"
 #include "platform/render/Renderer.h"
@@ -81,6 +82,16 @@ std::string Status() {
         Events::AppendJsonString(&json, l->Text());
     }
     json += ']';
+    if (const GameObject* field = PageKeyboard::Editing()) {
+        const UiInputField* f = field->GetComponent<UiInputField>();
+        json += ",\"keyboard\":{\"field\":";
+        Events::AppendJsonString(&json, field->Name());
+        json += ",\"text\":";
+        Events::AppendJsonString(&json, f ? f->Text() : std::string());
+        json += '}';
+    } else {
+        json += ",\"keyboard\":null";
+    }
     if (gameFields) gameFields(&json);
     json += '}';
     return json;
