@@ -123,13 +123,19 @@ var QuadrantPage = (function () {
       'width:64px;height:112px;border:4px solid #9fd8ff;border-radius:12px;transform:rotate(90deg);'));
     turn.appendChild(element('div', 'quadrant-turn-text', '', 'Turn your phone sideways to play'));
     document.body.appendChild(turn);
-    var shown = false;
+    var shown = false, pausing = 0;
     function follow() {
       var upright = touchPage() && window.innerHeight > window.innerWidth;
       if (upright === shown) return;
       shown = upright;
       turn.style.display = upright ? 'flex' : 'none';
-      if (upright) window.dispatchEvent(new FocusEvent('blur'));
+      // Told as a lost focus is, and again each second while the prompt stays (a battle may start
+      // behind it); a paused battle stays paused.
+      clearInterval(pausing);
+      if (upright) {
+        window.dispatchEvent(new FocusEvent('blur'));
+        pausing = setInterval(function () { window.dispatchEvent(new FocusEvent('blur')); }, 1000);
+      }
     }
     window.addEventListener('resize', follow);
     window.addEventListener('orientationchange', follow);

@@ -212,13 +212,20 @@ void BuildMainPanel(GameObject* root, MainMenu& menu) {
     Label(At("OrbitalPlatformText", p, {-250, -200}, {440, 30}), "Capital ships round a station in orbit",
           20.0f, UiLabel::Align::Center, kDimText);
 
-    Button(p, "SettingsButton", "Settings", {270, 60}, {340, 64},
-           Call(&menu, &MainMenu::SettingsMenuBtnClick));
-    Button(p, "ReplaysButton", "Replays", {270, -5}, {340, 64}, Call(&menu, &MainMenu::ReplaysMenuClick));
-    Button(p, "GamepadButton", "Gamepad", {270, -70}, {340, 64}, Call(&menu, &MainMenu::GamepadMenuClick));
-    Button(p, "CheatsButton", "Cheats", {270, -135}, {340, 64}, Call(&menu, &MainMenu::EnableCheatMenu));
-    Button(p, "ExitButton", "Exit", {270, -200}, {340, 64}, Call(&menu, &MainMenu::ExitButtonClick),
-           kExitColor);
+    // By touch the five go in two columns of taller buttons, each a thumb's target (44 CSS px and
+    // more on a phone, where the whole menu is drawn at little more than half its size).
+    const bool touch = !Input::MousePresent();
+    const Vec2 half = touch ? Vec2(164, 84) : Vec2(340, 64);
+    auto place = [touch](int row, int column) {
+        return touch ? Vec2(column == 0 ? 185.0f : 355.0f, 45.0f - 100.0f * static_cast<float>(row / 2))
+                     : Vec2(270.0f, 60.0f - 65.0f * static_cast<float>(row));
+    };
+    Button(p, "SettingsButton", "Settings", place(0, 0), half, Call(&menu, &MainMenu::SettingsMenuBtnClick));
+    Button(p, "ReplaysButton", "Replays", place(1, 1), half, Call(&menu, &MainMenu::ReplaysMenuClick));
+    Button(p, "GamepadButton", "Gamepad", place(2, 0), half, Call(&menu, &MainMenu::GamepadMenuClick));
+    Button(p, "CheatsButton", "Cheats", place(3, 1), half, Call(&menu, &MainMenu::EnableCheatMenu));
+    Button(p, "ExitButton", "Exit", touch ? Vec2(270, -155) : place(4, 0), touch ? Vec2(334, 84) : half,
+           Call(&menu, &MainMenu::ExitButtonClick), kExitColor);
 }
 
 // --- replays ---------------------------------------------------------------------------------------------

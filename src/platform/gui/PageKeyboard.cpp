@@ -24,35 +24,30 @@ struct State {
 
 // The page's input element (the page's script keeps it): opened with a field's text, its text
 // replaced, closed.
-void PageOpen(const std::string& text) {
 #ifdef __EMSCRIPTEN__
-    EM_ASM(
-        {
-            if (Module.quadrantKeyboard) Module.quadrantKeyboard.open(UTF8ToString($0));
-        },
-        text.c_str());
-#else
-    (void)text;
-#endif
+EM_JS(void, PageOpenJs, (const char* text), {
+    if (Module.quadrantKeyboard) Module.quadrantKeyboard.open(UTF8ToString(text));
+});
+EM_JS(void, PageSetJs, (const char* text), {
+    if (Module.quadrantKeyboard) Module.quadrantKeyboard.set(UTF8ToString(text));
+});
+EM_JS(void, PageCloseJs, (), {
+    if (Module.quadrantKeyboard) Module.quadrantKeyboard.close();
+});
+void PageOpen(const std::string& text) {
+    PageOpenJs(text.c_str());
 }
 void PageSet(const std::string& text) {
-#ifdef __EMSCRIPTEN__
-    EM_ASM(
-        {
-            if (Module.quadrantKeyboard) Module.quadrantKeyboard.set(UTF8ToString($0));
-        },
-        text.c_str());
-#else
-    (void)text;
-#endif
+    PageSetJs(text.c_str());
 }
 void PageClose() {
-#ifdef __EMSCRIPTEN__
-    EM_ASM({
-        if (Module.quadrantKeyboard) Module.quadrantKeyboard.close();
-    });
-#endif
+    PageCloseJs();
 }
+#else
+void PageOpen(const std::string&) {}
+void PageSet(const std::string&) {}
+void PageClose() {}
+#endif
 
 }  // namespace
 

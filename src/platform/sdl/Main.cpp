@@ -11,12 +11,11 @@
 namespace {
 // The page says in its own words that the game has ended or could not start (what the game printed
 // on standard error goes with it): a page left black would say nothing.
+EM_JS(void, TellPageJs, (int status, int refused), {
+    if (Module.quadrantEnded) Module.quadrantEnded(status, refused);
+});
 void TellPage(int status, bool refused) {
-    EM_ASM(
-        {
-            if (Module.quadrantEnded) Module.quadrantEnded($0, $1);
-        },
-        status, refused ? 1 : 0);
+    TellPageJs(status, refused ? 1 : 0);
 }
 
 void BrowserFrame() {

@@ -72,6 +72,20 @@ std::string Status() {
                       static_cast<double>(r.max.x), static_cast<double>(r.max.y));
         json += number;
     }
+    json += "],\"fields\":[";
+    first = true;
+    for (const GuiBackend::HitRect& r : GuiBackend::HitRects()) {
+        const GameObject* o = r.object.Get();
+        if (!o || !o->GetComponent<UiInputField>() || !o->ActiveInHierarchy()) continue;
+        if (!first) json += ',';
+        first = false;
+        json += "{\"name\":";
+        Events::AppendJsonString(&json, o->Name());
+        std::snprintf(number, sizeof number, ",\"x0\":%.1f,\"y0\":%.1f,\"x1\":%.1f,\"y1\":%.1f}",
+                      static_cast<double>(r.min.x), static_cast<double>(r.min.y),
+                      static_cast<double>(r.max.x), static_cast<double>(r.max.y));
+        json += number;
+    }
     json += "],\"labels\":[";
     first = true;
     for (GameObject* o : world.LiveObjects()) {
