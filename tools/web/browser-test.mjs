@@ -337,6 +337,31 @@ try {
       await page.tap(v.width / 2, v.height * 0.3);
       await waitPage(page, 'the next touch after full screen was lost asks for it again', '!!document.fullscreenElement');
       ok(`${v.name}: full screen lost, and asked for again by the next touch`);
+      // A touch the browser has made uncancellable (as it makes them in full screen, or while it
+      // scrolls) is passed over by the game, not cancelled: cancelling it is what logs "Ignored
+      // attempt to cancel a touchstart event with cancelable=false". (Chromium logs that only for
+      // the browser's own touches, and the protocol's are cancellable, so the test counts the
+      // attempts themselves, on touches made uncancellable.)
+      const attempts = await page.eval(`(() => {
+        let attempts = 0;
+        const cancel = Event.prototype.preventDefault;
+        Event.prototype.preventDefault = function () {
+          if (this instanceof TouchEvent && !this.cancelable) attempts++;
+          return cancel.call(this);
+        };
+        const canvas = document.getElementById('canvas');
+        const touch = new Touch({ identifier: 77, target: canvas, clientX: ${v.width / 2}, clientY: ${v.height * 0.3} });
+        for (const type of ['touchstart', 'touchend']) {
+          canvas.dispatchEvent(new TouchEvent(type, { bubbles: true, cancelable: false, view: window,
+            touches: type === 'touchstart' ? [touch] : [], targetTouches: type === 'touchstart' ? [touch] : [],
+            changedTouches: [touch] }));
+        }
+        Event.prototype.preventDefault = cancel;
+        return attempts;
+      })()`);
+      if (attempts) fail(`${v.name}: the game tried to cancel ${attempts} touch events that cannot be cancelled`);
+      ok(`${v.name}: touches that cannot be cancelled are passed over, not cancelled`);
+      await sleep(200);
     }
     if (page.errors.length) fail(`${v.name}: console errors or warnings: ${page.errors.join(' | ')}`);
     ok(`${v.name}: no console error or warning` + (page.known.length ? ` (but the audio's known one: ${page.known.length}×)` : ''));
