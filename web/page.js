@@ -68,6 +68,8 @@ var QuadrantPage = (function () {
   function showMessage(title, lines, fresh) {
     var old = document.getElementById('quadrant-message');
     if (old) old.remove();
+    var typing = document.getElementById('quadrant-text');
+    if (typing) typing.blur();
     var status = document.getElementById('status');
     if (status) status.style.display = 'none';
     var panel = element('div', 'quadrant-message',

@@ -420,7 +420,11 @@ try {
     if (ended.again !== 'Play again') fail(`the end message has no "Play again" (${JSON.stringify(ended)})`);
     await page.screenshot('phone-end-message.png');
     await page.eval("document.getElementById('quadrant-play-again').click()");
-    await page.waitFor('"Play again" starts the game again', (s) => s.frames >= 1);
+    await page.waitFor('"Play again" starts the game again', (s) => s.frames >= 2 && s.scene === 'MainMenu');
+    const [ex, ey] = await page.button('ExitButton');
+    await page.tap(ex, ey);
+    const exited = await message('the page speaks when the menu\'s Exit ends the game');
+    if (ended.title !== exited.title || exited.again !== 'Play again') fail(`Exit leaves ${JSON.stringify(exited)}`);
     const refused = [
       ['scene=Nope', /unknown option 'scene=Nope'/],
       ['--scene&Nope', /unknown scene 'Nope'/],
@@ -484,7 +488,7 @@ try {
 
   // A settings change goes into IndexedDB by itself, not only with the data folder's next whole
   // copy: with that copy held back, a browser killed once the change's own write is done keeps it.
-  // Then, as a figure, how often a browser killed right after the change (no wait at all) keeps it.
+  // Then, as figures, how long the change's own write takes, beside the whole copy it waited for.
   {
     let page = await openPage(viewports[1]);
     await page.navigate('');
@@ -502,15 +506,31 @@ try {
     const after = await reopened();
     if (after.highScore !== record) fail(`a setting changed just before the browser was killed was lost (${record} reads ${after.highScore})`);
     ok(`a setting changed (${record}) reached IndexedDB by itself, and a killed browser kept it`);
-    let kept = 0;
-    const tries = 5;
-    for (let t = 0; t < tries; t++) {
-      const r = 20000 + t * 1000 + Math.floor(Math.random() * 900);
-      await page.eval(`Module._quadrant_test_set_high_score(${r})`);
-      await relaunchChrome();
-      if ((await reopened()).highScore === r) kept++;
+    // How long a change takes to be in IndexedDB by its own write, and by the folder's whole copy
+    // (what it waited for before): the median of five changes, in milliseconds.
+    const own = [], whole = [];
+    for (let t = 0; t < 5; t++) {
+      const [a, b] = await page.eval(`new Promise((resolve) => {
+        const start = performance.now();
+        let mine = null, copy = null;
+        Module._quadrant_test_set_high_score(${30000 + t});
+        const poll = () => {
+          const now = performance.now();
+          if (mine === null && !(Module.quadrantFilesPending > 0)) mine = now - start;
+          if (copy === null && !(Module.quadrantCopiesPending > 0)) copy = now - start;
+          if (mine !== null && copy !== null) resolve([mine, copy]); else setTimeout(poll, 1);
+        };
+        poll();
+      })`);
+      own.push(a);
+      whole.push(b);
+      await sleep(100);
     }
-    figures['settings kept by a browser killed at once after the change'] = `${kept}/${tries}`;
+    const median = (xs) => +xs.sort((x, y) => x - y)[2].toFixed(1);
+    figures['a settings change in IndexedDB by its own write (ms)'] = median(own);
+    figures['a settings change in IndexedDB by the folder\'s whole copy (ms)'] = median(whole);
+    await relaunchChrome();
+    if ((await reopened()).highScore !== 30004) fail('the last of five settings changes was lost by a browser killed once they were written');
   }
 
   // Download size.

@@ -559,9 +559,6 @@ void ResetUiState() {
     heldNow.clear();
     pointerOverUi = false;
     fireBtnWritten = false;
-    const bool pageKeyboard = PageKeyboard::InUse();  // the window's session, not per-control state
-    PageKeyboard::Reset();
-    PageKeyboard::SetInUse(pageKeyboard);
 }
 
 bool UiStateAtStart() {
