@@ -413,18 +413,21 @@ void BuildGamepadPanel(GameObject* root, MainMenu& menu, ConfigureControls& cont
 
 void BuildCheatPanel(GameObject* root, MainMenu& menu) {
     // The phrase's row, and under it a line that says what the last phrase did.
-    GameObject* p = UiNode("CheatPanel", root, {0.5f, 0.0f}, {0.5f, 0.0f}, {0, 8}, {kFrameSize.x, 124});
+    // By touch the row is a thumb's height (44 CSS px and more on a phone).
+    const float tall = Input::MousePresent() ? 64.0f : 80.0f;
+    GameObject* p = UiNode("CheatPanel", root, {0.5f, 0.0f}, {0.5f, 0.0f},
+                           {0, Input::MousePresent() ? 8.0f : 0.0f}, {kFrameSize.x, 60.0f + tall});
     p->AddComponent<UiPanel>();
     menu.cheatMenu = p;
-    constexpr float kRow = 20.0f;
+    const float kRow = tall * 0.5f - 12.0f;
     Label(At("CheatLabel", p, {-410, kRow}, {180, 64}), "Cheat code", 26.0f, UiLabel::Align::Left);
-    auto& input = At("CheatInput", p, {-90, kRow}, {420, 64})->AddComponent<UiInputField>();
+    auto& input = At("CheatInput", p, {-90, kRow}, {420, tall})->AddComponent<UiInputField>();
     input.placeholder = "Type a phrase";
     input.fontSize = 28.0f;
     input.onSubmit = Call(&menu, &MainMenu::EnterCheat);
     menu.cheatInput = &input;
-    Button(p, "EnterCheatButton", "Enter", {210, kRow}, {150, 64}, Call(&menu, &MainMenu::EnterCheat));
-    Button(p, "ClearCheatsButton", "Clear cheats", {405, kRow}, {210, 64},
+    Button(p, "EnterCheatButton", "Enter", {210, kRow}, {150, tall}, Call(&menu, &MainMenu::EnterCheat));
+    Button(p, "ClearCheatsButton", "Clear cheats", {405, kRow}, {210, tall},
            Call(&menu, &MainMenu::ClearCheats), kExitColor, 26.0f);
     menu.cheatMessage = &Label(At("CheatMessage", p, {0, -41}, {kFrameSize.x - 40.0f, 30}), "", 22.0f,
                                UiLabel::Align::Center, kTitleColor);

@@ -379,6 +379,8 @@ try {
     await page.tap(cx, cy);
     const withField = await page.waitFor('the cheat panel shows its field', (s) => (s.fields || []).some((f) => f.name === 'CheatInput'));
     const field = withField.fields.find((f) => f.name === 'CheatInput');
+    tooSmall(withField, 'the menu with its cheat panel');
+    if ((field.y1 - field.y0) / withField.pixelRatio < kTarget - 0.5) fail('the cheat field is smaller than a thumb');
     const fx = (field.x0 + field.x1) / 2 / withField.pixelRatio, fy = (field.y0 + field.y1) / 2 / withField.pixelRatio;
     if ((await page.eval("!!document.activeElement && document.activeElement.tagName === 'INPUT'"))) fail('an input is focused before any tap on a field');
     await page.tap(fx, fy);
