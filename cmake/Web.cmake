@@ -54,11 +54,11 @@ set(QUADRANT_WEB_FONT_DIR /fonts)
 set(QUADRANT_WEB_LINK_OPTIONS
     -sMIN_WEBGL_VERSION=2 -sMAX_WEBGL_VERSION=2 -sALLOW_MEMORY_GROWTH=1 -sFORCE_FILESYSTEM=1
     -lidbfs.js -sMINIFY_HTML=0 -sENVIRONMENT=web
-    "-sEXPORTED_FUNCTIONS=_main,_quadrant_status,_quadrant_test_set_high_score,_quadrant_copy_again"
-    "-sEXPORTED_RUNTIME_METHODS=UTF8ToString"
+    "-sEXPORTED_FUNCTIONS=_main,_quadrant_status,_quadrant_test_set_high_score,_quadrant_copy_again,_quadrant_keyboard_buffer,_quadrant_keyboard_changed,_quadrant_keyboard_submitted,_quadrant_keyboard_closed"
+    "-sEXPORTED_RUNTIME_METHODS=UTF8ToString,stringToUTF8,lengthBytesUTF8"
     "@${PROJECT_SOURCE_DIR}/web/library-funcs.rsp"
     --shell-file ${PROJECT_SOURCE_DIR}/web/shell.html
-    --pre-js ${PROJECT_SOURCE_DIR}/web/pre.js
+    "SHELL:--pre-js ${PROJECT_SOURCE_DIR}/web/page.js" "SHELL:--pre-js ${PROJECT_SOURCE_DIR}/web/pre.js"
     --preload-file ${QUADRANT_WEB_FONT}@${QUADRANT_WEB_FONT_DIR}/DejaVuSans.ttf)
 # Unit tests run under node: one synchronous start, no page.
 set(QUADRANT_WEB_TEST_LINK_OPTIONS -sWASM_ASYNC_COMPILATION=0 -sMIN_WEBGL_VERSION=2 -sMAX_WEBGL_VERSION=2 -sALLOW_MEMORY_GROWTH=1 -sENVIRONMENT=node

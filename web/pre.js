@@ -1,13 +1,8 @@
-// The page's side of the browser build: the command line from the address's query ("?--frame-time"),
-// the saves kept in IndexedDB (loaded before the game's first read), full screen and sound on the
-// first touch, and the canvas following the window.
+// The page's side of the browser build: the saves kept in IndexedDB (loaded before the game's first
+// read) and the console; the rest of the page (the address's query, messages, full screen, the
+// phone's keyboard) is web/page.js.
 var Module = typeof Module !== 'undefined' ? Module : {};
 Module.canvas = document.getElementById('canvas');
-Module.arguments = (function () {
-  var query = window.location.search.substring(1);
-  if (!query) return [];
-  return query.split('&').map(decodeURIComponent).join(' ').split(' ').filter(function (a) { return a.length; });
-})();
 Module.print = function (text) { console.log(text); };
 Module.printErr = function (text) { console.warn(text); };
 Module.setStatus = function (text) {
@@ -33,16 +28,5 @@ Module.preRun.push(function () {
   window.addEventListener('pagehide', keep);
   document.addEventListener('visibilitychange', function () { if (document.hidden) keep(); });
 })();
-(function () {
-  function firstTouch() {
-    // On a phone or tablet a first touch asks for the whole screen, as a phone's game has it; the
-    // browser may say no. The page goes full screen, not the canvas, so the canvas keeps its touch
-    // rules.
-    var page = document.documentElement;
-    if (page.requestFullscreen && !document.fullscreenElement && /Android|iPhone|iPad|Mobile/i.test(navigator.userAgent)) {
-      page.requestFullscreen({ navigationUI: 'hide' }).catch(function () {});
-    }
-    window.removeEventListener('touchend', firstTouch);
-  }
-  window.addEventListener('touchend', firstTouch);
-})();
+// The command line, the page's word at the end, full screen, the phone's keyboard: web/page.js.
+QuadrantPage.install(Module);

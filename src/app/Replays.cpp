@@ -61,6 +61,12 @@ Match* FindMatch() {
     return hud ? hud->GetComponent<Match>() : nullptr;
 }
 
+// A battle is kept in the replays' list when it lasted kShortestKept seconds of game time or was
+// decided before that; --record FILE receives every battle whatever its length.
+bool KeptInTheList(const Replay::Header& h) {
+    return h.duration >= kShortestKept || h.outcome != Replay::Outcome::None;
+}
+
 bool UnderOverlay(const GameObject* o) {
     for (; o; o = o->Parent()) {
         if (o->Name() == ReplayControl::kOverlayName) return true;
@@ -221,7 +227,12 @@ struct ReplayDirector::Impl {
         std::string file = recorder.Encode(h);
         if (file.empty()) return;
         std::string error;
-        if (ReplayLibrary::Save(&libraryPath, header.date, file, &error)) {
+        if (!KeptInTheList(h)) {
+            // Too short to be worth a row (a battle left at once): none, and none kept from an
+            // earlier write of it (the app lost focus in its first seconds).
+            if (!libraryPath.empty()) DataFolder::RemoveFile(libraryPath);
+            libraryPath.clear();
+        } else if (ReplayLibrary::Save(&libraryPath, header.date, file, &error)) {
             lastLibraryError.clear();
         } else if (error != lastLibraryError) {
             Log::Warning("could not keep the replay: " + error);

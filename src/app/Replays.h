@@ -5,7 +5,8 @@
 // its first frame found it, then per frame the frame time, the input state the battle read and the
 // controls the player operated. Frames collect in memory; the file is written (atomically, to the
 // data folder's replays, and to --record FILE) when the match ends, when the battle is left, when
-// the app loses focus and when the run ends.
+// the app loses focus and when the run ends; a battle left within kShortestKept seconds, undecided,
+// gets no place in the data folder's list.
 //
 // Playback: the replay's scene is built again from the same generator, settings (in a sandbox:
 // nothing is stored) and clock, and every frame is stepped with its recorded time, input and
@@ -20,6 +21,10 @@
 #include <string>
 
 namespace qd {
+
+/// Seconds of game time below which a battle that was not decided (left at once, or the run ended)
+/// keeps no replay in the data folder's list.
+inline constexpr double kShortestKept = 3.0;
 
 class ReplayDirector {
   public:

@@ -212,13 +212,20 @@ void BuildMainPanel(GameObject* root, MainMenu& menu) {
     Label(At("OrbitalPlatformText", p, {-250, -200}, {440, 30}), "Capital ships round a station in orbit",
           20.0f, UiLabel::Align::Center, kDimText);
 
-    Button(p, "SettingsButton", "Settings", {270, 60}, {340, 64},
-           Call(&menu, &MainMenu::SettingsMenuBtnClick));
-    Button(p, "ReplaysButton", "Replays", {270, -5}, {340, 64}, Call(&menu, &MainMenu::ReplaysMenuClick));
-    Button(p, "GamepadButton", "Gamepad", {270, -70}, {340, 64}, Call(&menu, &MainMenu::GamepadMenuClick));
-    Button(p, "CheatsButton", "Cheats", {270, -135}, {340, 64}, Call(&menu, &MainMenu::EnableCheatMenu));
-    Button(p, "ExitButton", "Exit", {270, -200}, {340, 64}, Call(&menu, &MainMenu::ExitButtonClick),
-           kExitColor);
+    // By touch the five go in two columns of taller buttons, each a thumb's target (44 CSS px and
+    // more on a phone, where the whole menu is drawn at little more than half its size).
+    const bool touch = !Input::MousePresent();
+    const Vec2 half = touch ? Vec2(164, 84) : Vec2(340, 64);
+    auto place = [touch](int row, int column) {
+        return touch ? Vec2(column == 0 ? 185.0f : 355.0f, 45.0f - 100.0f * static_cast<float>(row / 2))
+                     : Vec2(270.0f, 60.0f - 65.0f * static_cast<float>(row));
+    };
+    Button(p, "SettingsButton", "Settings", place(0, 0), half, Call(&menu, &MainMenu::SettingsMenuBtnClick));
+    Button(p, "ReplaysButton", "Replays", place(1, 1), half, Call(&menu, &MainMenu::ReplaysMenuClick));
+    Button(p, "GamepadButton", "Gamepad", place(2, 0), half, Call(&menu, &MainMenu::GamepadMenuClick));
+    Button(p, "CheatsButton", "Cheats", place(3, 1), half, Call(&menu, &MainMenu::EnableCheatMenu));
+    Button(p, "ExitButton", "Exit", touch ? Vec2(270, -155) : place(4, 0), touch ? Vec2(334, 84) : half,
+           Call(&menu, &MainMenu::ExitButtonClick), kExitColor);
 }
 
 // --- replays ---------------------------------------------------------------------------------------------
@@ -406,18 +413,21 @@ void BuildGamepadPanel(GameObject* root, MainMenu& menu, ConfigureControls& cont
 
 void BuildCheatPanel(GameObject* root, MainMenu& menu) {
     // The phrase's row, and under it a line that says what the last phrase did.
-    GameObject* p = UiNode("CheatPanel", root, {0.5f, 0.0f}, {0.5f, 0.0f}, {0, 8}, {kFrameSize.x, 124});
+    // By touch the row is a thumb's height (44 CSS px and more on a phone).
+    const float tall = Input::MousePresent() ? 64.0f : 80.0f;
+    GameObject* p = UiNode("CheatPanel", root, {0.5f, 0.0f}, {0.5f, 0.0f},
+                           {0, Input::MousePresent() ? 8.0f : 0.0f}, {kFrameSize.x, 60.0f + tall});
     p->AddComponent<UiPanel>();
     menu.cheatMenu = p;
-    constexpr float kRow = 20.0f;
+    const float kRow = tall * 0.5f - 12.0f;
     Label(At("CheatLabel", p, {-410, kRow}, {180, 64}), "Cheat code", 26.0f, UiLabel::Align::Left);
-    auto& input = At("CheatInput", p, {-90, kRow}, {420, 64})->AddComponent<UiInputField>();
+    auto& input = At("CheatInput", p, {-90, kRow}, {420, tall})->AddComponent<UiInputField>();
     input.placeholder = "Type a phrase";
     input.fontSize = 28.0f;
     input.onSubmit = Call(&menu, &MainMenu::EnterCheat);
     menu.cheatInput = &input;
-    Button(p, "EnterCheatButton", "Enter", {210, kRow}, {150, 64}, Call(&menu, &MainMenu::EnterCheat));
-    Button(p, "ClearCheatsButton", "Clear cheats", {405, kRow}, {210, 64},
+    Button(p, "EnterCheatButton", "Enter", {210, kRow}, {150, tall}, Call(&menu, &MainMenu::EnterCheat));
+    Button(p, "ClearCheatsButton", "Clear cheats", {405, kRow}, {210, tall},
            Call(&menu, &MainMenu::ClearCheats), kExitColor, 26.0f);
     menu.cheatMessage = &Label(At("CheatMessage", p, {0, -41}, {kFrameSize.x - 40.0f, 30}), "", 22.0f,
                                UiLabel::Align::Center, kTitleColor);

@@ -165,9 +165,10 @@ GameObject* BuildHud() {
 
     ui.gamepadIcon = BuildGamepadIcon(hud);
 
-    // An on-screen pause button, top right, big enough for a thumb. It does nothing while the pause
-    // panel is up, so the end screen cannot be turned into a pause that resumes a finished match.
-    GameObject* pauseBtn = UiNode("PauseButton", hud, {1, 1}, {1, 1}, {-kEdge, -kEdge}, {72, 72});
+    // An on-screen pause button, top right, big enough for a thumb (44 CSS px on a phone's page). It
+    // does nothing while the pause panel is up, so the end screen cannot be turned into a pause that
+    // resumes a finished match.
+    GameObject* pauseBtn = UiNode("PauseButton", hud, {1, 1}, {1, 1}, {-kEdge, -kEdge}, {80, 80});
     auto& pb = pauseBtn->AddComponent<UiButton>();
     pb.label = "II";
     pb.fontSize = 32.0f;

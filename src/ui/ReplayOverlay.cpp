@@ -11,6 +11,7 @@
 #include "platform/input/Input.h"
 #include "platform/replay/ReplayControl.h"
 #include "sound/Sounds.h"
+#include "ui/UserInterface.h"
 #include "world/Match.h"
 #include "world/Vocabulary.h"
 
@@ -70,6 +71,7 @@ void ReplayOverlay::ViewFrame() {
         if (b->label != label) b->label = label;
     }
     ShowChoices();
+    if (p.finished && !endShown_) ShowEnd();
 
     // The chase camera has moved the camera whenever the battle stepped: that is its own place.
     World& world = World::Get();
@@ -145,6 +147,18 @@ void ReplayOverlay::CameraClick() {
     ShowChoices();
 }
 
+void ReplayOverlay::ShowEnd() {
+    endShown_ = true;
+    // The battle's own panel (the recorded pause, or the match's end) is the battle's, not the
+    // viewer's: its buttons would do nothing, so the replay's end shows in its place.
+    if (GameObject* hud = World::Get().FindWithTag(Tags::UserInterface)) {
+        if (const UserInterface* ui = hud->GetComponent<UserInterface>()) {
+            if (GameObject* panel = ui->pauseMenu.Get()) panel->SetActive(false);
+        }
+    }
+    if (GameObject* panel = endPanel.Get()) panel->SetActive(true);
+}
+
 void ReplayOverlay::ShowChoices() {
     const ReplayControl::Playback& p = ReplayControl::State();
     for (int i = 0; i < 4; ++i) {
@@ -166,15 +180,16 @@ void BuildReplayOverlay() {
     const float room = std::max(screenWidth - reach - 2.0f * kMargin, 1.0f);
     const float k = std::min(1.0f, room / kBarWidth);
     const float centre = reach > 0.0f ? kMargin + room * 0.5f - screenWidth * 0.5f : 0.0f;
+    const float row = Input::MousePresent() ? 64.0f : 80.0f;  // by touch, a thumb's target on a phone
     GameObject* bar = UiNode(ReplayControl::kOverlayName, nullptr, {0.5f, 0.0f}, {0.5f, 0.0f},
-                             {centre, 112 * k}, {kBarWidth * k, 80 * k});
+                             {centre, 112 * k}, {kBarWidth * k, (row + 16.0f) * k});
     bar->AddComponent<UiPanel>();
     auto& overlay = bar->AddComponent<ReplayOverlay>();
     Ref<ReplayOverlay> ref(&overlay);
 
     auto button = [&](const char* name, const char* label, float x, float width, Vec4 color,
                       std::function<void()> onClick) -> UiButton& {
-        GameObject* o = UiNode(name, bar, {0.0f, 0.5f}, {0.0f, 0.5f}, {x * k, 0}, {width * k, 64 * k});
+        GameObject* o = UiNode(name, bar, {0.0f, 0.5f}, {0.0f, 0.5f}, {x * k, 0}, {width * k, row * k});
         auto& b = o->AddComponent<UiButton>();
         b.label = label;
         b.fontSize = 26.0f * k;
@@ -191,7 +206,7 @@ void BuildReplayOverlay() {
         };
     };
 
-    GameObject* time = UiNode("TimeText", bar, {0.0f, 0.5f}, {0.0f, 0.5f}, {18 * k, 0}, {200 * k, 64 * k});
+    GameObject* time = UiNode("TimeText", bar, {0.0f, 0.5f}, {0.0f, 0.5f}, {18 * k, 0}, {200 * k, row * k});
     auto& label = time->AddComponent<UiLabel>();
     label.text = "REPLAY";
     label.fontSize = 24.0f * k;
@@ -216,6 +231,34 @@ void BuildReplayOverlay() {
     button("AgainButton", "Again", x, 104, kOtherColor, [] { ReplayControl::RequestRestart(); });
     x += 112.0f;
     button("MenuButton", "Menu", x, 96, kLeaveColor, [] { ReplayControl::RequestLeave(); });
+
+    // The replay's end: in the room above the bar, hidden until every frame has played. Its root
+    // carries the overlay's name, so its buttons answer the viewer as the bar's do.
+    GameObject* end =
+        UiNode(ReplayControl::kOverlayName, nullptr, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 70}, {560, 230});
+    end->AddComponent<UiPanel>();
+    auto& endTitle = UiNode("ReplayEndText", end, {0.5f, 1.0f}, {0.5f, 1.0f}, {0, -22}, {520, 60})
+                         ->AddComponent<UiLabel>();
+    endTitle.text = "Replay finished";
+    endTitle.fontSize = 38.0f;
+    endTitle.align = UiLabel::Align::Center;
+    endTitle.color = kBarTitle;
+    auto endButton = [&](const char* name, const char* text, float at, Vec4 color,
+                         std::function<void()> onClick) {
+        GameObject* o = UiNode(name, end, {0.5f, 0.0f}, {0.5f, 0.0f}, {at, 28}, {220, 84});
+        auto& b = o->AddComponent<UiButton>();
+        b.label = text;
+        b.fontSize = 30.0f;
+        b.color = color;
+        b.onClick = [onClick = std::move(onClick)] {
+            Sounds::Play(Sounds::Sound::Click, 0.6f);
+            onClick();
+        };
+    };
+    endButton("EndAgainButton", "Again", -120, kButtonColor, [] { ReplayControl::RequestRestart(); });
+    endButton("EndMenuButton", "Menu", 120, kLeaveColor, [] { ReplayControl::RequestLeave(); });
+    end->SetActive(false);
+    overlay.endPanel = end->Ref();
 
     ReplayControl::SetViewHook([ref] {
         if (ReplayOverlay* o = ref.Get()) o->ViewFrame();

@@ -1,6 +1,8 @@
 // The controls over a battle being played back: the time into it, pause and play, the speeds
 // ×0.5 / ×1 / ×2 / ×4, the camera (the ship's chase camera, or one that orbits the ship), from the
 // start again, and back to the main menu. A bar along the foot of the screen, above the health bar.
+// Once every frame has played, the replay's own end ("Replay finished", Again, Menu) takes the place
+// of the panel the battle itself showed last (its pause or end panel, whose buttons do nothing here).
 //
 // Only these controls answer the viewer while a replay plays; the battle's own HUD shows what the
 // player saw and did. It never touches the battle: it reads the playback state, sets the viewer's
@@ -23,6 +25,7 @@ class ReplayOverlay : public Component {
     Ref<UiButton> pauseButton;
     Ref<UiButton> speedButtons[4];
     Ref<UiButton> cameraButton;
+    ObjectRef endPanel;  // the replay's own end, over the battle once every frame has played
 
     // --- the orbiting camera ---------------------------------------------------------------------------
     float orbitDistance = 42.0f;  // from the ship
@@ -45,11 +48,13 @@ class ReplayOverlay : public Component {
 
   private:
     void ShowChoices();
+    void ShowEnd();
     void Orbit(float realDt);
     void RestoreChase();
 
     ObjectRef ship_;
     bool shipSearched_ = false;
+    bool endShown_ = false;
     Vec3 shipPosition_{0.0f};
     float angle_ = 0.0f;
     bool overridden_ = false;  // the camera stands where the orbit put it

@@ -21,11 +21,13 @@
 #include "RunGame.h"
 #include "TestSupport.h"
 #include "app/App.h"
+#include "app/Replays.h"
 #include "platform/core/Screen.h"
 #include "platform/gui/Ui.h"
 #include "platform/replay/ReplayControl.h"
 #include "platform/replay/ReplayFile.h"
 #include "platform/replay/ReplayLibrary.h"
+#include "ui/UserInterface.h"
 #include "world/Match.h"
 #include "world/Vocabulary.h"
 
@@ -580,13 +582,32 @@ TEST(Watching, TheEndScreensWatchReplayPlaysTheBattleJustFoughtAndEndsThere) {
     TempDir dir;
     Clicker clicks;
     clicks.On(70, [] { return Live("WatchReplayButton"); });
+    clicks.On(200, [] { return Live("EndAgainButton"); });
     uint32_t recordedFrames = 0;
-    bool finished = false, overlay = false;
+    bool finished = false, overlay = false, battlePanelAtEnd = true, endShown = false, again = false;
     const std::string summary = InProcessRun::Run(
         {"--offscreen", "--width", "960", "--height", "540", "--scene", "MainGame", "--seed", "6", "--frames",
-         "200", "--autopilot", "--data-dir", dir.File("player"), "--frame-times", kUnevenFrames},
+         "215", "--autopilot", "--data-dir", dir.File("player"), "--frame-times", kUnevenFrames},
         [&](uint64_t f) {
             clicks.Drive(f);
+            if (f == 196) {
+                // The replay's own end, in place of the battle's end panel (whose buttons would do
+                // nothing), above the bar and clear of it.
+                const GameObject* hud = World::Get().FindWithTag(Tags::UserInterface);
+                const GameObject* panel = hud ? hud->GetComponent<UserInterface>()->pauseMenu.Get() : nullptr;
+                battlePanelAtEnd = panel && panel->ActiveInHierarchy();
+                GameObject* end = Live("EndAgainButton");
+                endShown = end && Live("EndMenuButton") && !Live("ResumeButton");
+                if (end) {
+                    const UiRect::Box a = end->Parent()->GetComponent<UiRect>()->ScreenBox();
+                    const UiRect::Box bar = Live("TimeText")->Parent()->GetComponent<UiRect>()->ScreenBox();
+                    EXPECT_GT(a.y, bar.y + bar.height) << "the end panel sits above the bar";
+                }
+            }
+            if (f == 212) {
+                const ReplayControl::Playback& p = ReplayControl::State();
+                again = p.active && !p.finished && p.frame > 0 && p.frame < 20 && !Live("EndAgainButton");
+            }
             if (f == 60) {
                 // The match ends here (as a last enemy falling would end it): the end
                 // screen is up.
@@ -604,8 +625,32 @@ TEST(Watching, TheEndScreensWatchReplayPlaysTheBattleJustFoughtAndEndsThere) {
     EXPECT_GE(recordedFrames, 71u);
     EXPECT_LE(recordedFrames, 73u);
     EXPECT_TRUE(finished);
+    EXPECT_FALSE(battlePanelAtEnd);
+    EXPECT_TRUE(endShown);
+    EXPECT_TRUE(again) << "the end's Again plays the replay from its start";
     EXPECT_NE(summary.find("scene=MainGame"), std::string::npos) << summary;
     EXPECT_EQ(DataFolder::ListFiles(dir.File("player/replays")).size(), 1u);
+}
+
+// A battle left (or a run ended) within its first kShortestKept seconds, undecided, keeps no place in
+// the replays' list; --record still
+// receives it. A battle just past that is kept.
+TEST(Replay, ABattleOfAFewSecondsKeepsNoReplayInTheList) {
+    struct Case {
+        int frames;
+        size_t kept;
+    };
+    const int past = static_cast<int>(kShortestKept / 0.02) + 10;
+    for (const Case c : {Case{10, 0}, Case{past - 20, 0}, Case{past, 1}}) {
+        const TempDir dir;
+        const RunResult r =
+            RunGame("--headless --autopilot --scene MainGame --seed 2 --fixed-dt 0.02 --frames " +
+                    std::to_string(c.frames) + " --record " + dir.File("battle.qdr") + " --data-dir " +
+                    dir.File("player"));
+        ASSERT_EQ(r.status, 0) << r.out;
+        EXPECT_EQ(DataFolder::ListFiles(dir.File("player/replays")).size(), c.kept) << c.frames << " frames";
+        EXPECT_FALSE(ReadFile(dir.File("battle.qdr")).empty()) << c.frames << " frames";
+    }
 }
 
 TEST(Watching, TheReplaysPanelListsAReplayOutOfRangeAsDamagedSayingWhy) {

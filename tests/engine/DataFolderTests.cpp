@@ -22,7 +22,8 @@
 namespace qd::test {
 namespace {
 
-constexpr const char* kBattle = "--headless --autopilot --scene MainGame --frames 20 --fixed-dt 0.02";
+// Past the shortest battle the replays' list keeps (kShortestKept, 3 s).
+constexpr const char* kBattle = "--headless --autopilot --scene MainGame --frames 160 --fixed-dt 0.02";
 
 std::vector<std::string> Names(const std::string& folder) {
     std::vector<std::string> names;

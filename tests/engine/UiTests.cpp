@@ -9,6 +9,7 @@
 #include <cmath>
 
 #include "OffscreenSupport.h"
+#include "platform/gui/PageKeyboard.h"
 #include "platform/gui/Ui.h"
 #include "scenes/Scenes.h"
 #include "ui/MainMenu.h"
@@ -290,6 +291,51 @@ TEST_F(UiOperateTest, TypingIntoFieldSetsText) {
     EXPECT_EQ(Input::GetAxis("Horizontal"), 0.0f);
     PushKey(false, SDL_SCANCODE_D);
     Frame();
+}
+
+// On a phone's page the field is typed into through the page's own input: a tap opens it on the
+// field (the GUI itself does not start editing, so SDL's text input stays out of it), the page's text
+// reaches the field as typing does, Enter submits, and the input closes when the field goes away.
+TEST_F(UiOperateTest, PageKeyboardEditsTheTappedField) {
+    PageKeyboard::SetInUse(true);
+    auto& f = Place<UiInputField>("Cheat", Vec2(100, 300), Vec2(500, 60));
+    auto& other = Place<UiInputField>("Other", Vec2(100, 100), Vec2(500, 60));
+    std::vector<std::string> seen;
+    int submits = 0;
+    f.onValueChanged = [&] { seen.push_back(f.Text()); };
+    f.onSubmit = [&] { ++submits; };
+    Frame();
+    EXPECT_EQ(PageKeyboard::Editing(), nullptr);
+    PageKeyboard::PageChanged("ignored");  // no field open: nothing to hand over
+    Frame();
+    EXPECT_TRUE(seen.empty());
+    const SDL_Point p = PointIn(f);
+    Click(p.x, p.y);
+    Frame();
+    EXPECT_EQ(PageKeyboard::Editing(), &f.Object());
+    EXPECT_FALSE(ImGui::GetIO().WantTextInput);
+    PageKeyboard::PageChanged("Ab c");
+    Frame();
+    EXPECT_EQ(f.Text(), "Ab c");
+    ASSERT_EQ(seen.size(), 1u);
+    EXPECT_EQ(other.Text(), "");
+    PageKeyboard::PageChanged("Ab cd");
+    PageKeyboard::PageSubmitted();
+    PageKeyboard::PageClosed();  // Enter closes the page's input at once
+    Frame();
+    EXPECT_EQ(f.Text(), "Ab cd");
+    EXPECT_EQ(submits, 1);
+    EXPECT_EQ(PageKeyboard::Editing(), nullptr);
+    // Opened again, then the field is hidden: the input closes.
+    Click(p.x, p.y);
+    Frame();
+    EXPECT_EQ(PageKeyboard::Editing(), &f.Object());
+    f.Object().SetActive(false);
+    Frame();
+    EXPECT_EQ(PageKeyboard::Editing(), nullptr);
+    PageKeyboard::PageSubmitted();
+    Frame();
+    EXPECT_EQ(submits, 1);
 }
 
 TEST_F(UiOperateTest, GamepadMovesBetweenButtonsAndPresses) {

@@ -15,6 +15,7 @@
 #include "platform/core/Screen.h"
 #include "platform/gui/Gui.h"
 #include "platform/gui/GuiBackend.h"
+#include "platform/gui/PageKeyboard.h"
 #include "platform/gui/Ui.h"
 #include "platform/physics/Physics.h"
 #include "platform/render/Render.h"
@@ -56,6 +57,7 @@ const Part kParts[] = {
          GuiBackend::SdlInput::HandleEvent(e, 640, 360);
      }},
     {"UiState", [](const TempDir&) { GuiBackend::WriteFireButton(true); }},
+    {"PageKeyboard", [](const TempDir&) { PageKeyboard::SetInUse(true); }},
     {"UiShared", [](const TempDir&) { SetButtonClickSound(3, 0.5f); }},
     {"Gui",
      [](const TempDir&) { Gui::DrawTriangle(Vec2(0.0f), Vec2(1.0f, 0.0f), Vec2(0.0f, 1.0f), Vec4(1.0f)); }},

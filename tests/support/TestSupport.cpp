@@ -13,6 +13,7 @@
 #include "platform/core/Screen.h"
 #include "platform/gui/Gui.h"
 #include "platform/gui/GuiBackend.h"
+#include "platform/gui/PageKeyboard.h"
 #include "platform/gui/Ui.h"
 #include "platform/physics/Physics.h"
 #include "platform/render/RenderLists.h"
@@ -34,6 +35,7 @@ void ResetAllState() {
     Input::Reset();
     GuiBackend::SdlInput::Reset();
     GuiBackend::ResetUiState();
+    PageKeyboard::Reset();
     ResetUiShared();
     Gui::BeginPass();
     Audio::Reset();
@@ -76,6 +78,7 @@ std::string StateLeftBehind() {
         {"Input", Input::AtStart()},
         {"SdlInput", GuiBackend::SdlInput::AtStart()},
         {"UiState", GuiBackend::UiStateAtStart()},
+        {"PageKeyboard", PageKeyboard::AtStart()},
         {"UiShared", UiSharedAtStart()},
         {"Gui", Gui::Draws().empty() && Gui::Triangles().empty()},
         {"Audio", Audio::AtStart()},

@@ -36,30 +36,46 @@ const server = await serveSite(webDir, 0);
 const origin = `http://127.0.0.1:${server.address().port}`;
 
 // --- Chromium over the pipe --------------------------------------------------------------------------
+// One profile for the whole run; the browser is killed and started again on it to see what a killed
+// browser kept.
 const profile = mkdtempSync(join(tmpdir(), 'quadrant-chromium-'));
-const chrome = spawn('/usr/bin/chromium', [
-  '--headless=new', '--no-sandbox', '--use-gl=angle', '--use-angle=swiftshader', '--enable-unsafe-swiftshader',
-  '--remote-debugging-pipe', '--no-first-run', '--no-default-browser-check', '--mute-audio',
-  '--autoplay-policy=no-user-gesture-required', `--user-data-dir=${profile}`, 'about:blank',
-], { stdio: ['ignore', 'ignore', 'pipe', 'pipe', 'pipe'] });
-const toChrome = chrome.stdio[3], fromChrome = chrome.stdio[4];
-let nextId = 1, buffered = Buffer.alloc(0);
+let chrome, toChrome;
+let nextId = 1;
 const waiting = new Map(), listeners = [];
-fromChrome.on('data', (chunk) => {
-  buffered = Buffer.concat([buffered, chunk]);
-  let end;
-  while ((end = buffered.indexOf(0)) >= 0) {
-    const message = JSON.parse(buffered.subarray(0, end).toString());
-    buffered = buffered.subarray(end + 1);
-    if (message.id && waiting.has(message.id)) {
-      const { resolve, reject } = waiting.get(message.id);
-      waiting.delete(message.id);
-      message.error ? reject(new Error(JSON.stringify(message.error))) : resolve(message.result);
-    } else if (message.method) {
-      for (const l of listeners) l(message);
+function launchChrome() {
+  chrome = spawn('/usr/bin/chromium', [
+    '--headless=new', '--no-sandbox', '--use-gl=angle', '--use-angle=swiftshader', '--enable-unsafe-swiftshader',
+    '--remote-debugging-pipe', '--no-first-run', '--no-default-browser-check', '--mute-audio',
+    '--autoplay-policy=no-user-gesture-required', `--user-data-dir=${profile}`, 'about:blank',
+  ], { stdio: ['ignore', 'ignore', 'pipe', 'pipe', 'pipe'] });
+  toChrome = chrome.stdio[3];
+  let buffered = Buffer.alloc(0);
+  chrome.stdio[4].on('data', (chunk) => {
+    buffered = Buffer.concat([buffered, chunk]);
+    let end;
+    while ((end = buffered.indexOf(0)) >= 0) {
+      const message = JSON.parse(buffered.subarray(0, end).toString());
+      buffered = buffered.subarray(end + 1);
+      if (message.id && waiting.has(message.id)) {
+        const { resolve, reject } = waiting.get(message.id);
+        waiting.delete(message.id);
+        message.error ? reject(new Error(JSON.stringify(message.error))) : resolve(message.result);
+      } else if (message.method) {
+        for (const l of listeners) l(message);
+      }
     }
-  }
-});
+  });
+}
+// Kills the browser at once (as a phone's system kills a page) and starts it again on the profile.
+async function relaunchChrome() {
+  const old = chrome;
+  const gone = new Promise((r) => old.once('exit', r));
+  old.kill('SIGKILL');
+  await gone;
+  waiting.clear();
+  launchChrome();
+}
+launchChrome();
 function send(method, params = {}, sessionId) {
   const id = nextId++;
   toChrome.write(JSON.stringify({ id, method, params, ...(sessionId ? { sessionId } : {}) }) + '\0');
@@ -67,10 +83,16 @@ function send(method, params = {}, sessionId) {
 }
 
 // --- one page ---------------------------------------------------------------------------------------
-async function openPage({ width, height, dpr, mobile }) {
+// The one warning the game's page causes and cannot help: SDL's browser audio plays through a
+// ScriptProcessorNode, which Chromium calls deprecated (the AudioWorklet that replaces it needs
+// threads, which this build does without). Any other console error or warning fails the test.
+const knownWarnings = [/ScriptProcessorNode is deprecated/];
+const phoneAgent = 'Mozilla/5.0 (Linux; Android 13; Pixel 7) AppleWebKit/537.36 (KHTML, like Gecko) ' +
+  'Chrome/120.0.0.0 Mobile Safari/537.36';
+async function openPage({ width, height, dpr, mobile, userAgent }) {
   const { targetId } = await send('Target.createTarget', { url: 'about:blank' });
   const { sessionId } = await send('Target.attachToTarget', { targetId, flatten: true });
-  const page = { sessionId, targetId, console: [], errors: [] };
+  const page = { sessionId, targetId, console: [], errors: [], known: [] };
   page.send = (method, params) => send(method, params, sessionId);
   listeners.push((m) => {
     if (m.sessionId !== sessionId) return;
@@ -80,14 +102,20 @@ async function openPage({ width, height, dpr, mobile }) {
       if (m.params.type === 'error' || m.params.type === 'warning') page.errors.push(text);
     } else if (m.method === 'Runtime.exceptionThrown') {
       page.errors.push(m.params.exceptionDetails.exception?.description || m.params.exceptionDetails.text);
-    } else if (m.method === 'Log.entryAdded' && m.params.entry.level === 'error') {
-      page.errors.push(m.params.entry.text + ' ' + (m.params.entry.url || ''));
+    } else if (m.method === 'Log.entryAdded' && ['error', 'warning'].includes(m.params.entry.level)) {
+      const text = m.params.entry.text + ' ' + (m.params.entry.url || '');
+      if (knownWarnings.some((w) => w.test(text))) page.known.push(text);
+      else page.errors.push(text);
     }
   });
   await page.send('Runtime.enable');
   await page.send('Log.enable');
   await page.send('Page.enable');
-  await page.send('Emulation.setDeviceMetricsOverride', { width, height, deviceScaleFactor: dpr, mobile });
+  if (userAgent) await page.send('Emulation.setUserAgentOverride', { userAgent, platform: 'Linux armv8l' });
+  await page.send('Emulation.setDeviceMetricsOverride', {
+    width, height, deviceScaleFactor: dpr, mobile,
+    ...(mobile ? { screenOrientation: width > height ? { type: 'landscapePrimary', angle: 90 } : { type: 'portraitPrimary', angle: 0 } } : {}),
+  });
   await page.send('Emulation.setTouchEmulationEnabled', { enabled: mobile, maxTouchPoints: mobile ? 5 : 1 });
   page.eval = async (expression) => {
     const r = await page.send('Runtime.evaluate', { expression, returnByValue: true, awaitPromise: true });
@@ -187,9 +215,31 @@ function colourCount(img) {
   return seen.size;
 }
 
+// Touch targets: every button at least this many CSS pixels each way.
+const kTarget = 44;
+function tooSmall(status, where) {
+  // (A tap area with nothing under it is drawn 0 × 0: there is nothing to tap.)
+  const small = (status.buttons || []).filter((b) => b.x1 > b.x0 && b.y1 > b.y0).filter((b) => (b.x1 - b.x0) / status.pixelRatio < kTarget - 0.5 ||
+                                                     (b.y1 - b.y0) / status.pixelRatio < kTarget - 0.5);
+  if (small.length) {
+    fail(`buttons of ${where} smaller than ${kTarget} CSS px: ` + small.map((b) =>
+      `${b.label || b.name} ${((b.x1 - b.x0) / status.pixelRatio).toFixed(0)}×${((b.y1 - b.y0) / status.pixelRatio).toFixed(0)}`).join(', '));
+  }
+}
+// Waits until an expression on the page is true.
+async function waitPage(page, what, expression, timeoutMs = 10000) {
+  const start = Date.now();
+  for (;;) {
+    if (await page.eval(expression).catch(() => false)) return;
+    if (Date.now() - start > timeoutMs) fail(`${what} (waited ${timeoutMs} ms; errors ${page.errors.join(' | ')})`);
+    await sleep(50);
+  }
+}
+const v0 = (v) => v;
+
 // --- the checks ---------------------------------------------------------------------------------------
 const viewports = [
-  { name: 'phone', width: 915, height: 412, dpr: 2.625, mobile: true },
+  { name: 'phone', width: 915, height: 412, dpr: 2.625, mobile: true, userAgent: phoneAgent },
   { name: 'desktop', width: 1280, height: 720, dpr: 1, mobile: false },
 ];
 const figures = {};
@@ -209,10 +259,15 @@ try {
     if (!menu.labels.includes('QUADRANT')) fail(`${v.name}: the menu's title is not shown (${menu.labels.join(', ')})`);
     ok(`${v.name}: the menu is drawn (${shot.width} × ${shot.height}), with its title`);
 
+    if (v.mobile) tooSmall(menu, 'the menu');
     const [bx, by] = await page.button('ASTEROID FIELD');
     await page.press(bx, by);
     await page.waitFor('a tap on ASTEROID FIELD starts the battle', (s) => s.scene === 'MainGame' && s.ship);
     ok(`${v.name}: the Asteroid Field started`);
+    if (v.mobile) {
+      await waitPage(page, 'a phone\'s first tap makes the page full screen', '!!document.fullscreenElement');
+      ok(`${v.name}: the first tap made the page full screen`);
+    }
     await sleep(500);
     const before = await page.status();
     if (v.mobile) {
@@ -246,6 +301,10 @@ try {
     if (!(after.ship.nextFire > before.ship.nextFire)) fail(`${v.name}: FIRE fired nothing`);
     ok(`${v.name}: the ship turned (cos ${turned.toFixed(4)}) and fired`);
     await page.screenshot(`${v.name}-battle.png`);
+    if (v.mobile) {
+      tooSmall(await page.status(), 'the battle');
+      ok(`${v.name}: every button of the menu and the battle is at least ${kTarget} CSS px each way`);
+    }
 
     if (v.mobile) {
       const [px, py] = await page.button('II');
@@ -259,6 +318,7 @@ try {
     await sleep(400);
     if ((await page.status()).time !== t0) fail(`${v.name}: game time ran on while paused`);
     ok(`${v.name}: paused, and game time stands still`);
+    if (v.mobile) tooSmall(paused, 'the pause panel');
     await page.screenshot(`${v.name}-paused.png`);
 
     // Frame time of the running battle, measured by the page over two seconds.
@@ -270,8 +330,145 @@ try {
     const f1 = await page.status();
     figures[`${v.name} battle frame (ms)`] = +(2000 / Math.max(1, f1.frames - f0.frames)).toFixed(2);
 
-    if (page.errors.length) fail(`${v.name}: console errors: ${page.errors.join(' | ')}`);
-    ok(`${v.name}: no console error or warning`);
+    if (v.mobile) {
+      // Full screen lost (a tab switch drops it): the next touch asks for it again.
+      await page.eval('document.exitFullscreen()');
+      await waitPage(page, 'full screen is left', '!document.fullscreenElement');
+      await page.tap(v.width / 2, v.height * 0.3);
+      await waitPage(page, 'the next touch after full screen was lost asks for it again', '!!document.fullscreenElement');
+      ok(`${v.name}: full screen lost, and asked for again by the next touch`);
+      // A touch the browser has made uncancellable (as it makes them in full screen, or while it
+      // scrolls) is passed over by the game, not cancelled: cancelling it is what logs "Ignored
+      // attempt to cancel a touchstart event with cancelable=false". (Chromium logs that only for
+      // the browser's own touches, and the protocol's are cancellable, so the test counts the
+      // attempts themselves, on touches made uncancellable.)
+      const attempts = await page.eval(`(() => {
+        let attempts = 0;
+        const cancel = Event.prototype.preventDefault;
+        Event.prototype.preventDefault = function () {
+          if (this instanceof TouchEvent && !this.cancelable) attempts++;
+          return cancel.call(this);
+        };
+        const canvas = document.getElementById('canvas');
+        const touch = new Touch({ identifier: 77, target: canvas, clientX: ${v.width / 2}, clientY: ${v.height * 0.3} });
+        for (const type of ['touchstart', 'touchend']) {
+          canvas.dispatchEvent(new TouchEvent(type, { bubbles: true, cancelable: false, view: window,
+            touches: type === 'touchstart' ? [touch] : [], targetTouches: type === 'touchstart' ? [touch] : [],
+            changedTouches: [touch] }));
+        }
+        Event.prototype.preventDefault = cancel;
+        return attempts;
+      })()`);
+      if (attempts) fail(`${v.name}: the game tried to cancel ${attempts} touch events that cannot be cancelled`);
+      ok(`${v.name}: touches that cannot be cancelled are passed over, not cancelled`);
+      await sleep(200);
+    }
+    if (page.errors.length) fail(`${v.name}: console errors or warnings: ${page.errors.join(' | ')}`);
+    ok(`${v.name}: no console error or warning` + (page.known.length ? ` (but the audio's known one: ${page.known.length}×)` : ''));
+    await page.close();
+  }
+
+  // A phone types into the cheat field: a tap on it focuses the page's own input (the phone's
+  // keyboard opens for it), what is typed reaches the field, Enter takes the phrase and closes the
+  // input, and a tap elsewhere closes it too.
+  {
+    const page = await openPage(viewports[0]);
+    await page.navigate('');
+    await page.waitFor('the menu', (s) => s.frames >= 2 && s.scene === 'MainMenu');
+    const [cx, cy] = await page.button('CheatsButton');
+    await page.tap(cx, cy);
+    const withField = await page.waitFor('the cheat panel shows its field', (s) => (s.fields || []).some((f) => f.name === 'CheatInput'));
+    const field = withField.fields.find((f) => f.name === 'CheatInput');
+    tooSmall(withField, 'the menu with its cheat panel');
+    if ((field.y1 - field.y0) / withField.pixelRatio < kTarget - 0.5) fail('the cheat field is smaller than a thumb');
+    const fx = (field.x0 + field.x1) / 2 / withField.pixelRatio, fy = (field.y0 + field.y1) / 2 / withField.pixelRatio;
+    if ((await page.eval("!!document.activeElement && document.activeElement.tagName === 'INPUT'"))) fail('an input is focused before any tap on a field');
+    await page.tap(fx, fy);
+    await page.waitFor('a tap on the cheat field opens the page\'s keyboard on it', (s) => s.keyboard && s.keyboard.field === 'CheatInput');
+    await waitPage(page, 'the page\'s input is focused (the phone\'s keyboard opens for it)', "document.activeElement && document.activeElement.id === 'quadrant-text'");
+    await page.send('Input.insertText', { text: 'Big Comet' });
+    await page.waitFor('the typed phrase reaches the field', (s) => s.keyboard && s.keyboard.text === 'Big Comet');
+    await page.screenshot('phone-keyboard.png');
+    await page.send('Input.dispatchKeyEvent', { type: 'keyDown', key: 'Enter', code: 'Enter', windowsVirtualKeyCode: 13 });
+    await page.send('Input.dispatchKeyEvent', { type: 'keyUp', key: 'Enter', code: 'Enter', windowsVirtualKeyCode: 13 });
+    await page.waitFor('Enter takes the phrase and closes the keyboard', (s) => !s.keyboard && s.labels.some((l) => /High Powered Weapons on/.test(l)));
+    if (await page.eval("document.activeElement && document.activeElement.id === 'quadrant-text'")) fail('the page\'s input stays focused after Enter');
+    await page.tap(fx, fy);
+    await page.waitFor('a second tap opens it again', (s) => s.keyboard && s.keyboard.field === 'CheatInput');
+    await page.tap(v0(viewports[0]).width * 0.5, 40);
+    await page.waitFor('a tap elsewhere closes it', (s) => !s.keyboard);
+    const [clx, cly] = await page.button('ClearCheatsButton');
+    await page.tap(clx, cly);
+    await page.waitFor('the cheats are cleared', (s) => s.labels.some((l) => /Cheats cleared/.test(l)));
+    if (page.errors.length) fail(`keyboard: console errors or warnings: ${page.errors.join(' | ')}`);
+    ok('phone: a tap on the cheat field opens the keyboard; typing, Enter and a tap elsewhere reach the game');
+    await page.close();
+  }
+
+  // The page's word: the game's end and every refused option leave a message and "Play again",
+  // never a black page; a malformed address is said so; a key with a space can be given.
+  {
+    const page = await openPage(viewports[0]);
+    const message = async (what) => {
+      await waitPage(page, what, "!!document.getElementById('quadrant-message')", 20000);
+      return JSON.parse(await page.eval(`JSON.stringify({
+        title: document.getElementById('quadrant-message-title').textContent,
+        text: (document.getElementById('quadrant-message-text') || {}).textContent || '',
+        again: (document.getElementById('quadrant-play-again') || {}).textContent || '',
+        elements: document.querySelectorAll('#quadrant-message *').length })`));
+    };
+    await page.navigate('--frames 20');
+    const ended = await message('the page speaks when the game has run its frames');
+    if (ended.again !== 'Play again') fail(`the end message has no "Play again" (${JSON.stringify(ended)})`);
+    await page.screenshot('phone-end-message.png');
+    await page.eval("document.getElementById('quadrant-play-again').click()");
+    await page.waitFor('"Play again" starts the game again', (s) => s.frames >= 2 && s.scene === 'MainMenu');
+    const [ex, ey] = await page.button('ExitButton');
+    await page.tap(ex, ey);
+    const exited = await message('the page speaks when the menu\'s Exit ends the game');
+    if (ended.title !== exited.title || exited.again !== 'Play again') fail(`Exit leaves ${JSON.stringify(exited)}`);
+    const refused = [
+      ['scene=Nope', /unknown option 'scene=Nope'/],
+      ['--scene&Nope', /unknown scene 'Nope'/],
+      ['--frames&-1', /--frames needs a positive whole number/],
+      ['--set&Volume=abc', /setting 'Volume' needs/],
+      ['--width&100', /--width needs a size in pixels/],
+      ['%E0%A4%A', /address could not be read/],
+      ['--scene&%3Cb%3Ebold%3C%2Fb%3E%3Cimg%20src%3Dx%3E', /unknown scene '<b>bold<\/b><img src=x>'/],
+    ];
+    for (const [query, says] of refused) {
+      await page.navigate(query);
+      const m = await message(`the page says why "?${query}" was refused`);
+      if (m.title !== 'Quadrant could not start' || !says.test(m.text) || m.again !== 'Play again')
+        fail(`"?${query}" is refused with ${JSON.stringify(m)}`);
+      if (m.elements !== 3) fail(`"?${query}": the message's text made elements of its own (${m.elements})`);
+    }
+    if (page.errors.some((e) => /URIError|Uncaught/.test(e))) fail(`a malformed address threw: ${page.errors.join(' | ')}`);
+    await page.eval("document.getElementById('quadrant-play-again').click()");
+    const fresh = await page.waitFor('"Play again" after a refusal starts from the plain address', (s) => s.frames >= 2);
+    if (fresh.scene !== 'MainMenu' || (await page.eval('location.search')) !== '') fail('"Play again" kept the refused address');
+    await page.navigate('--set&HUD%20scale=1.5&--scene MainGame');
+    const spaced = await page.waitFor('a key with a space is taken from the address', (s) => s.scene === 'MainGame' && s.frames >= 2);
+    if (await page.eval("!!document.getElementById('quadrant-message')")) fail('"--set&HUD%20scale=1.5" was refused');
+    ok(`the page says when the game ends and why options were refused (${refused.length} cases), with "Play again"; a key with a space is read (${spaced.scene})`);
+    await page.close();
+  }
+
+  // A phone held upright: a prompt to turn it, over a battle that pauses.
+  {
+    const upright = { ...viewports[0], width: 412, height: 915 };
+    const page = await openPage(upright);
+    await page.navigate('');
+    await page.waitFor('the menu upright', (s) => s.frames >= 5 && s.scene === 'MainMenu');
+    await waitPage(page, 'a phone held upright is asked to turn', "getComputedStyle(document.getElementById('quadrant-turn')).display === 'flex'");
+    await page.screenshot('phone-portrait-menu.png');
+    await page.navigate('--scene MainGame');
+    await page.waitFor('the battle behind the prompt pauses', (s) => s.scene === 'MainGame' && s.frames >= 5 && s.timeScale === 0, 20000);
+    await page.screenshot('phone-portrait-battle.png');
+    await page.send('Emulation.setDeviceMetricsOverride', { width: 915, height: 412, deviceScaleFactor: upright.dpr, mobile: true,
+      screenOrientation: { type: 'landscapePrimary', angle: 90 } });
+    await waitPage(page, 'turned sideways, the prompt goes', "getComputedStyle(document.getElementById('quadrant-turn')).display === 'none'");
+    ok('phone upright: a prompt to turn it, and the battle behind it paused');
     await page.close();
   }
 
@@ -289,6 +486,53 @@ try {
     if (s.highScore !== record) fail(`the high score ${record} saved before the reload reads ${s.highScore} after it`);
     ok(`a high score saved in one page load (${record}) is there after a reload`);
     await page.close();
+  }
+
+  // A settings change goes into IndexedDB by itself, not only with the data folder's next whole
+  // copy: with that copy held back, a browser killed once the change's own write is done keeps it.
+  // Then, as figures, how long the change's own write takes, beside the whole copy it waited for.
+  {
+    let page = await openPage(viewports[1]);
+    await page.navigate('');
+    await page.waitFor('the menu', (s) => s.frames >= 2 && s.scene === 'MainMenu');
+    await page.eval('FS.syncfs = function () {}, 0');  // the whole folder's copy never runs
+    const record = 10000 + Math.floor(Math.random() * 9000);
+    await page.eval(`Module._quadrant_test_set_high_score(${record})`);
+    for (let i = 0; i < 100 && (await page.eval('Module.quadrantFilesPending || 0')) > 0; i++) await sleep(20);
+    await relaunchChrome();
+    const reopened = async () => {
+      page = await openPage(viewports[1]);
+      await page.navigate('');
+      return page.waitFor('the menu after the browser was killed', (s) => s.frames >= 2 && s.scene === 'MainMenu');
+    };
+    const after = await reopened();
+    if (after.highScore !== record) fail(`a setting changed just before the browser was killed was lost (${record} reads ${after.highScore})`);
+    ok(`a setting changed (${record}) reached IndexedDB by itself, and a killed browser kept it`);
+    // How long a change takes to be in IndexedDB by its own write, and by the folder's whole copy
+    // (what it waited for before): the median of five changes, in milliseconds.
+    const own = [], whole = [];
+    for (let t = 0; t < 5; t++) {
+      const [a, b] = await page.eval(`new Promise((resolve) => {
+        const start = performance.now();
+        let mine = null, copy = null;
+        Module._quadrant_test_set_high_score(${30000 + t});
+        const poll = () => {
+          const now = performance.now();
+          if (mine === null && !(Module.quadrantFilesPending > 0)) mine = now - start;
+          if (copy === null && !(Module.quadrantCopiesPending > 0)) copy = now - start;
+          if (mine !== null && copy !== null) resolve([mine, copy]); else setTimeout(poll, 1);
+        };
+        poll();
+      })`);
+      own.push(a);
+      whole.push(b);
+      await sleep(100);
+    }
+    const median = (xs) => +xs.sort((x, y) => x - y)[2].toFixed(1);
+    figures['a settings change in IndexedDB by its own write (ms)'] = median(own);
+    figures['a settings change in IndexedDB by the folder\'s whole copy (ms)'] = median(whole);
+    await relaunchChrome();
+    if ((await reopened()).highScore !== 30004) fail('the last of five settings changes was lost by a browser killed once they were written');
   }
 
   // Download size.

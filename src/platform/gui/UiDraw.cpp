@@ -19,6 +19,7 @@
 
 #include "platform/core/Screen.h"
 #include "platform/gui/GuiBackend.h"
+#include "platform/gui/PageKeyboard.h"
 #include "platform/gui/Ui.h"
 #include "platform/input/Input.h"
 
@@ -354,8 +355,52 @@ void DrawToggle(ImDrawList* dl, UiToggle& toggle, const Box& b, float s) {
                   IM_COL32(255, 255, 255, 255), true, s);
 }
 
+// A field edited through the page's own input (PageKeyboard): drawn as the GUI draws a field, a tap
+// opens the page's input on it, and what the page sends is queued as typing would be.
+void DrawPageInputField(ImDrawList* dl, UiInputField& field, const Box& b, float s) {
+    ImGui::SetCursorScreenPos(b.min);
+    const bool tapped =
+        ImGui::InvisibleButton("##field", ImVec2(std::max(1.0f, b.Width()), std::max(1.0f, b.Height())));
+    const bool focused = NavHighlighted();
+    const PageKeyboard::FieldNews news =
+        PageKeyboard::DrawField(field.Object(), field.Text(), tapped, &pendingText);
+    const float r = 10.0f * s;
+    dl->AddRectFilled(b.min, b.max,
+                      ImGui::GetColorU32(news.editing ? ImVec4(0.09f, 0.15f, 0.24f, 1.0f)
+                                                      : ImVec4(0.03f, 0.05f, 0.09f, 0.92f)),
+                      r);
+    dl->AddRect(b.min, b.max, ImGui::GetColorU32(news.editing ? kAccent : ImVec4(0.35f, 0.55f, 0.85f, 0.75f)),
+                r, 0, std::max(1.0f, 1.5f * s));
+    const std::string& shown = news.changed ? pendingText : field.Text();
+    const float size = field.fontSize * s;
+    const Box text{ImVec2(b.min.x + 12.0f * s, b.min.y), ImVec2(b.max.x - 12.0f * s, b.max.y)};
+    if (shown.empty())
+        DrawTextBlock(dl, field.placeholder, size, text, UiLabel::Align::Left, UiLabel::VAlign::Middle,
+                      IM_COL32(140, 150, 170, 255), false, s);
+    else
+        DrawTextBlock(dl, shown, size, text, UiLabel::Align::Left, UiLabel::VAlign::Middle,
+                      IM_COL32(255, 255, 255, 255), false, s);
+    if (news.editing) {
+        // The caret after the text, where the phone's keyboard types.
+        ImFont* font = FontFor(size);
+        const float width =
+            shown.empty() ? 0.0f : font->CalcTextSizeA(size, text.Width(), 0.0f, shown.c_str()).x;
+        const float x = std::min(text.min.x + width + 2.0f * s, text.max.x);
+        const float mid = (b.min.y + b.max.y) * 0.5f;
+        dl->AddLine(ImVec2(x, mid - size * 0.55f), ImVec2(x, mid + size * 0.55f), ImGui::GetColorU32(kAccent),
+                    std::max(1.5f, 2.0f * s));
+    }
+    if (news.changed) Queue(Action::Text, field);
+    if (news.submitted) Queue(Action::Submit, field);
+    if (focused) FocusRing(dl, b, r, s);
+}
+
 void DrawInputField(ImDrawList* dl, UiInputField& field, const Box& b, float s) {
     hitRects.push_back(HitRect{b.min, b.max, field.Object().Ref(), false});
+    if (PageKeyboard::InUse()) {
+        DrawPageInputField(dl, field, b, s);
+        return;
+    }
     BeginWidgetStyle(field.fontSize * s, b, s);
     ImGui::SetCursorScreenPos(b.min);
     ImGui::SetNextItemWidth(b.Width());
@@ -575,6 +620,7 @@ void DrawUiControls() {
     WriteFireButton(fire);
     std::swap(heldLast, heldNow);
     std::swap(drawnRects, hitRects);
+    PageKeyboard::EndFrame();
     RunActions();
 }
 

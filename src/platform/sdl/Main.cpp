@@ -9,16 +9,28 @@
 #include <emscripten.h>
 
 namespace {
+// The page says in its own words that the game has ended or could not start (what the game printed
+// on standard error goes with it): a page left black would say nothing.
+EM_JS(void, TellPageJs, (int status, int refused), {
+    if (Module.quadrantEnded) Module.quadrantEnded(status, refused);
+});
+void TellPage(int status, bool refused) {
+    TellPageJs(status, refused ? 1 : 0);
+}
+
 void BrowserFrame() {
     if (qd::GameFrame()) return;
     emscripten_cancel_main_loop();
-    qd::GameFinish();
+    TellPage(qd::GameFinish(), false);
 }
 }  // namespace
 
 int main(int argc, char** argv) {
     int status = 0;
-    if (!qd::GameStart(argc, argv, &status)) return status;
+    if (!qd::GameStart(argc, argv, &status)) {
+        TellPage(status, true);
+        return status;
+    }
     emscripten_set_main_loop(BrowserFrame, 0, 0);  // every animation frame; main returns at once
     return 0;
 }

@@ -7,6 +7,7 @@
 #include "platform/core/Screen.h"
 #include "platform/core/World.h"
 #include "platform/gui/GuiBackend.h"
+#include "platform/gui/PageKeyboard.h"
 #include "platform/gui/Ui.h"
 #include "platform/input/Input.h"
 #include "platform/render/Renderer.h"
@@ -71,6 +72,20 @@ std::string Status() {
                       static_cast<double>(r.max.x), static_cast<double>(r.max.y));
         json += number;
     }
+    json += "],\"fields\":[";
+    first = true;
+    for (const GuiBackend::HitRect& r : GuiBackend::HitRects()) {
+        const GameObject* o = r.object.Get();
+        if (!o || !o->GetComponent<UiInputField>() || !o->ActiveInHierarchy()) continue;
+        if (!first) json += ',';
+        first = false;
+        json += "{\"name\":";
+        Events::AppendJsonString(&json, o->Name());
+        std::snprintf(number, sizeof number, ",\"x0\":%.1f,\"y0\":%.1f,\"x1\":%.1f,\"y1\":%.1f}",
+                      static_cast<double>(r.min.x), static_cast<double>(r.min.y),
+                      static_cast<double>(r.max.x), static_cast<double>(r.max.y));
+        json += number;
+    }
     json += "],\"labels\":[";
     first = true;
     for (GameObject* o : world.LiveObjects()) {
@@ -81,6 +96,16 @@ std::string Status() {
         Events::AppendJsonString(&json, l->Text());
     }
     json += ']';
+    if (const GameObject* field = PageKeyboard::Editing()) {
+        const UiInputField* f = field->GetComponent<UiInputField>();
+        json += ",\"keyboard\":{\"field\":";
+        Events::AppendJsonString(&json, field->Name());
+        json += ",\"text\":";
+        Events::AppendJsonString(&json, f ? f->Text() : std::string());
+        json += '}';
+    } else {
+        json += ",\"keyboard\":null";
+    }
     if (gameFields) gameFields(&json);
     json += '}';
     return json;

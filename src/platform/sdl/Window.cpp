@@ -40,6 +40,7 @@
 #include "platform/core/Screen.h"
 #include "platform/core/World.h"
 #include "platform/gui/GuiBackend.h"
+#include "platform/gui/PageKeyboard.h"
 #include "platform/input/Input.h"
 #include "platform/render/Renderer.h"
 #include "platform/sdl/Frontend.h"
@@ -246,6 +247,9 @@ class SdlFrontend final : public Frontend {
         rendererUp_ = true;
 
         GuiBackend::SdlInput::Open(options_.touch);
+#ifdef __EMSCRIPTEN__
+        PageKeyboard::SetInUse(options_.touch);  // a phone types into the page's own input
+#endif
         return true;
     }
 

@@ -204,8 +204,53 @@ void KeepLargerRecords(const ValueMap& file, ValueMap* changed) {
 
 #ifdef __EMSCRIPTEN__
 // In the browser the data folder is an in-memory file system mounted over IndexedDB: a written file
-// lasts once the copy into IndexedDB has finished. One copy runs at a time; a write during a copy
-// asks for one more when it ends.
+// lasts once it is in IndexedDB. The file just written (or removed) goes there at once, in a
+// transaction of its own started before control returns to the browser, so a page closed or killed
+// right after a settings change keeps it; the whole folder's copy (which first reads back every
+// entry, 30-150 ms) follows for anything else that changed. One copy runs at a time; a write during
+// a copy asks for one more when it ends.
+EM_JS(void, KeepFileInIndexedDb, (const char* pathText), {
+    var path = UTF8ToString(pathText);
+    var mount = '/libsdl';
+    if (!path || path.indexOf(mount + '/') != 0 || typeof IDBFS == 'undefined' || !IDBFS.dbs[mount]) return;
+    var entries = [];
+    try {
+        // The file's folders first (a folder missing from IndexedDB would leave the file unread).
+        var parts = path.substring(mount.length + 1).split('/');
+        for (var i = 1; i <= parts.length; i++) {
+            var p = mount + '/' + parts.slice(0, i).join('/');
+            var lookup = FS.analyzePath(p);
+            if (!lookup.exists) {
+                if (i == parts.length) entries.push({path : p, removed : true});
+                break;
+            }
+            IDBFS.loadLocalEntry(
+                p, function(err, entry) {
+                    if (err) throw err;
+                    entries.push({path : p, entry : entry});
+                });
+        }
+        var transaction = IDBFS.dbs[mount].transaction([IDBFS.DB_STORE_NAME], 'readwrite');
+        var store = transaction.objectStore(IDBFS.DB_STORE_NAME);
+        Module.quadrantFilesPending = (Module.quadrantFilesPending || 0) + 1;
+        transaction.oncomplete = function() {
+            Module.quadrantFilesPending--;
+        };
+        transaction.onerror = transaction.onabort = function(e) {
+            Module.quadrantFilesPending--;
+            console.warn('quadrant: could not keep ' + path + ' in IndexedDB: ' + (transaction.error || e));
+            if (e && e.preventDefault) e.preventDefault();
+        };
+        entries.forEach(function(e) {
+            if (e.removed)
+                store.delete(e.path);
+            else
+                store.put(e.entry, e.path);
+        });
+    } catch (e) {
+        console.warn('quadrant: could not keep ' + path + ' in IndexedDB: ' + e);
+    }
+});
 EM_JS(void, StartCopyToIndexedDb, (), {
     if (Module.quadrantCopying) {
         Module.quadrantCopyAgain = true;
@@ -227,13 +272,14 @@ EM_JS(void, StartCopyToIndexedDb, (), {
 extern "C" EMSCRIPTEN_KEEPALIVE void quadrant_copy_again() {
     StartCopyToIndexedDb();
 }
-void MakeLasting() {
+void MakeLasting(const std::string& path) {
+    if (!path.empty()) KeepFileInIndexedDb(path.c_str());
     StartCopyToIndexedDb();
 }
 // One thread, no background writer: a save is written into the file system at once.
 constexpr bool kWriterThread = false;
 #else
-void MakeLasting() {}  // written files are on disk once fsync'd
+void MakeLasting(const std::string&) {}  // written files are on disk once fsync'd
 constexpr bool kWriterThread = true;
 #endif
 
@@ -334,7 +380,7 @@ class Writer {
             for (auto& [key, value] : batch)
                 pending_.try_emplace(key, value);
         } else {
-            MakeLasting();
+            MakeLasting(path);
         }
         Report(ok, path, failure);
         lastOk_ = ok;
@@ -729,7 +775,7 @@ bool WriteAllText(const std::string& path, std::string_view text, std::string* e
         if (error) *error = std::strerror(errno);
         return false;
     }
-    MakeLasting();
+    MakeLasting(path);
     return true;
 }
 
@@ -760,7 +806,7 @@ std::vector<std::string> ListFiles(const std::string& folder) {
 
 bool RemoveFile(const std::string& path) {
     if (::unlink(path.c_str()) != 0 && errno != ENOENT) return false;
-    MakeLasting();
+    MakeLasting(path);
     return true;
 }
 
@@ -774,7 +820,7 @@ void RemoveTemporaries(const std::string& folder) {
             removed = ::unlink((folder + "/" + std::string(name)).c_str()) == 0 || removed;
     }
     ::closedir(dir);
-    if (removed) MakeLasting();
+    if (removed) MakeLasting("");  // the folder's copy drops them
 }
 
 }  // namespace DataFolder
