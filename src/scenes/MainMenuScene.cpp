@@ -2,8 +2,8 @@
 // circling it. The controller object carries MainMenu and ConfigureControls; every control is bound
 // to its handler here.
 //
-// Sections: building blocks | backdrop | main panel | settings | graphics | gamepad | cheats and
-// loading | the scene
+// Sections: building blocks | backdrop | main panel | settings | graphics | gamepad | keyboard and
+// mouse | cheats and loading | the scene
 //
 // Layout: reference pixels on a canvas of at least 1280 × 720 (the UI scale fits that canvas into
 // any window or landscape phone). Every panel shares one frame, centred a little above the middle,
@@ -15,6 +15,7 @@
 #include <string_view>
 
 #include "controls/ConfigureControls.h"
+#include "controls/ConfigureKeys.h"
 #include "platform/core/World.h"
 #include "platform/gui/Ui.h"
 #include "platform/render/Render.h"
@@ -215,7 +216,8 @@ void BuildMainPanel(GameObject* root, MainMenu& menu) {
     Button(p, "SettingsButton", "Settings", {270, 60}, {340, 64},
            Call(&menu, &MainMenu::SettingsMenuBtnClick));
     Button(p, "ReplaysButton", "Replays", {270, -5}, {340, 64}, Call(&menu, &MainMenu::ReplaysMenuClick));
-    Button(p, "GamepadButton", "Gamepad", {270, -70}, {340, 64}, Call(&menu, &MainMenu::GamepadMenuClick));
+    Button(p, "GamepadButton", "Gamepad", {185, -70}, {166, 64}, Call(&menu, &MainMenu::GamepadMenuClick));
+    Button(p, "KeysButton", "Keyboard", {355, -70}, {166, 64}, Call(&menu, &MainMenu::KeysMenuClick));
     Button(p, "CheatsButton", "Cheats", {270, -135}, {340, 64}, Call(&menu, &MainMenu::EnableCheatMenu));
     Button(p, "ExitButton", "Exit", {270, -200}, {340, 64}, Call(&menu, &MainMenu::ExitButtonClick),
            kExitColor);
@@ -330,7 +332,7 @@ void BuildGraphicsPanel(GameObject* root, MainMenu& menu) {
     menu.windowedToggle = &Toggle(mode, "WindowedToggle", "Windowed", {0, -60}, {400, kRowHeight},
                                   Call(&menu, &MainMenu::CheckBoxChanged));
 
-    Button(p, "BackButton", "Back", {0, -210}, {300, 68}, Call(&menu, &MainMenu::MainMenuBtnClick),
+    Button(p, "BackButton", "Back", {0, -210}, {300, 68}, Call(&menu, &MainMenu::GraphicsBackClick),
            kBackColor);
 }
 
@@ -402,6 +404,80 @@ void BuildGamepadPanel(GameObject* root, MainMenu& menu, ConfigureControls& cont
     }
 }
 
+// --- keyboard and mouse -----------------------------------------------------------------------------------
+
+// Every action in two columns, each with its main and second input; the mouse's inversion, the look
+// sensitivity and "Defaults" along the foot.
+void BuildKeysPanel(GameObject* root, MainMenu& menu, ConfigureKeys& keys) {
+    GameObject* p = UiNode("KeysPanel", root, {0.5f, 0.5f}, {0.5f, 0.5f}, kFrameOffset, kFrameSize);
+    p->AddComponent<UiPanel>();
+    menu.keysMenu = p;
+    Label(UiNode("Title", p, {0, 1}, {0, 1}, {30, -16}, {560, 60}), "Keyboard and mouse", 46.0f,
+          UiLabel::Align::Left, kTitleColor);
+    MakeButton(UiNode("BackButton", p, {1, 1}, {1, 1}, {-20, -18}, {220, 64}), "Back",
+               Call(&menu, &MainMenu::MainMenuBtnClickFromKeys), kBackColor, 28.0f);
+    keys.messageText = &Label(UiNode("Message", p, {0, 1}, {0, 1}, {30, -84}, {980, 32}),
+                              "Click an input, then press a key or mouse button. Escape always goes back.",
+                              22.0f, UiLabel::Align::Left, kDimText);
+
+    constexpr int kPerColumn = 7;
+    constexpr float kTop = 128.0f, kStep = 48.0f;
+    Ref<ConfigureKeys> ref(&keys);
+    for (int a = 0; a < KeyBindings::kActionCount; ++a) {
+        const float x = a < kPerColumn ? -510.0f : 0.0f;  // the column's left edge
+        const float y = kTop - kStep * static_cast<float>(a % kPerColumn);
+        const auto action = static_cast<KeyBindings::Action>(a);
+        Label(At("ActionName", p, {x + 130, y}, {200, kStep - 4}),
+              std::string(KeyBindings::ActionLabel(action)), 24.0f, UiLabel::Align::Left);
+        std::array<Ref<UiButton>, KeyBindings::kSlots> pair;
+        for (int slot = 0; slot < KeyBindings::kSlots; ++slot) {
+            UiButton& b =
+                Button(p, "InputButton", ConfigureKeys::kNothingBound,
+                       {x + 310 + 140 * static_cast<float>(slot), y}, {132, kStep - 4}, [ref, a, slot] {
+                           if (ConfigureKeys* k = ref.Get()) k->InputClick(a, slot);
+                       });
+            b.fontSize = 22.0f;
+            pair[static_cast<size_t>(slot)] = &b;
+        }
+        keys.inputButtons.push_back(pair);
+    }
+    keys.invertToggle = &Toggle(p, "InvertToggle", "Invert mouse Y", {250, kTop - kStep * 6},
+                                {480, kStep - 4}, Call(&keys, &ConfigureKeys::OnInvertChange));
+
+    constexpr float kFoot = -215.0f;
+    Label(At("SensitivityName", p, {-400, kFoot}, {200, kRowHeight}), "Look sensitivity", 26.0f,
+          UiLabel::Align::Left);
+    UiLabel& value = Label(At("SensitivityValue", p, {175, kFoot}, {90, kRowHeight}), "", 26.0f);
+    UiSlider& slider = SettingSlider(p, "SensitivitySlider", {-65, kFoot}, 380, Keys::Sensitivity, {});
+    Ref<UiLabel> valueRef(&value);
+    Ref<UiSlider> sliderRef(&slider);
+    Ref<MainMenu> menuRef(&menu);
+    slider.onValueChanged = [valueRef, sliderRef, menuRef] {
+        if (UiLabel* l = valueRef.Get(); l && sliderRef) {
+            char buf[16];
+            std::snprintf(buf, sizeof buf, "%.2f", static_cast<double>(sliderRef->Value()));
+            l->text = buf;
+        }
+        if (MainMenu* m = menuRef.Get()) m->OnKeysSensitivityChange();
+    };
+    menu.keysSensitivitySlider = &slider;
+    Button(p, "DefaultsButton", "Defaults", {390, kFoot}, {220, 64},
+           Call(&keys, &ConfigureKeys::DefaultsClick), kExitColor, 28.0f);
+}
+
+// The question Exit asks, in the main panel's place.
+void BuildExitConfirm(GameObject* root, MainMenu& menu) {
+    GameObject* p = UiNode("ExitConfirm", root, {0.5f, 0.5f}, {0.5f, 0.5f}, kFrameOffset, {620, 260});
+    p->AddComponent<UiPanel>();
+    menu.exitConfirm = p;
+    Label(At("Question", p, {0, 60}, {560, 64}), "Quit the game?", 42.0f, UiLabel::Align::Center,
+          kTitleColor);
+    Button(p, "QuitButton", "Quit", {-140, -50}, {240, 72}, Call(&menu, &MainMenu::ExitConfirmClick),
+           kExitColor);
+    Button(p, "CancelButton", "Cancel", {140, -50}, {240, 72}, Call(&menu, &MainMenu::ExitCancelClick),
+           kBackColor);
+}
+
 // --- cheats and loading ----------------------------------------------------------------------------------
 
 void BuildCheatPanel(GameObject* root, MainMenu& menu) {
@@ -444,6 +520,7 @@ void BuildMainMenu() {
     GameObject* controller = world.Create("MenuController");
     MainMenu& menu = controller->AddComponent<MainMenu>();
     ConfigureControls& controls = controller->AddComponent<ConfigureControls>();
+    ConfigureKeys& keys = controller->AddComponent<ConfigureKeys>();
 
     BuildMainPanel(controller, menu);
     BuildSettingsPanel(controller, menu);
@@ -451,6 +528,8 @@ void BuildMainMenu() {
     BuildGamepadPanel(controller, menu, controls);
     BuildCheatPanel(controller, menu);
     BuildReplaysPanel(controller, menu);
+    BuildKeysPanel(controller, menu, keys);
+    BuildExitConfirm(controller, menu);
     BuildLoadingScreen(controller, menu);
 }
 

@@ -138,6 +138,15 @@ void Match::ExitButtonClick() {
     FreePointer();
 }
 
+void Match::RestartButtonClick() {
+    World& world = World::Get();
+    world.SetTimeScale(1.0f);
+    const std::string scene = world.ActiveScene();
+    world.LoadScene(scene);
+    leaving_ = true;
+    FreePointer();
+}
+
 void Match::FreePointer() {
     if (!Input::MousePresent()) return;
     Input::SetCursorLocked(false);

@@ -63,6 +63,8 @@ class Match : public Component, public ScoreKeeper {
     void ResumeButtonClick();
     /// Back to the main menu at normal speed.
     void ExitButtonClick();
+    /// The battle again from its start (a new match in the same scene), at normal speed.
+    void RestartButtonClick();
     /// The match has ended (the end screen is up), and how.
     bool Ended() const { return ended_; }
     bool Won() const { return ended_ && !lost_; }

@@ -14,6 +14,7 @@
 #include "platform/gui/Gui.h"
 #include "platform/gui/GuiBackend.h"
 #include "platform/gui/Ui.h"
+#include "platform/input/KeyBindings.h"
 #include "platform/physics/Physics.h"
 #include "platform/render/RenderLists.h"
 #include "platform/replay/ReplayControl.h"
@@ -32,6 +33,7 @@ void ResetAllState() {
     World::Get().Reset();  // objects, templates, scheduled calls, time; Physics' bodies with them
     Physics::Reset();
     Input::Reset();
+    KeyBindings::Reset();
     GuiBackend::SdlInput::Reset();
     GuiBackend::ResetUiState();
     ResetUiShared();
@@ -74,6 +76,7 @@ std::string StateLeftBehind() {
         {"World", World::Get().AtStart()},
         {"Physics", Physics::AtStart()},
         {"Input", Input::AtStart()},
+        {"KeyBindings", KeyBindings::AtStart()},
         {"SdlInput", GuiBackend::SdlInput::AtStart()},
         {"UiState", GuiBackend::UiStateAtStart()},
         {"UiShared", UiSharedAtStart()},

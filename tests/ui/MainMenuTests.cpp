@@ -402,11 +402,12 @@ TEST_F(MenuTest, NavigationChangesOnlyItsOwnPanels) {
     r.menu->EnableCheatMenu();
     EXPECT_EQ(Panels(), Shown({true, false, false, true, false, false}));
     r.menu->SettingsMenuBtnClick();
+    EXPECT_EQ(Panels(), Shown({false, true, false, false, false, false})) << "a panel closes the cheats";
     r.menu->MainMenuBtnClick();
     r.menu->GamepadMenuClick();
-    EXPECT_EQ(Panels(), Shown({false, false, false, true, true, false})) << "the cheat panel stays";
+    EXPECT_EQ(Panels(), Shown({false, false, false, false, true, false}));
     r.menu->MainMenuBtnClickFromGamepad();
-    EXPECT_EQ(Panels(), Shown({true, false, false, true, false, false}));
+    EXPECT_EQ(Panels(), Shown({true, false, false, false, false, false}));
 }
 
 TEST_F(MenuTest, GamepadPanelSwitchesTheConfigurationScreen) {
@@ -485,10 +486,20 @@ TEST_F(MenuTest, BattleButtonsStartTheirSceneAtNormalSpeed) {
     }
 }
 
-TEST_F(MenuTest, ExitQuits) {
+TEST_F(MenuTest, ExitAsksBeforeItQuits) {
     MenuRig& r = Open();
-    EXPECT_FALSE(world().QuitRequested());
+    GameObject* confirm = world().Create("ExitConfirm");
+    r.menu->exitConfirm = confirm;
     r.menu->ExitButtonClick();
+    EXPECT_FALSE(world().QuitRequested()) << "Exit only asks";
+    EXPECT_TRUE(confirm->ActiveSelf());
+    EXPECT_FALSE(r.mainPanel->ActiveSelf()) << "the question stands in the main panel's place";
+    r.menu->ExitCancelClick();
+    EXPECT_FALSE(world().QuitRequested());
+    EXPECT_FALSE(confirm->ActiveSelf());
+    EXPECT_TRUE(r.mainPanel->ActiveSelf());
+    r.menu->ExitButtonClick();
+    r.menu->ExitConfirmClick();
     EXPECT_TRUE(world().QuitRequested());
 }
 
@@ -695,6 +706,9 @@ TEST_F(MenuSceneTest, ButtonsDriveTheMenu) {
     ButtonNamed(m->settingsMenu.Get(), "GraphicsButton")->Click();
     EXPECT_TRUE(m->graphicsMenu->ActiveSelf());
     ButtonNamed(m->graphicsMenu.Get(), "BackButton")->Click();
+    EXPECT_TRUE(m->settingsMenu->ActiveSelf()) << "the graphics panel goes back to the settings";
+    EXPECT_FALSE(m->mainMenu->ActiveSelf());
+    ButtonNamed(m->settingsMenu.Get(), "BackButton")->Click();
     EXPECT_TRUE(m->mainMenu->ActiveSelf());
     ButtonNamed(m->mainMenu.Get(), "CheatsButton")->Click();
     EXPECT_TRUE(m->cheatMenu->ActiveSelf());
@@ -727,8 +741,8 @@ TEST_F(MenuSceneTest, PanelsFitTheReferenceCanvas) {
     // The UI scale fits a 1280 × 720 canvas into every window and phone, so fitting it fits them all.
     MainMenu* m = LoadMenuScene();
     ASSERT_NE(m, nullptr);
-    for (const ObjectRef& panel :
-         {m->mainMenu, m->settingsMenu, m->graphicsMenu, m->cheatMenu, m->gamepadMenu, m->loadingScreen}) {
+    for (const ObjectRef& panel : {m->mainMenu, m->settingsMenu, m->graphicsMenu, m->cheatMenu,
+                                   m->gamepadMenu, m->loadingScreen, m->keysMenu, m->exitConfirm}) {
         for (UiRect* r : All<UiRect>(panel.Get())) {
             const UiRect::Box b = r->ScreenBox();
             EXPECT_GE(b.x, 0.0f) << r->Object().Name();
@@ -781,7 +795,8 @@ TEST_F(MenuSceneTest, RoundTripThroughARealBattle) {
 TEST_F(MenuSceneTest, NoTwoControlsOfAPanelOverlapAndAllStayInside) {
     MainMenu* m = LoadMenuScene();
     ASSERT_NE(m, nullptr);
-    for (const ObjectRef& panelRef : {m->settingsMenu, m->graphicsMenu, m->gamepadMenu, m->cheatMenu}) {
+    for (const ObjectRef& panelRef :
+         {m->settingsMenu, m->graphicsMenu, m->gamepadMenu, m->cheatMenu, m->keysMenu, m->exitConfirm}) {
         GameObject* panel = panelRef.Get();
         ASSERT_NE(panel, nullptr);
         SCOPED_TRACE(panel->Name());
