@@ -27,7 +27,8 @@ void ConfigureKeys::Start() {
 void ConfigureKeys::Update() {
     if (!capture_) return;
     const int input = Input::PressedInput();
-    if (input == KB::kNone || World::Get().FrameCount() <= captureFrame_) return;
+    // The press that made the click (a key that confirms a button) is not the one waited for.
+    if (input == KB::kNone || (World::Get().FrameCount() == captureFrame_ && input == pressAtClick_)) return;
     if (input == kBackspace) {
         Bind(KB::kNone);
         return;
@@ -39,6 +40,7 @@ void ConfigureKeys::InputClick(int action, int slot) {
     if (action < 0 || action >= KB::kActionCount || slot < 0 || slot >= KB::kSlots) return;
     capture_ = Slot{action, slot};
     captureFrame_ = World::Get().FrameCount();
+    pressAtClick_ = Input::PressedInput();
     Refresh();
     Say(std::string(kPressPrompt) + std::string(KB::ActionLabel(static_cast<KB::Action>(action))) +
         ". Escape cancels, Backspace clears.");

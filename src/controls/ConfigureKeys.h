@@ -31,8 +31,8 @@ class ConfigureKeys : public Component {
     /// Before the first frame: takes the table in force and fills the panel. Must not rely on other
     /// objects' creation steps.
     void Start() override;
-    /// Every frame: while waiting for an input, binds the key or mouse button that went down (from
-    /// the frame after the click that started the wait). Must not hold pointers across frames.
+    /// Every frame: while waiting for an input, binds the key or mouse button that went down (not
+    /// the press that made the click). Must not hold pointers across frames.
     void Update() override;
 
     /// The button of an action's input: wait for the next key or mouse button for it.
@@ -65,7 +65,8 @@ class ConfigureKeys : public Component {
 
     KeyBindings::Table table_ = KeyBindings::Defaults();
     std::optional<Slot> capture_;
-    uint64_t captureFrame_ = 0;  // the frame the wait began in
+    uint64_t captureFrame_ = 0;  // the frame count when the wait began
+    int pressAtClick_ = 0;       // and the input that went down in that frame
     bool refreshing_ = false;    // the panel's controls are being filled: their handlers do nothing
 };
 

@@ -227,7 +227,7 @@ GameObject* BuildHud() {
         Sounds::Play(Sounds::Sound::Click, 0.6f);
         if (Match* m = matchRef.Get()) m->ExitButtonClick();
     };
-    BuildPauseMenu(hud, panel, match, ui.resumeButtonRect);
+    BuildPauseMenu(hud, panel, match, ui.resumeButtonRect, ui.exitButtonRect);
     return hud;
 }
 

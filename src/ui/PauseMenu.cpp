@@ -108,23 +108,24 @@ void PauseMenu::Start() {
 }
 
 void PauseMenu::Update() {
-    Match* m = match.Get();
-    const bool paused = m && m->userPause && !m->Ended();
-    const bool pausedBefore = wasPaused_;
-    wasPaused_ = paused;
     if (!Input::BackDown()) return;
+    Match* m = match.Get();
     if (const GameObject* s = settingsPanel.Get(); s && s->ActiveSelf()) {
         SettingsBackClick();
-    } else if (paused && pausedBefore) {
-        m->ResumeButtonClick();
-        wasPaused_ = false;
+    } else if (m && m->userPause && !m->Ended() && m->PausedInFrame() != World::Get().FrameCount()) {
+        m->ResumeFromBackKey();
     }
 }
 
 void PauseMenu::Arrange(bool end) {
     Show(pauseRow, !end);
-    if (end) return;  // the HUD lays out the end screen
+    // The end screen's places are the HUD's; only the height is put back here.
+    for (const Ref<UiRect>& rect : {resumeRect, exitRect}) {
+        if (UiRect* r = rect.Get()) r->size.y = end ? kEndButtonHeight : kPauseButtonHeight;
+    }
+    if (end) return;
     if (UiRect* r = resumeRect.Get()) r->offset.y = kResumeY;
+    if (UiRect* r = exitRect.Get()) r->offset.y = kExitY;
 }
 
 void PauseMenu::RestartClick() {
@@ -208,18 +209,21 @@ void PauseMenu::OnEffectChange() {
     Settings::Save();
 }
 
-void BuildPauseMenu(GameObject* hud, GameObject* panel, Match& match, Ref<UiRect> resumeRect) {
+void BuildPauseMenu(GameObject* hud, GameObject* panel, Match& match, Ref<UiRect> resumeRect,
+                    Ref<UiRect> exitRect) {
     auto& menu = hud->AddComponent<PauseMenu>();
     menu.match = &match;
     menu.pausePanel = panel;
     menu.resumeRect = std::move(resumeRect);
+    menu.exitRect = std::move(exitRect);
 
-    // Two buttons side by side where the resume button stands on the end screen.
-    GameObject* row = At("PauseRow", panel, {0, PauseMenu::kRowY}, {380, 84});
+    // Two buttons side by side between Resume and Main Menu.
+    constexpr float kHeight = PauseMenu::kPauseButtonHeight;
+    GameObject* row = At("PauseRow", panel, {0, PauseMenu::kRowY}, {380, kHeight});
     menu.pauseRow = row;
-    Button(row, "RestartButton", "Restart", {-96, 0}, {186, 84}, kButton,
+    Button(row, "RestartButton", "Restart", {-96, 0}, {186, kHeight}, kButton,
            Call(&menu, &PauseMenu::RestartClick));
-    Button(row, "SettingsButton", "Settings", {96, 0}, {186, 84}, kButton,
+    Button(row, "SettingsButton", "Settings", {96, 0}, {186, kHeight}, kButton,
            Call(&menu, &PauseMenu::SettingsClick));
 
     // The settings, in the pause panel's place: sliders on the left, toggles on the right.

@@ -20,14 +20,16 @@ class PauseMenu : public Component {
     ObjectRef pausePanel;     // the HUD's pause and end panel
     ObjectRef pauseRow;       // "Restart" and "Settings", shown during a pause only
     ObjectRef settingsPanel;  // the mid-match settings
-    Ref<UiRect> resumeRect;   // the resume button, which moves up a row during a pause
+    Ref<UiRect> resumeRect;   // the resume and exit buttons, a little lower during a pause so that
+    Ref<UiRect> exitRect;     // the pause row fits between them
     Ref<UiSlider> sensitivitySlider, volumeSlider, hudScaleSlider;
     Ref<UiLabel> sensitivityText, volumeText, hudScaleText;
     Ref<UiToggle> invertToggle, explosionToggle, lowQualityToggle, shotHitToggle, trailToggle,
         cameraShakeToggle;
 
-    static constexpr float kResumeY = 20.0f;  // the resume button's place during a pause
-    static constexpr float kRowY = -70.0f;    // and the pause row's, where the resume button was
+    // During a pause: three rows of buttons where the end screen has two, under the score lines.
+    static constexpr float kResumeY = -40.0f, kRowY = -112.0f, kExitY = -184.0f;
+    static constexpr float kPauseButtonHeight = 64.0f, kEndButtonHeight = 84.0f;
 
     /// Before the first frame: hides the settings panel. Must not rely on other objects' creation
     /// steps.
@@ -62,6 +64,7 @@ class PauseMenu : public Component {
 
 /// Adds the pause row to the HUD's pause panel and the settings panel to the HUD, and the PauseMenu
 /// that runs them to the HUD's object.
-void BuildPauseMenu(GameObject* hud, GameObject* panel, Match& match, Ref<UiRect> resumeRect);
+void BuildPauseMenu(GameObject* hud, GameObject* panel, Match& match, Ref<UiRect> resumeRect,
+                    Ref<UiRect> exitRect);
 
 }  // namespace qd

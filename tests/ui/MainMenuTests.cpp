@@ -11,10 +11,12 @@
 
 #include "TestSupport.h"
 #include "controls/ConfigureControls.h"
+#include "controls/ConfigureKeys.h"
 #include "platform/core/Screen.h"
 #include "platform/core/World.h"
 #include "platform/gui/Ui.h"
 #include "platform/input/Input.h"
+#include "platform/input/KeyBindings.h"
 #include "platform/render/Render.h"
 #include "platform/storage/Storage.h"
 #include "scenes/Scenes.h"
@@ -735,6 +737,134 @@ TEST_F(MenuSceneTest, ButtonsDriveTheMenu) {
     EXPECT_TRUE(m->loadingScreen->ActiveSelf());
     Frames(2);
     EXPECT_EQ(world().ActiveScene(), Scenes::OrbitalPlatform);
+}
+
+// One frame in which a back key went down: Escape (or a phone's back key), or the pad's B.
+void BackKey(bool pad = false) {
+    (pad ? Input::Virtual().padBackDown : Input::Virtual().backKeyDown) = true;
+    World::Get().Step(1.0f / 60.0f);
+    Input::BeginFrame();
+}
+
+TEST_F(MenuSceneTest, EscapeGoesBackOneLevelFromEveryPanel) {
+    MainMenu* m = LoadMenuScene();
+    ASSERT_NE(m, nullptr);
+    auto only = [&](const ObjectRef& panel) {
+        for (const ObjectRef& p : {m->mainMenu, m->settingsMenu, m->graphicsMenu, m->gamepadMenu,
+                                   m->replaysMenu, m->keysMenu, m->exitConfirm, m->cheatMenu}) {
+            if (p.Get() == panel.Get()) continue;
+            if (p->ActiveSelf()) return ::testing::AssertionFailure() << p->Name() << " is shown too";
+        }
+        if (!panel->ActiveSelf()) return ::testing::AssertionFailure() << panel->Name() << " is not shown";
+        return ::testing::AssertionSuccess();
+    };
+    BackKey();
+    EXPECT_TRUE(only(m->mainMenu)) << "the main panel has nowhere to go back to";
+    EXPECT_FALSE(world().QuitRequested());
+
+    // Settings, its graphics sub-panel, and back up, with Escape, a phone's back key and the pad's B.
+    for (bool pad : {false, true}) {
+        SCOPED_TRACE(pad ? "the pad's B" : "Escape");
+        m->SettingsMenuBtnClick();
+        m->GraphicsMenuClick();
+        BackKey(pad);
+        EXPECT_TRUE(only(m->settingsMenu));
+        BackKey(pad);
+        EXPECT_TRUE(only(m->mainMenu));
+        m->ReplaysMenuClick();
+        BackKey(pad);
+        EXPECT_TRUE(only(m->mainMenu));
+        m->ExitButtonClick();
+        BackKey(pad);
+        EXPECT_TRUE(only(m->mainMenu));
+        EXPECT_FALSE(world().QuitRequested());
+        m->EnableCheatMenu();
+        BackKey(pad);
+        EXPECT_TRUE(only(m->mainMenu)) << "the cheat strip closes";
+    }
+
+    // The gamepad panel may be binding the pad's B: only Escape leaves it, saving as its button does.
+    m->GamepadMenuClick();
+    ConfigureControls* c = m->Object().GetComponent<ConfigureControls>();
+    BackKey(true);
+    EXPECT_TRUE(only(m->gamepadMenu));
+    EXPECT_TRUE(c->menuActive());
+    BackKey();
+    EXPECT_TRUE(only(m->mainMenu));
+    EXPECT_FALSE(c->menuActive());
+
+    // The keyboard panel: Escape first ends a wait for a key, then leaves.
+    m->KeysMenuClick();
+    ConfigureKeys* k = m->Object().GetComponent<ConfigureKeys>();
+    k->InputClick(0, 0);
+    BackKey();
+    EXPECT_TRUE(only(m->keysMenu));
+    EXPECT_FALSE(k->Capturing());
+    BackKey();
+    EXPECT_TRUE(only(m->mainMenu));
+
+    // The loading screen stays.
+    m->GameMenuButtonClick();
+    BackKey();
+    EXPECT_TRUE(m->loadingScreen->ActiveSelf());
+}
+
+TEST_F(MenuSceneTest, OpeningAPanelClosesTheCheatsAndEmptiesThePhrase) {
+    MainMenu* m = LoadMenuScene();
+    ASSERT_NE(m, nullptr);
+    const std::pair<const char*, void (MainMenu::*)()> openers[] = {
+        {"Settings", &MainMenu::SettingsMenuBtnClick}, {"Gamepad", &MainMenu::GamepadMenuClick},
+        {"Keyboard", &MainMenu::KeysMenuClick},        {"Replays", &MainMenu::ReplaysMenuClick},
+        {"Exit", &MainMenu::ExitButtonClick},
+    };
+    for (const auto& [name, open] : openers) {
+        SCOPED_TRACE(name);
+        m->EnableCheatMenu();
+        m->cheatInput->SetText("Lantern g");
+        m->EnterCheat();
+        ASSERT_EQ(m->cheatMessage->Text(), "Unknown phrase");
+        (m->*open)();
+        EXPECT_FALSE(m->cheatMenu->ActiveSelf());
+        EXPECT_EQ(m->cheatInput->Text(), "") << "the phrase does not stay behind";
+        EXPECT_EQ(m->cheatMessage->Text(), "");
+        BackKey();
+        BackKey();
+        ASSERT_TRUE(m->mainMenu->ActiveSelf());
+    }
+}
+
+TEST_F(MenuSceneTest, ExitAsksAndOnlyQuitQuits) {
+    MainMenu* m = LoadMenuScene();
+    ASSERT_NE(m, nullptr);
+    ButtonNamed(m->mainMenu.Get(), "ExitButton")->Click();
+    EXPECT_FALSE(world().QuitRequested());
+    EXPECT_TRUE(m->exitConfirm->ActiveSelf());
+    EXPECT_FALSE(m->mainMenu->ActiveSelf()) << "nothing of the main panel under the question";
+    ButtonNamed(m->exitConfirm.Get(), "CancelButton")->Click();
+    EXPECT_FALSE(world().QuitRequested());
+    EXPECT_TRUE(m->mainMenu->ActiveSelf());
+    ButtonNamed(m->mainMenu.Get(), "ExitButton")->Click();
+    ButtonNamed(m->exitConfirm.Get(), "QuitButton")->Click();
+    EXPECT_TRUE(world().QuitRequested());
+}
+
+TEST_F(MenuSceneTest, TheKeyboardPanelHasARowPerActionAndSharesTheSensitivity) {
+    MainMenu* m = LoadMenuScene();
+    ASSERT_NE(m, nullptr);
+    ButtonNamed(m->mainMenu.Get(), "KeysButton")->Click();
+    EXPECT_TRUE(m->keysMenu->ActiveSelf());
+    ConfigureKeys* k = m->Object().GetComponent<ConfigureKeys>();
+    ASSERT_EQ(k->inputButtons.size(), static_cast<size_t>(KeyBindings::kActionCount));
+    EXPECT_EQ(k->inputButtons[static_cast<size_t>(KeyBindings::Action::RollLeft)][0]->label, "Q");
+    EXPECT_EQ(k->inputButtons[static_cast<size_t>(KeyBindings::Action::Boost)][0]->label, "Left Shift");
+    m->keysSensitivitySlider->SetValue(1.25f);
+    EXPECT_EQ(Settings::GetFloat(Keys::Sensitivity, 0.0f), 1.25f);
+    EXPECT_EQ(m->sensitivitySlider->Value(), 1.25f);
+    m->sensitivitySlider->SetValue(0.75f);
+    EXPECT_EQ(m->keysSensitivitySlider->Value(), 0.75f);
+    EXPECT_EQ(Settings::GetFloat(Keys::Sensitivity, 0.0f), 0.75f);
+    ButtonNamed(m->keysMenu.Get(), "BackButton")->Click();
+    EXPECT_TRUE(m->mainMenu->ActiveSelf());
 }
 
 TEST_F(MenuSceneTest, PanelsFitTheReferenceCanvas) {

@@ -88,7 +88,11 @@ bool ApplyLine(std::string_view line, Table* table) {
         std::array<int, kSlots> inputs{};
         for (int s = 0; s < kSlots; ++s) {
             const std::optional<int> input = InputFromName(names[static_cast<size_t>(s)]);
-            if (!input || (*input != kNone && !Bindable(*input))) return false;
+            if (!input) return false;
+            // Escape stays where the defaults put it, on Pause; no other action takes a back key.
+            const bool allowed = *input == kNone || Bindable(*input) ||
+                                 (a == static_cast<int>(Action::Pause) && *input == Code::Escape);
+            if (!allowed) return false;
             inputs[static_cast<size_t>(s)] = *input;
         }
         table->inputs[static_cast<size_t>(a)] = inputs;
