@@ -424,16 +424,16 @@ void BuildKeysPanel(GameObject* root, MainMenu& menu, ConfigureKeys& keys) {
     constexpr float kTop = 128.0f, kStep = 48.0f;
     Ref<ConfigureKeys> ref(&keys);
     for (int a = 0; a < KeyBindings::kActionCount; ++a) {
-        const float x = a < kPerColumn ? -510.0f : 0.0f;  // the column's left edge
+        const float x = a < kPerColumn ? -493.0f : 15.0f;  // the column's left edge
         const float y = kTop - kStep * static_cast<float>(a % kPerColumn);
         const auto action = static_cast<KeyBindings::Action>(a);
-        Label(At("ActionName", p, {x + 130, y}, {200, kStep - 4}),
+        Label(At("ActionName", p, {x + 100, y}, {200, kStep - 4}),
               std::string(KeyBindings::ActionLabel(action)), 24.0f, UiLabel::Align::Left);
         std::array<Ref<UiButton>, KeyBindings::kSlots> pair;
         for (int slot = 0; slot < KeyBindings::kSlots; ++slot) {
             UiButton& b =
                 Button(p, "InputButton", ConfigureKeys::kNothingBound,
-                       {x + 310 + 140 * static_cast<float>(slot), y}, {132, kStep - 4}, [ref, a, slot] {
+                       {x + 280 + 134 * static_cast<float>(slot), y}, {128, kStep - 4}, [ref, a, slot] {
                            if (ConfigureKeys* k = ref.Get()) k->InputClick(a, slot);
                        });
             b.fontSize = 22.0f;
@@ -441,7 +441,7 @@ void BuildKeysPanel(GameObject* root, MainMenu& menu, ConfigureKeys& keys) {
         }
         keys.inputButtons.push_back(pair);
     }
-    keys.invertToggle = &Toggle(p, "InvertToggle", "Invert mouse Y", {250, kTop - kStep * 6},
+    keys.invertToggle = &Toggle(p, "InvertToggle", "Invert mouse Y", {255, kTop - kStep * 6},
                                 {480, kStep - 4}, Call(&keys, &ConfigureKeys::OnInvertChange));
 
     constexpr float kFoot = -215.0f;

@@ -87,13 +87,13 @@ UiToggle& Toggle(GameObject* parent, const char* name, const char* label, Vec2 c
 // A labelled slider over a stored setting's range, with its value beside it.
 UiSlider& SliderRow(GameObject* parent, const char* name, float y, std::string_view key, Ref<UiLabel>* value,
                     std::function<void()> onChange) {
-    Label(At("Name", parent, {-280, y}, {190, kRowHeight}), name, 24.0f, UiLabel::Align::Left);
+    Label(At("Name", parent, {-295, y}, {190, kRowHeight}), name, 24.0f, UiLabel::Align::Left);
     const SettingKey* k = FindSettingKey(key);
-    auto& s = At("Slider", parent, {-90, y}, {190, kRowHeight - 10})->AddComponent<UiSlider>();
+    auto& s = At("Slider", parent, {-105, y}, {190, kRowHeight - 10})->AddComponent<UiSlider>();
     s.minValue = static_cast<float>(k->minValue);
     s.maxValue = static_cast<float>(k->maxValue);
     s.onValueChanged = std::move(onChange);
-    *value = &Label(At("Value", parent, {45, y}, {80, kRowHeight}), "", 24.0f, UiLabel::Align::Left);
+    *value = &Label(At("Value", parent, {30, y}, {80, kRowHeight}), "", 24.0f, UiLabel::Align::Left);
     return s;
 }
 
@@ -239,7 +239,7 @@ void BuildPauseMenu(GameObject* hud, GameObject* panel, Match& match, Ref<UiRect
                                    Call(&menu, &PauseMenu::OnVolumeChange));
     menu.hudScaleSlider = &SliderRow(p, "HUD scale", kTop - 2 * kStep, Keys::HudScale, &menu.hudScaleText,
                                      Call(&menu, &PauseMenu::OnHudScaleChange));
-    menu.invertToggle = &Toggle(p, "InvertToggle", "Invert mouse Y", {-215, kTop - 3 * kStep},
+    menu.invertToggle = &Toggle(p, "InvertToggle", "Invert mouse Y", {-230, kTop - 3 * kStep},
                                 Call(&menu, &PauseMenu::OnInvertChange));
     const auto effect = Call(&menu, &PauseMenu::OnEffectChange);
     menu.explosionToggle = &Toggle(p, "ExplosionToggle", "Explosions", {250, kTop}, effect);

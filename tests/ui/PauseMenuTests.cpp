@@ -80,6 +80,12 @@ TEST_F(PauseMenuTest, TheEscapeThatPausesDoesNotResumeTheNextOneDoes) {
     EXPECT_TRUE(Playing());
     Frame();
     EXPECT_TRUE(Playing()) << "and nothing pauses it again";
+
+    // A pause from the screen's button (a touch's click runs before the frame's updates) with a
+    // back key in the same frame: the panel stays up.
+    hud->PauseButtonClick();
+    PadB();
+    EXPECT_TRUE(Paused());
 }
 
 TEST_F(PauseMenuTest, ThePadsBResumesButNeverPauses) {
