@@ -115,6 +115,20 @@ UiSlider& SettingSlider(GameObject* parent, const char* name, Vec2 centre, float
                   static_cast<float>(k->maxValue), !k->isFloat, std::move(onChange));
 }
 
+// A slider's change handler that shows its value with two decimals in `value`, then runs `then`.
+std::function<void()> ShowTwoPlaces(UiSlider& slider, UiLabel& value, std::function<void()> then) {
+    Ref<UiSlider> sliderRef(&slider);
+    Ref<UiLabel> valueRef(&value);
+    return [sliderRef, valueRef, then = std::move(then)] {
+        if (UiLabel* l = valueRef.Get(); l && sliderRef) {
+            char buf[16];
+            std::snprintf(buf, sizeof buf, "%.2f", static_cast<double>(sliderRef->Value()));
+            l->text = buf;
+        }
+        then();
+    };
+}
+
 // A panel in the shared frame, with its title across the top.
 GameObject* Panel(const char* name, GameObject* root, const char* title) {
     GameObject* p = UiNode(name, root, {0.5f, 0.5f}, {0.5f, 0.5f}, kFrameOffset, kFrameSize);
@@ -260,19 +274,10 @@ void BuildSettingsPanel(GameObject* root, MainMenu& menu) {
 
     rowName("Look sensitivity", 140);
     UiLabel& sensitivityValue = rowValue(140);
-    Ref<MainMenu> ref(&menu);
-    Ref<UiLabel> sensitivityRef(&sensitivityValue);
     UiSlider& sensitivity =
         SettingSlider(p, "SensitivitySlider", {kSliderX, 140}, kSliderWidth, Keys::Sensitivity, {});
-    Ref<UiSlider> sensitivitySlider(&sensitivity);
-    sensitivity.onValueChanged = [ref, sensitivityRef, sensitivitySlider] {
-        if (UiLabel* l = sensitivityRef.Get(); l && sensitivitySlider) {
-            char buf[16];
-            std::snprintf(buf, sizeof buf, "%.2f", static_cast<double>(sensitivitySlider->Value()));
-            l->text = buf;
-        }
-        if (MainMenu* m = ref.Get()) m->OnSensitivityChange();
-    };
+    sensitivity.onValueChanged =
+        ShowTwoPlaces(sensitivity, sensitivityValue, Call(&menu, &MainMenu::OnSensitivityChange));
     menu.sensitivitySlider = &sensitivity;
 
     rowName("Unit cap", 70);
@@ -449,17 +454,7 @@ void BuildKeysPanel(GameObject* root, MainMenu& menu, ConfigureKeys& keys) {
           UiLabel::Align::Left);
     UiLabel& value = Label(At("SensitivityValue", p, {175, kFoot}, {90, kRowHeight}), "", 26.0f);
     UiSlider& slider = SettingSlider(p, "SensitivitySlider", {-65, kFoot}, 380, Keys::Sensitivity, {});
-    Ref<UiLabel> valueRef(&value);
-    Ref<UiSlider> sliderRef(&slider);
-    Ref<MainMenu> menuRef(&menu);
-    slider.onValueChanged = [valueRef, sliderRef, menuRef] {
-        if (UiLabel* l = valueRef.Get(); l && sliderRef) {
-            char buf[16];
-            std::snprintf(buf, sizeof buf, "%.2f", static_cast<double>(sliderRef->Value()));
-            l->text = buf;
-        }
-        if (MainMenu* m = menuRef.Get()) m->OnKeysSensitivityChange();
-    };
+    slider.onValueChanged = ShowTwoPlaces(slider, value, Call(&menu, &MainMenu::OnKeysSensitivityChange));
     menu.keysSensitivitySlider = &slider;
     Button(p, "DefaultsButton", "Defaults", {390, kFoot}, {220, 64},
            Call(&keys, &ConfigureKeys::DefaultsClick), kExitColor, 28.0f);

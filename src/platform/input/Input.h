@@ -3,13 +3,15 @@
 //
 // Names: axes "Horizontal", "Vertical" (strafe and forward keys, A/D, W/S and arrows by default, -1..1),
 // "Mouse X", "Mouse Y" (pointer motion this frame, scaled), controller axes "JoystickX", "JoystickY",
-// "3rdAxis" .. "8thAxis" (joystick axes 0..7, -1..1); buttons "Fire1" (left mouse button or left Ctrl) and
-// the on-screen "FireBtn"; key codes 330..349 for controller buttons 0..19.
+// "3rdAxis" .. "8thAxis" (joystick axes 0..7, -1..1); buttons "Fire1" (the fire inputs, the left mouse
+// button or left Ctrl by default) and the on-screen "FireBtn"; key codes 330..349 for controller buttons
+// 0..19. Which keys and mouse buttons drive which of these is the bindings table's
+// (platform/input/KeyBindings.h).
 //
 // The window's mapping (platform/sdl/InputSdl.cpp): "Mouse X"/"Mouse Y" are 0.1 per pixel of motion, y
-// up; every connected controller is read, each axis taking the largest deflection among them and each
-// button held if any holds it; "Fire1" ignores a mouse press that began over a UI control. In touch
-// mode (--touch, and on phones) no mouse is present and the desktop mouse plays one finger.
+// up unless the table inverts it; every connected controller is read, each axis taking the largest deflection
+// among them and each button held if any holds it; "Fire1" ignores a mouse press that began over a UI
+// control. In touch mode (--touch, and on phones) no mouse is present and the desktop mouse plays one finger.
 #pragma once
 
 #include <cstdint>
