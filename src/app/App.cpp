@@ -14,6 +14,7 @@
 #include "app/Autopilot.h"
 #include "app/PageStatus.h"
 #include "app/Replays.h"
+#include "controls/KeysFile.h"
 #include "platform/core/Jobs.h"
 #include "platform/core/Log.h"
 #include "platform/core/Numbers.h"
@@ -287,6 +288,7 @@ bool StartApp(int argc, char** argv, int* status) {
     UseSettingRules();
     InstallReplayRules();  // a replay's settings and scene follow the same table
     Settings::Open(DataFolder::Path() + "/settings.txt");
+    KeysFile::LoadAtStart();  // the player's keys and mouse, in force from the first frame
     ReplayLibrary::Tidy();
     if (!ApplySettingOverrides(options, &error)) {
         std::fprintf(stderr, "quadrant: %s\n%s", error.c_str(), UsageText().c_str());

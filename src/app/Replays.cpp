@@ -399,6 +399,9 @@ void ReplayDirector::FocusLost() {
 void ReplayDirector::TakeRequests() {
     Impl& d = *impl_;
     d.stepped = false;
+    // A back key over a replay (live, before the recorded input takes the frame) leaves it for the
+    // Replays panel.
+    if (d.playing && Input::BackDown()) ReplayControl::RequestLeaveToReplays();
     ReplayControl::Request r = ReplayControl::TakeRequest();
     std::string error;
     switch (r.kind) {
@@ -425,6 +428,7 @@ void ReplayDirector::TakeRequests() {
             if (d.playing) d.StartPlayback(d.bytes, &error);
             return;
         case ReplayControl::RequestKind::Leave:
+            if (!d.playing) ReplayControl::TakeShowReplays();  // nothing to leave
             d.StopPlayback();
             return;
     }

@@ -106,8 +106,12 @@ void Player3D::PlayerLook() {
         xRot = touch ? touch->vertical_left() * Sensitivity() : 0.0f;
         yRot = touch ? touch->horizontal_left() * Sensitivity() : 0.0f;
     }
+    Vec3 step = Vec3(-xRot, yRot, rollStep) * stepScale;
+    // The roll keys, whatever else steers, at the gamepad's full roll rate per 60th of a second.
+    if (const float keys = Input::RollInput(); keys != 0.0f)
+        step.z -= keys * Sensitivity() * kLookStep * World::Get().DeltaTime() * kTunedFrameRate;
     // Applied about the ship's own current axes; the attitude has no limits.
-    targetRot = glm::normalize(targetRot * EulerDegrees(Vec3(-xRot, yRot, rollStep) * stepScale));
+    targetRot = glm::normalize(targetRot * EulerDegrees(step));
     Object().SetLocalRotation(targetRot);
 }
 

@@ -1,7 +1,8 @@
 // The player's ship: flight (velocity set outright from throttle, stick or keys; turning by a small
-// rotation about its own axes from gamepad, mouse or touch), health with damage and pickups, weapon
-// selection, and the aiming ray that fills the HUD's target read-out and picks guided-shot targets.
-// The ship's object also carries a RigidBody, a ConfiguredJoystick and an InstantJoystick.
+// rotation about its own axes from gamepad, mouse or touch, and rolling on the roll keys as well), health
+// with damage and pickups, weapon selection, and the aiming ray that fills the HUD's target read-out and
+// picks guided-shot targets. The ship's object also carries a RigidBody, a ConfiguredJoystick and an
+// InstantJoystick.
 #pragma once
 
 #include <cstdint>

@@ -2,8 +2,8 @@
 // circling it. The controller object carries MainMenu and ConfigureControls; every control is bound
 // to its handler here.
 //
-// Sections: building blocks | backdrop | main panel | settings | graphics | gamepad | cheats and
-// loading | the scene
+// Sections: building blocks | backdrop | main panel | settings | graphics | gamepad | keyboard and
+// mouse | cheats and loading | the scene
 //
 // Layout: reference pixels on a canvas of at least 1280 × 720 (the UI scale fits that canvas into
 // any window or landscape phone). Every panel shares one frame, centred a little above the middle,
@@ -15,6 +15,7 @@
 #include <string_view>
 
 #include "controls/ConfigureControls.h"
+#include "controls/ConfigureKeys.h"
 #include "platform/core/World.h"
 #include "platform/gui/Ui.h"
 #include "platform/render/Render.h"
@@ -112,6 +113,20 @@ UiSlider& SettingSlider(GameObject* parent, const char* name, Vec2 centre, float
     const SettingKey* k = FindSettingKey(key);
     return Slider(parent, name, centre, width, static_cast<float>(k->minValue),
                   static_cast<float>(k->maxValue), !k->isFloat, std::move(onChange));
+}
+
+// A slider's change handler that shows its value with two decimals in `value`, then runs `then`.
+std::function<void()> ShowTwoPlaces(UiSlider& slider, UiLabel& value, std::function<void()> then) {
+    Ref<UiSlider> sliderRef(&slider);
+    Ref<UiLabel> valueRef(&value);
+    return [sliderRef, valueRef, then = std::move(then)] {
+        if (UiLabel* l = valueRef.Get(); l && sliderRef) {
+            char buf[16];
+            std::snprintf(buf, sizeof buf, "%.2f", static_cast<double>(sliderRef->Value()));
+            l->text = buf;
+        }
+        then();
+    };
 }
 
 // A panel in the shared frame, with its title across the top.
@@ -212,19 +227,25 @@ void BuildMainPanel(GameObject* root, MainMenu& menu) {
     Label(At("OrbitalPlatformText", p, {-250, -200}, {440, 30}), "Capital ships round a station in orbit",
           20.0f, UiLabel::Align::Center, kDimText);
 
-    // By touch the five go in two columns of taller buttons, each a thumb's target (44 CSS px and
+    // By touch the six go in two columns of taller buttons, each a thumb's target (44 CSS px and
     // more on a phone, where the whole menu is drawn at little more than half its size).
     const bool touch = !Input::MousePresent();
-    const Vec2 half = touch ? Vec2(164, 84) : Vec2(340, 64);
-    auto place = [touch](int row, int column) {
-        return touch ? Vec2(column == 0 ? 185.0f : 355.0f, 45.0f - 100.0f * static_cast<float>(row / 2))
-                     : Vec2(270.0f, 60.0f - 65.0f * static_cast<float>(row));
+    auto at = [touch](int index, Vec2 mouseCentre) {
+        return touch ? Vec2(index % 2 == 0 ? 185.0f : 355.0f, 45.0f - 100.0f * static_cast<float>(index / 2))
+                     : mouseCentre;
     };
-    Button(p, "SettingsButton", "Settings", place(0, 0), half, Call(&menu, &MainMenu::SettingsMenuBtnClick));
-    Button(p, "ReplaysButton", "Replays", place(1, 1), half, Call(&menu, &MainMenu::ReplaysMenuClick));
-    Button(p, "GamepadButton", "Gamepad", place(2, 0), half, Call(&menu, &MainMenu::GamepadMenuClick));
-    Button(p, "CheatsButton", "Cheats", place(3, 1), half, Call(&menu, &MainMenu::EnableCheatMenu));
-    Button(p, "ExitButton", "Exit", touch ? Vec2(270, -155) : place(4, 0), touch ? Vec2(334, 84) : half,
+    auto size = [touch](Vec2 mouseSize) { return touch ? Vec2(164, 84) : mouseSize; };
+    Button(p, "SettingsButton", "Settings", at(0, {270, 60}), size({340, 64}),
+           Call(&menu, &MainMenu::SettingsMenuBtnClick));
+    Button(p, "ReplaysButton", "Replays", at(1, {270, -5}), size({340, 64}),
+           Call(&menu, &MainMenu::ReplaysMenuClick));
+    Button(p, "GamepadButton", "Gamepad", at(2, {185, -70}), size({166, 64}),
+           Call(&menu, &MainMenu::GamepadMenuClick));
+    Button(p, "KeysButton", "Keyboard", at(3, {355, -70}), size({166, 64}),
+           Call(&menu, &MainMenu::KeysMenuClick));
+    Button(p, "CheatsButton", "Cheats", at(4, {270, -135}), size({340, 64}),
+           Call(&menu, &MainMenu::EnableCheatMenu));
+    Button(p, "ExitButton", "Exit", at(5, {270, -200}), size({340, 64}),
            Call(&menu, &MainMenu::ExitButtonClick), kExitColor);
 }
 
@@ -265,19 +286,10 @@ void BuildSettingsPanel(GameObject* root, MainMenu& menu) {
 
     rowName("Look sensitivity", 140);
     UiLabel& sensitivityValue = rowValue(140);
-    Ref<MainMenu> ref(&menu);
-    Ref<UiLabel> sensitivityRef(&sensitivityValue);
     UiSlider& sensitivity =
         SettingSlider(p, "SensitivitySlider", {kSliderX, 140}, kSliderWidth, Keys::Sensitivity, {});
-    Ref<UiSlider> sensitivitySlider(&sensitivity);
-    sensitivity.onValueChanged = [ref, sensitivityRef, sensitivitySlider] {
-        if (UiLabel* l = sensitivityRef.Get(); l && sensitivitySlider) {
-            char buf[16];
-            std::snprintf(buf, sizeof buf, "%.2f", static_cast<double>(sensitivitySlider->Value()));
-            l->text = buf;
-        }
-        if (MainMenu* m = ref.Get()) m->OnSensitivityChange();
-    };
+    sensitivity.onValueChanged =
+        ShowTwoPlaces(sensitivity, sensitivityValue, Call(&menu, &MainMenu::OnSensitivityChange));
     menu.sensitivitySlider = &sensitivity;
 
     rowName("Unit cap", 70);
@@ -337,7 +349,7 @@ void BuildGraphicsPanel(GameObject* root, MainMenu& menu) {
     menu.windowedToggle = &Toggle(mode, "WindowedToggle", "Windowed", {0, -60}, {400, kRowHeight},
                                   Call(&menu, &MainMenu::CheckBoxChanged));
 
-    Button(p, "BackButton", "Back", {0, -210}, {300, 68}, Call(&menu, &MainMenu::MainMenuBtnClick),
+    Button(p, "BackButton", "Back", {0, -210}, {300, 68}, Call(&menu, &MainMenu::GraphicsBackClick),
            kBackColor);
 }
 
@@ -409,6 +421,70 @@ void BuildGamepadPanel(GameObject* root, MainMenu& menu, ConfigureControls& cont
     }
 }
 
+// --- keyboard and mouse -----------------------------------------------------------------------------------
+
+// Every action in two columns, each with its main and second input; the mouse's inversion, the look
+// sensitivity and "Defaults" along the foot.
+void BuildKeysPanel(GameObject* root, MainMenu& menu, ConfigureKeys& keys) {
+    GameObject* p = UiNode("KeysPanel", root, {0.5f, 0.5f}, {0.5f, 0.5f}, kFrameOffset, kFrameSize);
+    p->AddComponent<UiPanel>();
+    menu.keysMenu = p;
+    Label(UiNode("Title", p, {0, 1}, {0, 1}, {30, -16}, {560, 60}), "Keyboard and mouse", 46.0f,
+          UiLabel::Align::Left, kTitleColor);
+    MakeButton(UiNode("BackButton", p, {1, 1}, {1, 1}, {-20, -18}, {220, 64}), "Back",
+               Call(&menu, &MainMenu::MainMenuBtnClickFromKeys), kBackColor, 28.0f);
+    keys.messageText = &Label(UiNode("Message", p, {0, 1}, {0, 1}, {30, -84}, {980, 32}),
+                              "Click an input, then press a key or mouse button. Escape always goes back.",
+                              22.0f, UiLabel::Align::Left, kDimText);
+
+    constexpr int kPerColumn = 7;
+    constexpr float kTop = 128.0f, kStep = 48.0f;
+    Ref<ConfigureKeys> ref(&keys);
+    for (int a = 0; a < KeyBindings::kActionCount; ++a) {
+        const float x = a < kPerColumn ? -493.0f : 15.0f;  // the column's left edge
+        const float y = kTop - kStep * static_cast<float>(a % kPerColumn);
+        const auto action = static_cast<KeyBindings::Action>(a);
+        Label(At("ActionName", p, {x + 100, y}, {200, kStep - 4}),
+              std::string(KeyBindings::ActionLabel(action)), 24.0f, UiLabel::Align::Left);
+        std::array<Ref<UiButton>, KeyBindings::kSlots> pair;
+        for (int slot = 0; slot < KeyBindings::kSlots; ++slot) {
+            UiButton& b =
+                Button(p, "InputButton", ConfigureKeys::kNothingBound,
+                       {x + 280 + 134 * static_cast<float>(slot), y}, {128, kStep - 4}, [ref, a, slot] {
+                           if (ConfigureKeys* k = ref.Get()) k->InputClick(a, slot);
+                       });
+            b.fontSize = 22.0f;
+            pair[static_cast<size_t>(slot)] = &b;
+        }
+        keys.inputButtons.push_back(pair);
+    }
+    keys.invertToggle = &Toggle(p, "InvertToggle", "Invert mouse Y", {255, kTop - kStep * 6},
+                                {480, kStep - 4}, Call(&keys, &ConfigureKeys::OnInvertChange));
+
+    constexpr float kFoot = -215.0f;
+    Label(At("SensitivityName", p, {-400, kFoot}, {200, kRowHeight}), "Look sensitivity", 26.0f,
+          UiLabel::Align::Left);
+    UiLabel& value = Label(At("SensitivityValue", p, {175, kFoot}, {90, kRowHeight}), "", 26.0f);
+    UiSlider& slider = SettingSlider(p, "SensitivitySlider", {-65, kFoot}, 380, Keys::Sensitivity, {});
+    slider.onValueChanged = ShowTwoPlaces(slider, value, Call(&menu, &MainMenu::OnKeysSensitivityChange));
+    menu.keysSensitivitySlider = &slider;
+    Button(p, "DefaultsButton", "Defaults", {390, kFoot}, {220, 64},
+           Call(&keys, &ConfigureKeys::DefaultsClick), kExitColor, 28.0f);
+}
+
+// The question Exit asks, in the main panel's place.
+void BuildExitConfirm(GameObject* root, MainMenu& menu) {
+    GameObject* p = UiNode("ExitConfirm", root, {0.5f, 0.5f}, {0.5f, 0.5f}, kFrameOffset, {620, 260});
+    p->AddComponent<UiPanel>();
+    menu.exitConfirm = p;
+    Label(At("Question", p, {0, 60}, {560, 64}), "Quit the game?", 42.0f, UiLabel::Align::Center,
+          kTitleColor);
+    Button(p, "QuitButton", "Quit", {-140, -50}, {240, 72}, Call(&menu, &MainMenu::ExitConfirmClick),
+           kExitColor);
+    Button(p, "CancelButton", "Cancel", {140, -50}, {240, 72}, Call(&menu, &MainMenu::ExitCancelClick),
+           kBackColor);
+}
+
 // --- cheats and loading ----------------------------------------------------------------------------------
 
 void BuildCheatPanel(GameObject* root, MainMenu& menu) {
@@ -454,6 +530,7 @@ void BuildMainMenu() {
     GameObject* controller = world.Create("MenuController");
     MainMenu& menu = controller->AddComponent<MainMenu>();
     ConfigureControls& controls = controller->AddComponent<ConfigureControls>();
+    ConfigureKeys& keys = controller->AddComponent<ConfigureKeys>();
 
     BuildMainPanel(controller, menu);
     BuildSettingsPanel(controller, menu);
@@ -461,6 +538,8 @@ void BuildMainMenu() {
     BuildGamepadPanel(controller, menu, controls);
     BuildCheatPanel(controller, menu);
     BuildReplaysPanel(controller, menu);
+    BuildKeysPanel(controller, menu, keys);
+    BuildExitConfirm(controller, menu);
     BuildLoadingScreen(controller, menu);
 }
 

@@ -8,6 +8,7 @@
 #include "platform/gui/Ui.h"
 #include "platform/replay/ReplayControl.h"
 #include "sound/Sounds.h"
+#include "ui/PauseMenu.h"
 #include "ui/UserInterface.h"
 #include "world/Vocabulary.h"
 
@@ -227,6 +228,7 @@ GameObject* BuildHud() {
         Sounds::Play(Sounds::Sound::Click, 0.6f);
         if (Match* m = matchRef.Get()) m->ExitButtonClick();
     };
+    BuildPauseMenu(hud, panel, match, ui.resumeButtonRect, ui.exitButtonRect);
     return hud;
 }
 

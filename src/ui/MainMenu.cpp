@@ -6,10 +6,12 @@
 #include <ctime>
 
 #include "controls/ConfigureControls.h"
+#include "controls/ConfigureKeys.h"
 #include "platform/audio/Audio.h"
 #include "platform/core/Numbers.h"
 #include "platform/core/Screen.h"
 #include "platform/core/World.h"
+#include "platform/input/Input.h"
 #include "platform/replay/ReplayControl.h"
 #include "platform/replay/ReplayLibrary.h"
 #include "platform/storage/Storage.h"
@@ -48,6 +50,11 @@ bool ToggleOn(const Ref<UiToggle>& toggle) {
     return toggle && toggle->IsOn();
 }
 
+bool Shown(const ObjectRef& panel) {
+    const GameObject* o = panel.Get();
+    return o && o->ActiveSelf();
+}
+
 }  // namespace
 
 MainMenu::MainMenu()
@@ -73,11 +80,14 @@ void MainMenu::Start() {
     Show(graphicsMenu, false);
     Show(gamepadMenu, false);
     Show(replaysMenu, false);
+    Show(keysMenu, false);
+    Show(exitConfirm, false);
     messageShown_ = ReplayControl::Message();
 
     // Filling the controls raises their change events; the flag keeps the handlers from writing.
     slidersSettingup = true;
     if (UiSlider* s = sensitivitySlider.Get()) s->SetValue(StoredFloat(Keys::Sensitivity));
+    if (UiSlider* s = keysSensitivitySlider.Get()) s->SetValue(StoredFloat(Keys::Sensitivity));
     if (UiSlider* s = unitCap.Get()) s->SetValue(static_cast<float>(StoredInt(Keys::UnitCap)));
     SetLabel(unitCapText, NumberText(SliderValue(unitCap)));
     if (UiSlider* s = difficulty.Get()) s->SetValue(static_cast<float>(StoredInt(Keys::Difficulty)));
@@ -118,11 +128,15 @@ void MainMenu::Start() {
 
     // Every sound of the game follows the stored volume from now on.
     Audio::SetVolumeSource([] { return std::clamp(StoredFloat(Keys::Volume), 0.0f, 1.0f); });
+
+    // Escape from a replay comes back to the list it was chosen from.
+    if (ReplayControl::TakeShowReplays()) ReplaysMenuClick();
 }
 
 // --- navigation ------------------------------------------------------------------------------------------
 
 void MainMenu::SettingsMenuBtnClick() {
+    CloseCheatMenu();
     Show(mainMenu, false);
     Show(settingsMenu, true);
 }
@@ -133,6 +147,29 @@ void MainMenu::GraphicsMenuClick() {
     Show(graphicsMenu, true);
 }
 
+void MainMenu::GraphicsBackClick() {
+    Show(graphicsMenu, false);
+    Show(settingsMenu, true);
+}
+
+void MainMenu::Back(bool fromPad) {
+    if (Shown(loadingScreen)) return;
+    if (Shown(exitConfirm)) {
+        ExitCancelClick();
+    } else if (Shown(keysMenu)) {
+        auto* keys = Object().GetComponent<ConfigureKeys>();
+        if (!keys || !keys->CancelCapture()) MainMenuBtnClickFromKeys();
+    } else if (Shown(gamepadMenu)) {
+        if (!fromPad) MainMenuBtnClickFromGamepad();
+    } else if (Shown(graphicsMenu)) {
+        GraphicsBackClick();
+    } else if (Shown(settingsMenu) || Shown(replaysMenu)) {
+        MainMenuBtnClick();
+    } else if (Shown(cheatMenu)) {
+        CloseCheatMenu();
+    }
+}
+
 void MainMenu::MainMenuBtnClick() {
     Show(settingsMenu, false);
     Show(graphicsMenu, false);
@@ -141,6 +178,11 @@ void MainMenu::MainMenuBtnClick() {
 }
 
 void MainMenu::Update() {
+    if (Input::BackKeyDown()) {
+        Back(false);
+    } else if (Input::BackDown()) {
+        Back(true);
+    }
     // A replay refused when asked for (another build, a damaged file): said once, on the panel.
     const std::string& message = ReplayControl::Message();
     if (message == messageShown_) return;
@@ -167,6 +209,7 @@ std::string MainMenu::ReplayRowText(const std::string& scene, int64_t date, int 
 }
 
 void MainMenu::ReplaysMenuClick() {
+    CloseCheatMenu();
     Show(mainMenu, false);
     Show(replaysMenu, true);
     const std::vector<ReplayLibrary::Entry> entries = ReplayLibrary::List();
@@ -204,6 +247,7 @@ void MainMenu::ReplayRowClick(int row) {
 }
 
 void MainMenu::GamepadMenuClick() {
+    CloseCheatMenu();
     Show(mainMenu, false);
     Show(settingsMenu, false);
     if (auto* controls = Object().GetComponent<ConfigureControls>()) controls->SetMenuActive(true);
@@ -222,11 +266,37 @@ void MainMenu::MainMenuBtnClickFromGamepad() {
     Show(mainMenu, true);
 }
 
+void MainMenu::KeysMenuClick() {
+    CloseCheatMenu();
+    Show(mainMenu, false);
+    if (UiSlider* s = keysSensitivitySlider.Get()) s->SetValue(StoredFloat(Keys::Sensitivity));
+    Show(keysMenu, true);
+}
+
+void MainMenu::MainMenuBtnClickFromKeys() {
+    if (auto* keys = Object().GetComponent<ConfigureKeys>()) keys->Leave();
+    Show(keysMenu, false);
+    Show(mainMenu, true);
+}
+
 // --- settings --------------------------------------------------------------------------------------------
 
 void MainMenu::OnSensitivityChange() {
     if (slidersSettingup) return;
     Settings::SetFloat(Keys::Sensitivity, SliderValue(sensitivitySlider));
+    Settings::Save();
+    // The keyboard and mouse panel shows the same setting.
+    if (UiSlider* s = keysSensitivitySlider.Get()) s->SetValue(SliderValue(sensitivitySlider));
+}
+
+void MainMenu::OnKeysSensitivityChange() {
+    if (slidersSettingup) return;
+    const float value = SliderValue(keysSensitivitySlider);
+    if (UiSlider* s = sensitivitySlider.Get(); s && s->Value() != value) {
+        s->SetValue(value);  // whose handler stores it
+        return;
+    }
+    Settings::SetFloat(Keys::Sensitivity, value);
     Settings::Save();
 }
 
@@ -341,13 +411,30 @@ void MainMenu::GameMenuButtonClick() {
 }
 
 void MainMenu::ExitButtonClick() {
+    CloseCheatMenu();
+    Show(mainMenu, false);
+    Show(exitConfirm, true);
+}
+
+void MainMenu::ExitConfirmClick() {
     World::Get().Quit();
+}
+
+void MainMenu::ExitCancelClick() {
+    Show(exitConfirm, false);
+    Show(mainMenu, true);
 }
 
 // --- cheats ----------------------------------------------------------------------------------------------
 
 void MainMenu::EnableCheatMenu() {
     Show(cheatMenu, true);
+}
+
+void MainMenu::CloseCheatMenu() {
+    Show(cheatMenu, false);
+    if (UiInputField* f = cheatInput.Get()) f->SetText("");
+    if (UiLabel* l = cheatMessage.Get()) l->SetText("");
 }
 
 void MainMenu::EnterCheat() {

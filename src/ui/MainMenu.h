@@ -29,6 +29,8 @@ class MainMenu : public Component {
     ObjectRef gamepadMenu;
     ObjectRef loadingScreen;
     ObjectRef replaysMenu;
+    ObjectRef keysMenu;     // the keyboard and mouse panel (ConfigureKeys, beside this component)
+    ObjectRef exitConfirm;  // asks before the game quits
 
     // --- controls, set by the scene ------------------------------------------------------------------
     Ref<UiSlider> sensitivitySlider;
@@ -51,6 +53,7 @@ class MainMenu : public Component {
     Ref<UiSlider> hudScaleSlider;           // the battle HUD's size, 0.75..1.5
     Ref<UiLabel> hudScaleText;              // in percent
     Ref<UiToggle> cameraShakeToggle;        // heavy hits shake the chase camera
+    Ref<UiSlider> keysSensitivitySlider;    // the keyboard and mouse panel's look sensitivity
     ObjectRef displayModeRows;              // resolution and window-mode rows, hidden on a phone
     std::vector<Ref<UiButton>> replayRows;  // the Replays panel's rows, newest first
     Ref<UiLabel> replaysMessage;            // no replays yet, or why one cannot be played
@@ -73,7 +76,9 @@ class MainMenu : public Component {
     /// Before the first frame: shows the main panel only and loads every control from the stored
     /// settings without writing anything. Must not rely on other objects' creation steps.
     void Start() override;
-    /// Every frame: shows why a replay asked for could not be played. Must not write settings.
+    /// Every frame: goes back one level on a back key (Escape, the pad's B, a phone's back key), and
+    /// shows why a replay asked for could not be played. Writes settings only as the panels' own
+    /// back buttons do.
     void Update() override;
 
     // --- navigation ----------------------------------------------------------------------------------
@@ -82,6 +87,16 @@ class MainMenu : public Component {
     void MainMenuBtnClick();
     void GamepadMenuClick();
     void MainMenuBtnClickFromGamepad();
+    /// The keyboard and mouse panel, and back from it to the main panel.
+    void KeysMenuClick();
+    void MainMenuBtnClickFromKeys();
+    /// The graphics panel's back: to the settings panel it was opened from.
+    void GraphicsBackClick();
+    /// One level back from whatever is shown: a settings sub-panel to the settings, the settings,
+    /// the Replays, gamepad and keyboard panels to the main panel, the exit question and the cheat
+    /// strip closed; nothing on the main panel itself. `fromPad`: the pad's B, which the gamepad
+    /// panel may be binding, so it does not leave that panel.
+    void Back(bool fromPad);
     /// The Replays panel: the kept replays, newest first, with scene, date, outcome and score.
     void ReplaysMenuClick();
     /// Plays the replay of a row (a damaged one only says why it cannot be played).
@@ -101,16 +116,22 @@ class MainMenu : public Component {
     void OnVolumeChange();
     void OnHudScaleChange();
     void OnCameraShakeChange();
+    void OnKeysSensitivityChange();
     void DropDownChanged();
     void CheckBoxChanged();
 
     // --- battles and exit ----------------------------------------------------------------------------
     void SpaceMenuButtonClick();
     void GameMenuButtonClick();
+    /// Exit: asks first (the question's own panel); Quit there quits, Cancel goes back.
     void ExitButtonClick();
+    void ExitConfirmClick();
+    void ExitCancelClick();
 
     // --- cheats --------------------------------------------------------------------------------------
     void EnableCheatMenu();
+    /// Hides the cheat strip and empties its field and message (opening any panel does).
+    void CloseCheatMenu();
     /// Switches on the flag of the typed phrase, saves the settings at once and says what it did.
     void EnterCheat();
     /// Switches every flag off, saves and says so.

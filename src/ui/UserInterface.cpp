@@ -5,6 +5,7 @@
 #include "platform/core/World.h"
 #include "platform/replay/ReplayControl.h"
 #include "ui/DamageCue.h"
+#include "ui/PauseMenu.h"
 #include "world/Vocabulary.h"
 
 namespace qd {
@@ -50,6 +51,7 @@ void UserInterface::ArrangePanel(bool end) {
     if (UiRect* r = pausePanelRect.Get()) r->size.y = 470.0f + grow;
     if (UiRect* r = resumeButtonRect.Get()) r->offset.y = -70.0f + grow * 0.5f;
     if (UiRect* r = exitButtonRect.Get()) r->offset.y = -172.0f - grow * 0.5f;
+    if (PauseMenu* p = Object().GetComponent<PauseMenu>()) p->Arrange(end);
 }
 
 void UserInterface::Update() {

@@ -106,8 +106,10 @@ void Match::EndGame(bool playerWon) {
 
 void Match::PauseButtonClick() {
     if (leaving_) return;  // as in EndGame: the next scene starts at normal speed
+    if (World::Get().FrameCount() == backResumeFrame_) return;  // the Escape that resumed
     FreePointer();
     const int record = StoredRecord();
+    pauseFrame_ = World::Get().FrameCount();
     userPause = true;
     World::Get().SetTimeScale(0.0f);
     if (MatchView* v = View()) v->ShowPause(playerScore, record);
@@ -134,6 +136,20 @@ void Match::ExitButtonClick() {
     World& world = World::Get();
     world.SetTimeScale(1.0f);
     world.LoadScene(Scenes::MainMenu);
+    leaving_ = true;
+    FreePointer();
+}
+
+void Match::ResumeFromBackKey() {
+    backResumeFrame_ = World::Get().FrameCount();
+    ResumeButtonClick();
+}
+
+void Match::RestartButtonClick() {
+    World& world = World::Get();
+    world.SetTimeScale(1.0f);
+    const std::string scene = world.ActiveScene();
+    world.LoadScene(scene);
     leaving_ = true;
     FreePointer();
 }

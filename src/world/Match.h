@@ -63,9 +63,16 @@ class Match : public Component, public ScoreKeeper {
     void ResumeButtonClick();
     /// Back to the main menu at normal speed.
     void ExitButtonClick();
+    /// Resumes a pause on a back key (Escape, the pad's B): the same press does not pause the match
+    /// again in this frame, though the ship reads Escape after it.
+    void ResumeFromBackKey();
+    /// The battle again from its start (a new match in the same scene), at normal speed.
+    void RestartButtonClick();
     /// The match has ended (the end screen is up), and how.
     bool Ended() const { return ended_; }
     bool Won() const { return ended_ && !lost_; }
+    /// The frame count when the player last paused (the press that paused must not also resume).
+    uint64_t PausedInFrame() const { return pauseFrame_; }
 
   private:
     MatchView* View() const;
@@ -76,6 +83,8 @@ class Match : public Component, public ScoreKeeper {
     bool leaving_ = false;  // a new match or the main menu is loading: time must stay running
     bool lost_ = false;     // the match has ended in defeat; it stays lost
     bool ended_ = false;    // the end screen has been shown
+    uint64_t backResumeFrame_ = UINT64_MAX;  // the frame a back key resumed in
+    uint64_t pauseFrame_ = UINT64_MAX;       // the frame the player last paused in
 };
 
 }  // namespace qd

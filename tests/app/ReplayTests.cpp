@@ -27,6 +27,7 @@
 #include "platform/replay/ReplayControl.h"
 #include "platform/replay/ReplayFile.h"
 #include "platform/replay/ReplayLibrary.h"
+#include "platform/storage/Storage.h"
 #include "ui/UserInterface.h"
 #include "world/Match.h"
 #include "world/Vocabulary.h"
@@ -397,6 +398,50 @@ TEST(ReplayOfInput, KeyboardAndMouseWithPauseAndResumeClicksReplayExactly) {
     ExpectReplayMatches(dir, dir.File("battle.qdr"), summary, events, "keyboard and mouse");
 }
 
+TEST(ReplayOfInput, RollKeysOfThePlayersOwnTableAndEscapeResumingReplayExactly) {
+    TempDir dir;
+    // The player's own keys: roll left on Z, fire on F.
+    ASSERT_TRUE(DataFolder::MakeFolder(dir.File("player")));
+    WriteFile(dir.File("player/keyboard-mouse.ini"), "RollLeft=Z,\nFire=F,\n");
+    const std::string summary = InProcessRun::Run(WindowArgs(dir, "MainGame", 360), [&](uint64_t f) {
+        if (f == 5) PushKey(true, SDL_SCANCODE_W);
+        if (f == 150) PushKey(false, SDL_SCANCODE_W);
+        if (f == 10) PushKey(true, SDL_SCANCODE_Z);
+        if (f == 60) PushKey(false, SDL_SCANCODE_Z);
+        if (f == 70) PushKey(true, SDL_SCANCODE_E);
+        if (f == 100) PushKey(false, SDL_SCANCODE_E);
+        if (f >= 20 && f < 110 && f % 4 == 0) PushMouseMove(320, 180, 3, -2);
+        if (f == 40) PushKey(true, SDL_SCANCODE_F);
+        if (f == 90) PushKey(false, SDL_SCANCODE_F);
+        // Paused with Escape and resumed with Escape.
+        if (f == 120) PushKey(true, SDL_SCANCODE_ESCAPE);
+        if (f == 121) PushKey(false, SDL_SCANCODE_ESCAPE);
+        if (f == 160) PushKey(true, SDL_SCANCODE_ESCAPE);
+        if (f == 161) PushKey(false, SDL_SCANCODE_ESCAPE);
+    });
+    const std::string events = ReadFile(dir.File("recorded.jsonl"));
+    EXPECT_EQ(Count(events, "\"type\":\"paused\""), 1u) << events;
+    EXPECT_EQ(Count(events, "\"type\":\"resumed\""), 1u) << events;
+    ExpectReplayMatches(dir, dir.File("battle.qdr"), summary, events, "roll keys and Escape");
+
+    // The replay holds the actions as the player's table made them.
+    Replay::Reader reader;
+    std::string error;
+    ASSERT_TRUE(reader.Open(ReadFile(dir.File("battle.qdr")), &error)) << error;
+    int rollLeft = 0, rollRight = 0, fire = 0, back = 0;
+    Replay::Frame frame;
+    while (reader.Next(&frame)) {
+        rollLeft += frame.input.rollLeft;
+        rollRight += frame.input.rollRight;
+        fire += frame.input.fire1;
+        back += frame.input.backKeyDown;
+    }
+    EXPECT_GT(rollLeft, 30);
+    EXPECT_GT(rollRight, 20);
+    EXPECT_GT(fire, 30);
+    EXPECT_EQ(back, 2);
+}
+
 TEST(ReplayOfInput, FingersOnTheStickTheThrottleFireAndPauseReplayExactly) {
     TempDir dir;
     std::vector<std::string> args = WindowArgs(dir, "OrbitalPlatform", 360);
@@ -576,6 +621,37 @@ TEST(Watching, TheReplaysPanelListsTheKeptBattlesAndPlaysOne) {
     EXPECT_EQ(ReadFile(damagedPath), damaged) << "a damaged replay is left as it is";
     EXPECT_EQ(ReadFile(dir.File("player/settings.txt")), settings);
     EXPECT_EQ(DataFolder::ListFiles(dir.File("player/replays")).size(), 3u) << "watching records nothing";
+}
+
+TEST(Watching, EscapeOverAReplayComesBackToTheReplaysPanel) {
+    TempDir dir;
+    const RunResult r = RunGame(
+        "--headless --autopilot --fixed-dt 0.0166667 --frames 600 --seed 3 --scene MainGame "
+        "--data-dir " +
+        dir.File("player"));
+    ASSERT_EQ(r.status, 0) << r.out;
+    Clicker clicks;
+    clicks.On(5, [] { return Live("ReplaysButton"); });
+    clicks.On(20, [] { return Live("ReplayRow"); });
+    bool sawPlaying = false, sawList = false, sawMain = true;
+    InProcessRun::Run({"--offscreen", "--width", "1280", "--height", "720", "--scene", "MainMenu", "--frames",
+                       "90", "--data-dir", dir.File("player"), "--frame-times", kUnevenFrames},
+                      [&](uint64_t f) {
+                          clicks.Drive(f);
+                          if (f == 50) {
+                              sawPlaying = ReplayControl::State().active;
+                              PushKey(true, SDL_SCANCODE_ESCAPE);
+                          }
+                          if (f == 51) PushKey(false, SDL_SCANCODE_ESCAPE);
+                          if (f == 70) {
+                              sawList =
+                                  World::Get().ActiveScene() == Scenes::MainMenu && Live("ReplaysPanel");
+                              sawMain = Live("MainPanel") != nullptr;
+                          }
+                      });
+    EXPECT_TRUE(sawPlaying);
+    EXPECT_TRUE(sawList) << "back on the list the replay was chosen from";
+    EXPECT_FALSE(sawMain);
 }
 
 TEST(Watching, TheEndScreensWatchReplayPlaysTheBattleJustFoughtAndEndsThere) {

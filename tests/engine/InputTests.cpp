@@ -5,6 +5,7 @@
 #include <string>
 
 #include "OffscreenSupport.h"
+#include "platform/input/KeyBindings.h"
 
 namespace qd::test {
 namespace {
@@ -145,6 +146,101 @@ TEST_F(InputTest, MouseMotionButtonsAndPresence) {
     EXPECT_FALSE(Input::GetButton("Fire1"));
 }
 
+TEST_F(InputTest, EveryKeyAndMouseButtonGoesThroughTheBindingsTable) {
+    namespace KB = KeyBindings;
+    // The roll keys by default.
+    PushKey(true, SDL_SCANCODE_Q);
+    Frame();
+    EXPECT_EQ(Input::RollInput(), -1.0f);
+    PushKey(true, SDL_SCANCODE_E);
+    Frame();
+    EXPECT_EQ(Input::RollInput(), 0.0f) << "both at once cancel";
+    PushKey(false, SDL_SCANCODE_Q);
+    Frame();
+    EXPECT_EQ(Input::RollInput(), 1.0f);
+    PushKey(false, SDL_SCANCODE_E);
+    Frame();
+    EXPECT_EQ(Input::RollInput(), 0.0f);
+
+    // Moved: fire on F and the middle button, forward on I, switch weapon on X, next target on N,
+    // pause on P; the old keys do nothing.
+    KB::Table t = KB::Defaults();
+    t.inputs[static_cast<size_t>(KB::Action::Fire)] = {SDL_SCANCODE_F, KB::Code::MouseMiddle};
+    t.inputs[static_cast<size_t>(KB::Action::Forward)] = {SDL_SCANCODE_I, KB::kNone};
+    t.inputs[static_cast<size_t>(KB::Action::SwitchWeapon)] = {SDL_SCANCODE_X, KB::kNone};
+    t.inputs[static_cast<size_t>(KB::Action::NextTarget)] = {SDL_SCANCODE_N, KB::kNone};
+    t.inputs[static_cast<size_t>(KB::Action::Pause)] = {SDL_SCANCODE_P, KB::kNone};
+    KB::SetCurrent(t);
+    PushKey(true, SDL_SCANCODE_LCTRL);
+    PushKey(true, SDL_SCANCODE_W);
+    PushKey(true, SDL_SCANCODE_T);
+    PushMouseButton(true, 320, 180, SDL_BUTTON_RIGHT);
+    Frame();
+    EXPECT_FALSE(Input::GetButton("Fire1"));
+    EXPECT_EQ(Input::GetAxis("Vertical"), 0.0f);
+    EXPECT_FALSE(Input::NextTargetDown());
+    EXPECT_FALSE(Input::RightMouseDown());
+    PushKey(false, SDL_SCANCODE_LCTRL);
+    PushKey(false, SDL_SCANCODE_W);
+    PushKey(false, SDL_SCANCODE_T);
+    PushMouseButton(false, 320, 180, SDL_BUTTON_RIGHT);
+    PushKey(true, SDL_SCANCODE_F);
+    PushKey(true, SDL_SCANCODE_I);
+    PushKey(true, SDL_SCANCODE_X);
+    PushKey(true, SDL_SCANCODE_N);
+    PushKey(true, SDL_SCANCODE_P);
+    Frame();
+    EXPECT_TRUE(Input::GetButton("Fire1"));
+    EXPECT_EQ(Input::GetAxis("Vertical"), 1.0f);
+    EXPECT_TRUE(Input::RightMouseDown()) << "the switch-weapon press";
+    EXPECT_TRUE(Input::NextTargetDown());
+    EXPECT_TRUE(Input::GetKeyDown(KeyCode::Escape)) << "the pause press";
+    EXPECT_FALSE(Input::BackKeyDown()) << "P pauses a battle but is no back key in the menus";
+    for (SDL_Scancode k : {SDL_SCANCODE_F, SDL_SCANCODE_I, SDL_SCANCODE_X, SDL_SCANCODE_N, SDL_SCANCODE_P})
+        PushKey(false, k);
+    Frame();
+    EXPECT_FALSE(Input::GetButton("Fire1"));
+    PushMouseButton(true, 320, 180, SDL_BUTTON_MIDDLE);
+    Frame();
+    EXPECT_TRUE(Input::GetButton("Fire1"));
+    PushMouseButton(false, 320, 180, SDL_BUTTON_MIDDLE);
+    Frame();
+    EXPECT_FALSE(Input::GetButton("Fire1"));
+
+    // Escape stays a back key and a pause, whatever the table.
+    PushKey(true, SDL_SCANCODE_ESCAPE);
+    Frame();
+    EXPECT_TRUE(Input::BackKeyDown());
+    EXPECT_TRUE(Input::BackDown());
+    EXPECT_TRUE(Input::GetKeyDown(KeyCode::Escape));
+    PushKey(false, SDL_SCANCODE_ESCAPE);
+    Frame();
+    EXPECT_FALSE(Input::BackKeyDown());
+}
+
+TEST_F(InputTest, TheMouseCanBeInvertedAndTheFirstPressIsKeptForTheBindingsPanel) {
+    KeyBindings::Table t = KeyBindings::Defaults();
+    t.invertMouseY = true;
+    KeyBindings::SetCurrent(t);
+    PushMouseMove(300, 200, 0, -5);
+    Frame();
+    EXPECT_FLOAT_EQ(Input::GetAxis("Mouse Y"), -0.5f) << "up is down";
+
+    PushKey(true, SDL_SCANCODE_K);
+    PushKey(true, SDL_SCANCODE_J);
+    Frame();
+    EXPECT_EQ(Input::PressedInput(), SDL_SCANCODE_K);
+    Frame();
+    EXPECT_EQ(Input::PressedInput(), 0) << "held is not pressed";
+    PushKey(false, SDL_SCANCODE_K);
+    PushKey(false, SDL_SCANCODE_J);
+    PushMouseButton(true, 320, 180, SDL_BUTTON_X1);
+    Frame();
+    EXPECT_EQ(Input::PressedInput(), KeyBindings::kMouse + 4);
+    PushMouseButton(false, 320, 180, SDL_BUTTON_X1);
+    Frame();
+}
+
 TEST_F(InputTest, VirtualJoystickNameAxesAndButtons) {
     EXPECT_TRUE(Input::JoystickNames().empty());
     AttachPad("Quadrant Test Pad");
@@ -178,6 +274,17 @@ TEST_F(InputTest, VirtualJoystickNameAxesAndButtons) {
         EXPECT_FALSE(Input::GetKey(code)) << code;
     }
     EXPECT_FALSE(Input::GetKey(KeyCode::JoystickButton0 + 1));
+
+    // A pad without a known layout goes back with its second button, and only on its press.
+    SDL_JoystickSetVirtualButton(pad, 1, 1);
+    Frame();
+    EXPECT_TRUE(Input::BackDown());
+    EXPECT_FALSE(Input::BackKeyDown()) << "the pad's B is no Escape";
+    EXPECT_FALSE(Input::GetKeyDown(KeyCode::Escape)) << "nor does it pause a battle";
+    Frame();
+    EXPECT_FALSE(Input::BackDown());
+    SDL_JoystickSetVirtualButton(pad, 1, 0);
+    Frame();
 
     // Unplugged: the name goes, the axes come back to rest.
     SDL_JoystickClose(pad);

@@ -348,6 +348,37 @@ TEST_F(Ship, RollAxisRollsAndKeepsItsLastStep) {
     EXPECT_NEAR(Degrees(Forward(), kForward), 0.0f, 1e-3f);
 }
 
+TEST_F(Ship, RollKeysRollWithMouseTouchOrGamepadAtTheGamepadsRate) {
+    // Roll right lowers the right wing, roll left raises it, 1.5 degrees per 60th of a second at
+    // the default sensitivity, whatever else steers; the nose stays where it was.
+    struct Case {
+        const char* what;
+        bool mouse;
+        const char* pad;
+    } cases[] = {{"mouse", true, nullptr},
+                 {"touch", false, nullptr},
+                 {"gamepad", true, "Pitch=-1,JoystickY,False,1\nYaw=-1,JoystickX,False,1\n"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        world().Reset();
+        Input::ResetAll();
+        Input::Virtual().mousePresent = c.mouse;
+        if (c.pad) Gamepad(c.pad);
+        Build();
+        Input::Virtual().rollRight = true;
+        Frame();
+        EXPECT_NEAR(glm::degrees(std::asin(ship->Object().Right().y)), -1.5f, 1e-3f);
+        EXPECT_NEAR(Degrees(Forward(), kForward), 0.0f, 1e-3f);
+        Frame(2.0f / 60.0f);  // twice the time, twice the roll
+        EXPECT_NEAR(glm::degrees(std::asin(ship->Object().Right().y)), -4.5f, 1e-3f);
+        Input::Virtual().rollRight = false;
+        Input::Virtual().rollLeft = true;
+        Frame();
+        EXPECT_NEAR(glm::degrees(std::asin(ship->Object().Right().y)), -3.0f, 1e-3f);
+        Input::Virtual().rollLeft = false;
+    }
+}
+
 // --- pause and switching -----------------------------------------------------------------------
 
 TEST_F(Ship, EscapePausesAndNothingMovesWhilePaused) {

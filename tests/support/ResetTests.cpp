@@ -17,6 +17,7 @@
 #include "platform/gui/GuiBackend.h"
 #include "platform/gui/PageKeyboard.h"
 #include "platform/gui/Ui.h"
+#include "platform/input/KeyBindings.h"
 #include "platform/physics/Physics.h"
 #include "platform/render/Render.h"
 #include "platform/render/RenderLists.h"
@@ -47,6 +48,12 @@ const Part kParts[] = {
      }},
     {"Physics", [](const TempDir&) { Physics::SetLayersCollide(3, 4, false); }},
     {"Input", [](const TempDir&) { Input::Virtual().horizontal = 1.0f; }},
+    {"KeyBindings",
+     [](const TempDir&) {
+         KeyBindings::Table t = KeyBindings::Defaults();
+         t.invertMouseY = true;
+         KeyBindings::SetCurrent(t);
+     }},
     {"SdlInput",
      [](const TempDir&) {
          // A thumb still down when the test ended.
@@ -75,6 +82,7 @@ const Part kParts[] = {
     {"Settings", [](const TempDir&) { Settings::KeepLargest("HighScore", {}); }},
     {"ReplayRule", [](const TempDir&) { InstallReplayRules(); }},
     {"ReplayControl", [](const TempDir&) { ReplayControl::RequestWatchLast(); }},
+    {"ReplayControl", [](const TempDir&) { ReplayControl::RequestLeaveToReplays(); }},
     {"Report", [](const TempDir&) { Report::Set("kills", "3"); }},
     {"Page", [](const TempDir&) { Page::SetStatusFields([](std::string*) {}); }},
     {"Feed", [](const TempDir&) { Feed::PlayerHit(true); }},

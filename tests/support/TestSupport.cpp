@@ -15,6 +15,7 @@
 #include "platform/gui/GuiBackend.h"
 #include "platform/gui/PageKeyboard.h"
 #include "platform/gui/Ui.h"
+#include "platform/input/KeyBindings.h"
 #include "platform/physics/Physics.h"
 #include "platform/render/RenderLists.h"
 #include "platform/replay/ReplayControl.h"
@@ -33,6 +34,7 @@ void ResetAllState() {
     World::Get().Reset();  // objects, templates, scheduled calls, time; Physics' bodies with them
     Physics::Reset();
     Input::Reset();
+    KeyBindings::Reset();
     GuiBackend::SdlInput::Reset();
     GuiBackend::ResetUiState();
     PageKeyboard::Reset();
@@ -76,6 +78,7 @@ std::string StateLeftBehind() {
         {"World", World::Get().AtStart()},
         {"Physics", Physics::AtStart()},
         {"Input", Input::AtStart()},
+        {"KeyBindings", KeyBindings::AtStart()},
         {"SdlInput", GuiBackend::SdlInput::AtStart()},
         {"UiState", GuiBackend::UiStateAtStart()},
         {"PageKeyboard", PageKeyboard::AtStart()},

@@ -11,10 +11,12 @@
 
 #include "TestSupport.h"
 #include "controls/ConfigureControls.h"
+#include "controls/ConfigureKeys.h"
 #include "platform/core/Screen.h"
 #include "platform/core/World.h"
 #include "platform/gui/Ui.h"
 #include "platform/input/Input.h"
+#include "platform/input/KeyBindings.h"
 #include "platform/render/Render.h"
 #include "platform/storage/Storage.h"
 #include "scenes/Scenes.h"
@@ -402,11 +404,12 @@ TEST_F(MenuTest, NavigationChangesOnlyItsOwnPanels) {
     r.menu->EnableCheatMenu();
     EXPECT_EQ(Panels(), Shown({true, false, false, true, false, false}));
     r.menu->SettingsMenuBtnClick();
+    EXPECT_EQ(Panels(), Shown({false, true, false, false, false, false})) << "a panel closes the cheats";
     r.menu->MainMenuBtnClick();
     r.menu->GamepadMenuClick();
-    EXPECT_EQ(Panels(), Shown({false, false, false, true, true, false})) << "the cheat panel stays";
+    EXPECT_EQ(Panels(), Shown({false, false, false, false, true, false}));
     r.menu->MainMenuBtnClickFromGamepad();
-    EXPECT_EQ(Panels(), Shown({true, false, false, true, false, false}));
+    EXPECT_EQ(Panels(), Shown({true, false, false, false, false, false}));
 }
 
 TEST_F(MenuTest, GamepadPanelSwitchesTheConfigurationScreen) {
@@ -485,10 +488,20 @@ TEST_F(MenuTest, BattleButtonsStartTheirSceneAtNormalSpeed) {
     }
 }
 
-TEST_F(MenuTest, ExitQuits) {
+TEST_F(MenuTest, ExitAsksBeforeItQuits) {
     MenuRig& r = Open();
-    EXPECT_FALSE(world().QuitRequested());
+    GameObject* confirm = world().Create("ExitConfirm");
+    r.menu->exitConfirm = confirm;
     r.menu->ExitButtonClick();
+    EXPECT_FALSE(world().QuitRequested()) << "Exit only asks";
+    EXPECT_TRUE(confirm->ActiveSelf());
+    EXPECT_FALSE(r.mainPanel->ActiveSelf()) << "the question stands in the main panel's place";
+    r.menu->ExitCancelClick();
+    EXPECT_FALSE(world().QuitRequested());
+    EXPECT_FALSE(confirm->ActiveSelf());
+    EXPECT_TRUE(r.mainPanel->ActiveSelf());
+    r.menu->ExitButtonClick();
+    r.menu->ExitConfirmClick();
     EXPECT_TRUE(world().QuitRequested());
 }
 
@@ -695,6 +708,9 @@ TEST_F(MenuSceneTest, ButtonsDriveTheMenu) {
     ButtonNamed(m->settingsMenu.Get(), "GraphicsButton")->Click();
     EXPECT_TRUE(m->graphicsMenu->ActiveSelf());
     ButtonNamed(m->graphicsMenu.Get(), "BackButton")->Click();
+    EXPECT_TRUE(m->settingsMenu->ActiveSelf()) << "the graphics panel goes back to the settings";
+    EXPECT_FALSE(m->mainMenu->ActiveSelf());
+    ButtonNamed(m->settingsMenu.Get(), "BackButton")->Click();
     EXPECT_TRUE(m->mainMenu->ActiveSelf());
     ButtonNamed(m->mainMenu.Get(), "CheatsButton")->Click();
     EXPECT_TRUE(m->cheatMenu->ActiveSelf());
@@ -723,12 +739,140 @@ TEST_F(MenuSceneTest, ButtonsDriveTheMenu) {
     EXPECT_EQ(world().ActiveScene(), Scenes::OrbitalPlatform);
 }
 
+// One frame in which a back key went down: Escape (or a phone's back key), or the pad's B.
+void BackKey(bool pad = false) {
+    (pad ? Input::Virtual().padBackDown : Input::Virtual().backKeyDown) = true;
+    World::Get().Step(1.0f / 60.0f);
+    Input::BeginFrame();
+}
+
+TEST_F(MenuSceneTest, EscapeGoesBackOneLevelFromEveryPanel) {
+    MainMenu* m = LoadMenuScene();
+    ASSERT_NE(m, nullptr);
+    auto only = [&](const ObjectRef& panel) {
+        for (const ObjectRef& p : {m->mainMenu, m->settingsMenu, m->graphicsMenu, m->gamepadMenu,
+                                   m->replaysMenu, m->keysMenu, m->exitConfirm, m->cheatMenu}) {
+            if (p.Get() == panel.Get()) continue;
+            if (p->ActiveSelf()) return ::testing::AssertionFailure() << p->Name() << " is shown too";
+        }
+        if (!panel->ActiveSelf()) return ::testing::AssertionFailure() << panel->Name() << " is not shown";
+        return ::testing::AssertionSuccess();
+    };
+    BackKey();
+    EXPECT_TRUE(only(m->mainMenu)) << "the main panel has nowhere to go back to";
+    EXPECT_FALSE(world().QuitRequested());
+
+    // Settings, its graphics sub-panel, and back up, with Escape, a phone's back key and the pad's B.
+    for (bool pad : {false, true}) {
+        SCOPED_TRACE(pad ? "the pad's B" : "Escape");
+        m->SettingsMenuBtnClick();
+        m->GraphicsMenuClick();
+        BackKey(pad);
+        EXPECT_TRUE(only(m->settingsMenu));
+        BackKey(pad);
+        EXPECT_TRUE(only(m->mainMenu));
+        m->ReplaysMenuClick();
+        BackKey(pad);
+        EXPECT_TRUE(only(m->mainMenu));
+        m->ExitButtonClick();
+        BackKey(pad);
+        EXPECT_TRUE(only(m->mainMenu));
+        EXPECT_FALSE(world().QuitRequested());
+        m->EnableCheatMenu();
+        BackKey(pad);
+        EXPECT_TRUE(only(m->mainMenu)) << "the cheat strip closes";
+    }
+
+    // The gamepad panel may be binding the pad's B: only Escape leaves it, saving as its button does.
+    m->GamepadMenuClick();
+    ConfigureControls* c = m->Object().GetComponent<ConfigureControls>();
+    BackKey(true);
+    EXPECT_TRUE(only(m->gamepadMenu));
+    EXPECT_TRUE(c->menuActive());
+    BackKey();
+    EXPECT_TRUE(only(m->mainMenu));
+    EXPECT_FALSE(c->menuActive());
+
+    // The keyboard panel: Escape first ends a wait for a key, then leaves.
+    m->KeysMenuClick();
+    ConfigureKeys* k = m->Object().GetComponent<ConfigureKeys>();
+    k->InputClick(0, 0);
+    BackKey();
+    EXPECT_TRUE(only(m->keysMenu));
+    EXPECT_FALSE(k->Capturing());
+    BackKey();
+    EXPECT_TRUE(only(m->mainMenu));
+
+    // The loading screen stays.
+    m->GameMenuButtonClick();
+    BackKey();
+    EXPECT_TRUE(m->loadingScreen->ActiveSelf());
+}
+
+TEST_F(MenuSceneTest, OpeningAPanelClosesTheCheatsAndEmptiesThePhrase) {
+    MainMenu* m = LoadMenuScene();
+    ASSERT_NE(m, nullptr);
+    const std::pair<const char*, void (MainMenu::*)()> openers[] = {
+        {"Settings", &MainMenu::SettingsMenuBtnClick}, {"Gamepad", &MainMenu::GamepadMenuClick},
+        {"Keyboard", &MainMenu::KeysMenuClick},        {"Replays", &MainMenu::ReplaysMenuClick},
+        {"Exit", &MainMenu::ExitButtonClick},
+    };
+    for (const auto& [name, open] : openers) {
+        SCOPED_TRACE(name);
+        m->EnableCheatMenu();
+        m->cheatInput->SetText("Lantern g");
+        m->EnterCheat();
+        ASSERT_EQ(m->cheatMessage->Text(), "Unknown phrase");
+        (m->*open)();
+        EXPECT_FALSE(m->cheatMenu->ActiveSelf());
+        EXPECT_EQ(m->cheatInput->Text(), "") << "the phrase does not stay behind";
+        EXPECT_EQ(m->cheatMessage->Text(), "");
+        BackKey();
+        BackKey();
+        ASSERT_TRUE(m->mainMenu->ActiveSelf());
+    }
+}
+
+TEST_F(MenuSceneTest, ExitAsksAndOnlyQuitQuits) {
+    MainMenu* m = LoadMenuScene();
+    ASSERT_NE(m, nullptr);
+    ButtonNamed(m->mainMenu.Get(), "ExitButton")->Click();
+    EXPECT_FALSE(world().QuitRequested());
+    EXPECT_TRUE(m->exitConfirm->ActiveSelf());
+    EXPECT_FALSE(m->mainMenu->ActiveSelf()) << "nothing of the main panel under the question";
+    ButtonNamed(m->exitConfirm.Get(), "CancelButton")->Click();
+    EXPECT_FALSE(world().QuitRequested());
+    EXPECT_TRUE(m->mainMenu->ActiveSelf());
+    ButtonNamed(m->mainMenu.Get(), "ExitButton")->Click();
+    ButtonNamed(m->exitConfirm.Get(), "QuitButton")->Click();
+    EXPECT_TRUE(world().QuitRequested());
+}
+
+TEST_F(MenuSceneTest, TheKeyboardPanelHasARowPerActionAndSharesTheSensitivity) {
+    MainMenu* m = LoadMenuScene();
+    ASSERT_NE(m, nullptr);
+    ButtonNamed(m->mainMenu.Get(), "KeysButton")->Click();
+    EXPECT_TRUE(m->keysMenu->ActiveSelf());
+    ConfigureKeys* k = m->Object().GetComponent<ConfigureKeys>();
+    ASSERT_EQ(k->inputButtons.size(), static_cast<size_t>(KeyBindings::kActionCount));
+    EXPECT_EQ(k->inputButtons[static_cast<size_t>(KeyBindings::Action::RollLeft)][0]->label, "Q");
+    EXPECT_EQ(k->inputButtons[static_cast<size_t>(KeyBindings::Action::Boost)][0]->label, "Left Shift");
+    m->keysSensitivitySlider->SetValue(1.25f);
+    EXPECT_EQ(Settings::GetFloat(Keys::Sensitivity, 0.0f), 1.25f);
+    EXPECT_EQ(m->sensitivitySlider->Value(), 1.25f);
+    m->sensitivitySlider->SetValue(0.75f);
+    EXPECT_EQ(m->keysSensitivitySlider->Value(), 0.75f);
+    EXPECT_EQ(Settings::GetFloat(Keys::Sensitivity, 0.0f), 0.75f);
+    ButtonNamed(m->keysMenu.Get(), "BackButton")->Click();
+    EXPECT_TRUE(m->mainMenu->ActiveSelf());
+}
+
 TEST_F(MenuSceneTest, PanelsFitTheReferenceCanvas) {
     // The UI scale fits a 1280 × 720 canvas into every window and phone, so fitting it fits them all.
     MainMenu* m = LoadMenuScene();
     ASSERT_NE(m, nullptr);
-    for (const ObjectRef& panel :
-         {m->mainMenu, m->settingsMenu, m->graphicsMenu, m->cheatMenu, m->gamepadMenu, m->loadingScreen}) {
+    for (const ObjectRef& panel : {m->mainMenu, m->settingsMenu, m->graphicsMenu, m->cheatMenu,
+                                   m->gamepadMenu, m->loadingScreen, m->keysMenu, m->exitConfirm}) {
         for (UiRect* r : All<UiRect>(panel.Get())) {
             const UiRect::Box b = r->ScreenBox();
             EXPECT_GE(b.x, 0.0f) << r->Object().Name();
@@ -781,7 +925,8 @@ TEST_F(MenuSceneTest, RoundTripThroughARealBattle) {
 TEST_F(MenuSceneTest, NoTwoControlsOfAPanelOverlapAndAllStayInside) {
     MainMenu* m = LoadMenuScene();
     ASSERT_NE(m, nullptr);
-    for (const ObjectRef& panelRef : {m->settingsMenu, m->graphicsMenu, m->gamepadMenu, m->cheatMenu}) {
+    for (const ObjectRef& panelRef :
+         {m->settingsMenu, m->graphicsMenu, m->gamepadMenu, m->cheatMenu, m->keysMenu, m->exitConfirm}) {
         GameObject* panel = panelRef.Get();
         ASSERT_NE(panel, nullptr);
         SCOPED_TRACE(panel->Name());

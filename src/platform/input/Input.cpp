@@ -50,6 +50,18 @@ bool RightMouseDown() {
 bool NextTargetDown() {
     return state.nextTargetDown;
 }
+bool BackDown() {
+    return state.backKeyDown || state.padBackDown;
+}
+bool BackKeyDown() {
+    return state.backKeyDown;
+}
+float RollInput() {
+    return static_cast<float>(state.rollRight) - static_cast<float>(state.rollLeft);
+}
+int PressedInput() {
+    return state.pressedInput;
+}
 bool MousePresent() {
     return state.mousePresent;
 }
@@ -91,6 +103,8 @@ void BeginFrame() {
     state.escapeDown = false;
     state.rightMouseDown = false;
     state.nextTargetDown = false;
+    state.backKeyDown = state.padBackDown = false;
+    state.pressedInput = 0;
     state.focusLost = false;
 }
 

@@ -1,15 +1,17 @@
 // What the player is doing this frame. The platform fills it from SDL events once per frame; the
 // autopilot and tests write the same state through Virtual(), so every reader sees one interface.
 //
-// Names: axes "Horizontal", "Vertical" (A/D, W/S and arrows, -1..1), "Mouse X", "Mouse Y" (pointer
-// motion this frame, scaled), controller axes "JoystickX", "JoystickY", "3rdAxis" .. "8thAxis"
-// (joystick axes 0..7, -1..1); buttons "Fire1" (left mouse button or left Ctrl) and the on-screen
-// "FireBtn"; key codes 330..349 for controller buttons 0..19.
+// Names: axes "Horizontal", "Vertical" (strafe and forward keys, A/D, W/S and arrows by default, -1..1),
+// "Mouse X", "Mouse Y" (pointer motion this frame, scaled), controller axes "JoystickX", "JoystickY",
+// "3rdAxis" .. "8thAxis" (joystick axes 0..7, -1..1); buttons "Fire1" (the fire inputs, the left mouse
+// button or left Ctrl by default) and the on-screen "FireBtn"; key codes 330..349 for controller buttons
+// 0..19. Which keys and mouse buttons drive which of these is the bindings table's
+// (platform/input/KeyBindings.h).
 //
 // The window's mapping (platform/sdl/InputSdl.cpp): "Mouse X"/"Mouse Y" are 0.1 per pixel of motion, y
-// up; every connected controller is read, each axis taking the largest deflection among them and each
-// button held if any holds it; "Fire1" ignores a mouse press that began over a UI control. In touch
-// mode (--touch, and on phones) no mouse is present and the desktop mouse plays one finger.
+// up unless the table inverts it; every connected controller is read, each axis taking the largest deflection
+// among them and each button held if any holds it; "Fire1" ignores a mouse press that began over a UI
+// control. In touch mode (--touch, and on phones) no mouse is present and the desktop mouse plays one finger.
 #pragma once
 
 #include <cstdint>
@@ -51,6 +53,16 @@ bool GetKeyDown(int keyCode);
 bool RightMouseDown();  // went down during this frame
 /// The next-target key (T) went down during this frame.
 bool NextTargetDown();
+/// A back key went down during this frame: Escape or a phone's back key (BackKeyDown), or the pad's
+/// B (or its second button when the pad has no known layout). The menus and the pause panel go back
+/// one level on it; a battle in play pauses on Escape only.
+bool BackDown();
+bool BackKeyDown();
+/// The roll keys: +1 while only roll right is held, -1 while only roll left is, else 0.
+float RollInput();
+/// The key or mouse button that went down first during this frame (KeyBindings' numbering), or 0;
+/// for the bindings panel's capture. Not recorded in a replay.
+int PressedInput();
 bool MousePresent();
 /// The window lost focus or the app went to the background during this frame.
 bool FocusLost();
@@ -78,7 +90,11 @@ struct State {
     bool fireBtn = false;
     bool escape = false, escapeDown = false;
     bool rightMouseDown = false;
-    bool nextTargetDown = false;  // the T key went down this frame
+    bool nextTargetDown = false;               // the T key went down this frame
+    bool backKeyDown = false;                  // Escape or a phone's back key went down this frame
+    bool padBackDown = false;                  // the pad's B went down this frame
+    bool rollLeft = false, rollRight = false;  // the roll keys held
+    int pressedInput = 0;                      // first key or mouse button down this frame
     bool mousePresent = true;
     std::vector<Touch> touches;
     std::vector<std::string> joystickNames;

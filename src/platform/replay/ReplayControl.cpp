@@ -7,6 +7,7 @@ Request pending;
 std::string message;
 std::function<void()> viewHook;
 std::function<void()> overlayBuilder;
+bool showReplays = false;
 }  // namespace
 
 Playback& State() {
@@ -24,6 +25,16 @@ void RequestRestart() {
 }
 void RequestLeave() {
     pending = Request{RequestKind::Leave, {}};
+    showReplays = false;
+}
+void RequestLeaveToReplays() {
+    pending = Request{RequestKind::Leave, {}};
+    showReplays = true;
+}
+bool TakeShowReplays() {
+    const bool shown = showReplays;
+    showReplays = false;
+    return shown;
 }
 Request TakeRequest() {
     Request r = std::move(pending);
@@ -58,6 +69,7 @@ void Reset() {
     message.clear();
     viewHook = nullptr;
     overlayBuilder = nullptr;
+    showReplays = false;
 }
 
 bool AtStart() {
@@ -65,7 +77,7 @@ bool AtStart() {
     return !playback.active && !playback.paused && !playback.finished && playback.speed == rest.speed &&
            playback.camera == rest.camera && playback.frame == 0 && playback.frames == 0 &&
            playback.time == 0.0 && playback.duration == 0.0 && pending.kind == RequestKind::None &&
-           pending.path.empty() && message.empty() && !viewHook && !overlayBuilder;
+           pending.path.empty() && message.empty() && !viewHook && !overlayBuilder && !showReplays;
 }
 
 }  // namespace qd::ReplayControl

@@ -39,6 +39,10 @@ void RequestWatchLast();
 /// The replay's controls: from the start again, or back to the main menu.
 void RequestRestart();
 void RequestLeave();
+/// Escape over a replay: leave it for the menu's Replays panel.
+void RequestLeaveToReplays();
+/// The menu's side: whether the replay just left asked for the Replays panel (asked once).
+bool TakeShowReplays();
 /// The application's side: the request made since the last call (the latest wins).
 Request TakeRequest();
 

@@ -280,6 +280,8 @@ enum : uint8_t {
     kOperations = 0x80,
 };
 
+constexpr int kInputBits = 52;  // the input state's flags a record's bits carry
+
 uint64_t Bits(const Input::State& s) {
     uint64_t b = 0;
     b |= s.fire1 ? 1u : 0u;
@@ -295,6 +297,10 @@ uint64_t Bits(const Input::State& s) {
         down = (down << 1) | (s.joystickButtonsDown[i] ? 1u : 0u);
     }
     b |= (s.nextTargetDown ? 1ull : 0ull) << 47;
+    b |= (s.backKeyDown ? 1ull : 0ull) << 48;
+    b |= (s.padBackDown ? 1ull : 0ull) << 49;
+    b |= (s.rollLeft ? 1ull : 0ull) << 50;
+    b |= (s.rollRight ? 1ull : 0ull) << 51;
     return b | (held << 7) | (down << 27);
 }
 
@@ -311,6 +317,10 @@ void SetBits(Input::State* s, uint64_t b) {
         s->joystickButtonsDown[i] = (b >> (27 + i)) & 1;
     }
     s->nextTargetDown = (b >> 47) & 1;
+    s->backKeyDown = (b >> 48) & 1;
+    s->padBackDown = (b >> 49) & 1;
+    s->rollLeft = (b >> 50) & 1;
+    s->rollRight = (b >> 51) & 1;
 }
 
 bool SameTouches(std::span<const Touch> a, std::span<const Touch> b) {
@@ -338,7 +348,7 @@ bool ParseFrame(In& in, Frame* f) {
     }
     if (flags & kBits) {
         const uint64_t b = in.Var();
-        if (b >> 48) return false;
+        if (b >> kInputBits) return false;
         SetBits(&s, b);
     }
     if (flags & kJoystickAxes) {

@@ -1,10 +1,15 @@
 // SDL events into the game's input state (Input::Virtual()) and into the UI pointer.
 //
-// Keyboard: A/D, W/S and the arrows give "Horizontal"/"Vertical"; left Ctrl and the left mouse button
-// are "Fire1"; Escape (and a phone's back key) is held and went-down. The mouse's relative motion is "Mouse
-// X"/"Mouse Y", 0.1 per pixel, y up. Joysticks: every connected one is opened; the names are listed in device
-// order, axes 0..7 read the stick with the largest deflection among them, buttons 0..19 are key codes
-// 330..349. Touches are kept in the order they landed, in pixels from the bottom left.
+// Keyboard and mouse: every key and mouse button is read through the bindings table
+// (platform/input/KeyBindings.h), the one place that says which keys drive which action; the actions
+// found are written into the input state: "Horizontal"/"Vertical" from the strafe and forward keys,
+// "Fire1" from the fire inputs, the switch-weapon and next-target presses, the roll keys, and the pause
+// inputs as Escape's press. Escape (and a phone's back key) is held and went-down, always, and is a
+// back key for the menus, as is the pad's B. The mouse's relative motion is "Mouse X"/"Mouse Y", 0.1
+// per pixel, y up (down when the table inverts it). Joysticks: every connected one is opened; the names
+// are listed in device order, axes 0..7 read the stick with the largest deflection among them, buttons
+// 0..19 are key codes 330..349. Touches are kept in the order they landed, in pixels from the bottom
+// left.
 //
 // A press always counts for the frame it happened in: a key or button pressed and released between two
 // frames (easily done at a low frame rate) reads as held for that one frame, as the joysticks' buttons do,
@@ -26,6 +31,7 @@
 #include "platform/gui/GuiBackend.h"
 #include "platform/gui/Ui.h"
 #include "platform/input/Input.h"
+#include "platform/input/KeyBindings.h"
 
 namespace qd::GuiBackend::SdlInput {
 namespace {
@@ -51,15 +57,26 @@ struct Pointer {
     bool fromFinger = false;
 };
 
+namespace KB = KeyBindings;
+
+// Keys and mouse buttons as the events left them: held, and went down during this frame. The mouse's
+// left button is the pointer's too: a press that began over a UI control drives no action.
 struct Keys {
-    bool left = false, right = false, up = false, down = false;
-    bool a = false, d = false, w = false, s = false;
-    bool ctrl = false, escape = false;
+    bool held[KB::kScancodes] = {};
+    bool pressed[KB::kScancodes] = {};
+    bool mouseHeld[KB::kMouseButtons + 1] = {};
+    bool mousePressed[KB::kMouseButtons + 1] = {};
+    bool escape = false;  // Escape or a phone's back key held
 } keys;
+
+struct PadBack {
+    SDL_JoystickID id = 0;
+    int button = 1;  // the pad's B: its layout's, or the second button
+};
+std::vector<PadBack> padBacks;
 
 bool touchMode = false;
 bool leftHeld = false, leftOverUi = false;
-bool firePressed = false;  // "Fire1" went down during this frame
 bool fireTouched = false;  // a touch landed on or lifted from the on-screen fire button this frame
 bool fireTapped = false;   // a touch landed on the on-screen fire button this frame
 std::vector<Finger> fingers;
@@ -170,42 +187,47 @@ void RebuildJoystickNames() {
     }
 }
 
-void SetKey(SDL_Scancode code, bool down) {
-    switch (code) {
-        case SDL_SCANCODE_A:
-            keys.a = down;
-            break;
-        case SDL_SCANCODE_D:
-            keys.d = down;
-            break;
-        case SDL_SCANCODE_W:
-            keys.w = down;
-            break;
-        case SDL_SCANCODE_S:
-            keys.s = down;
-            break;
-        case SDL_SCANCODE_LEFT:
-            keys.left = down;
-            break;
-        case SDL_SCANCODE_RIGHT:
-            keys.right = down;
-            break;
-        case SDL_SCANCODE_UP:
-            keys.up = down;
-            break;
-        case SDL_SCANCODE_DOWN:
-            keys.down = down;
-            break;
-        case SDL_SCANCODE_LCTRL:
-            keys.ctrl = down;
-            break;
-        case SDL_SCANCODE_ESCAPE:
-        case SDL_SCANCODE_AC_BACK:  // a phone's back key pauses like Escape
-            keys.escape = down;
-            break;
-        default:
-            break;
+// The pad's B as its layout names it; a pad SDL has no layout for takes its second button.
+int PadBackButton(int deviceIndex) {
+    int button = 1;
+    if (!SDL_IsGameController(deviceIndex)) return button;
+    if (SDL_GameController* pad = SDL_GameControllerOpen(deviceIndex)) {
+        const SDL_GameControllerButtonBind bind =
+            SDL_GameControllerGetBindForButton(pad, SDL_CONTROLLER_BUTTON_B);
+        if (bind.bindType == SDL_CONTROLLER_BINDTYPE_BUTTON) button = bind.value.button;
+        SDL_GameControllerClose(pad);
     }
+    return button;
+}
+
+// Whether an input is held this frame (a press that came and went since the last frame counts).
+bool InputHeld(int input, bool typing) {
+    if (input > 0 && input < KB::kScancodes) return !typing && (keys.held[input] || keys.pressed[input]);
+    const int b = input - KB::kMouse;
+    if (b < 1 || b > KB::kMouseButtons || touchMode) return false;
+    if (b == 1 && leftOverUi) return false;
+    return keys.mouseHeld[b] || keys.mousePressed[b];
+}
+
+bool InputPressed(int input, bool typing) {
+    if (input > 0 && input < KB::kScancodes) return !typing && keys.pressed[input];
+    const int b = input - KB::kMouse;
+    if (b < 1 || b > KB::kMouseButtons || touchMode) return false;
+    return keys.mousePressed[b];
+}
+
+bool ActionHeld(KB::Action action, bool typing) {
+    for (int input : KB::Current().inputs[static_cast<size_t>(action)]) {
+        if (InputHeld(input, typing)) return true;
+    }
+    return false;
+}
+
+bool ActionPressed(KB::Action action, bool typing) {
+    for (int input : KB::Current().inputs[static_cast<size_t>(action)]) {
+        if (InputPressed(input, typing)) return true;
+    }
+    return false;
 }
 
 void MouseAsPointer(ImVec2 pos, bool press, bool release) {
@@ -233,6 +255,7 @@ void Close() {
     for (SDL_Joystick* j : joysticks)
         SDL_JoystickClose(j);
     joysticks.clear();
+    padBacks.clear();
     fingers.clear();
     pendingClicks.clear();
     Input::Virtual().joystickNames.clear();
@@ -242,13 +265,14 @@ void Close() {
 void ReleaseAll() {
     keys = Keys{};
     leftHeld = leftOverUi = false;
-    firePressed = fireTouched = fireTapped = false;
+    fireTouched = fireTapped = false;
     fingers.clear();
     pointer.down = false;
     Input::State& s = Input::Virtual();
     s.fire1 = false;
     s.escape = false;
     s.horizontal = s.vertical = 0.0f;
+    s.rollLeft = s.rollRight = false;
     s.touches.clear();
 }
 
@@ -261,7 +285,7 @@ void Reset() {
 
 bool AtStart() {
     const Keys rest;
-    return fingers.empty() && pendingClicks.empty() && !leftHeld && !leftOverUi && !firePressed &&
+    return fingers.empty() && pendingClicks.empty() && !leftHeld && !leftOverUi && padBacks.empty() &&
            !fireTouched && !fireTapped && !pointer.down && !pointer.latch && !pointer.visible &&
            !pointer.fromFinger && std::memcmp(&keys, &rest, sizeof keys) == 0 &&
            std::none_of(std::begin(pressedThisFrame), std::end(pressedThisFrame), [](bool b) { return b; });
@@ -274,15 +298,16 @@ void HandleEvent(const SDL_Event& e, int width, int height) {
         case SDL_KEYDOWN:
         case SDL_KEYUP: {
             const bool down = e.type == SDL_KEYDOWN;
-            const SDL_Scancode code = e.key.keysym.scancode;
-            if (down && !e.key.repeat && (code == SDL_SCANCODE_ESCAPE || code == SDL_SCANCODE_AC_BACK))
-                s.escapeDown = true;
-            if (down && !e.key.repeat && code == SDL_SCANCODE_LCTRL) firePressed = true;
-            // Not while typing: a cheat phrase may hold a T.
-            if (down && !e.key.repeat && code == SDL_SCANCODE_T &&
-                !(ImGui::GetCurrentContext() && ImGui::GetIO().WantTextInput))
-                s.nextTargetDown = true;
-            SetKey(e.key.keysym.scancode, down);
+            const int code = static_cast<int>(e.key.keysym.scancode);
+            const bool back = code == SDL_SCANCODE_ESCAPE || code == SDL_SCANCODE_AC_BACK;
+            if (back) keys.escape = down;
+            if (down && !e.key.repeat && back) s.escapeDown = s.backKeyDown = true;
+            if (code <= 0 || code >= KB::kScancodes) break;
+            keys.held[code] = down;
+            if (down && !e.key.repeat) {
+                keys.pressed[code] = true;
+                if (!s.pressedInput) s.pressedInput = code;
+            }
             break;
         }
         case SDL_MOUSEMOTION:
@@ -294,7 +319,8 @@ void HandleEvent(const SDL_Event& e, int width, int height) {
                 break;
             }
             s.mouseX += static_cast<float>(e.motion.xrel) * kMouseScale;
-            s.mouseY -= static_cast<float>(e.motion.yrel) * kMouseScale;
+            s.mouseY +=
+                static_cast<float>(KB::Current().invertMouseY ? e.motion.yrel : -e.motion.yrel) * kMouseScale;
             if (!relative)
                 MouseAsPointer(ImVec2(static_cast<float>(e.motion.x), static_cast<float>(e.motion.y)), false,
                                false);
@@ -314,11 +340,16 @@ void HandleEvent(const SDL_Event& e, int width, int height) {
                     break;
                 }
                 if (down) leftOverUi = !relative && (PointerOverUi() || HitAt(pos) || UiModal());
-                if (down && !leftOverUi) firePressed = true;
                 leftHeld = down;
                 if (!relative) MouseAsPointer(pos, down, !down);
-            } else if (e.button.button == SDL_BUTTON_RIGHT && down && !touchMode) {
-                s.rightMouseDown = true;
+            }
+            if (touchMode) break;
+            const int b = e.button.button;
+            if (b < 1 || b > KB::kMouseButtons) break;
+            keys.mouseHeld[b] = down;
+            if (down) {
+                if (b != 1 || !leftOverUi) keys.mousePressed[b] = true;
+                if (!s.pressedInput) s.pressedInput = KB::kMouse + b;
             }
             break;
         }
@@ -334,9 +365,10 @@ void HandleEvent(const SDL_Event& e, int width, int height) {
         }
         case SDL_JOYDEVICEADDED:
             if (SDL_Joystick* j = SDL_JoystickOpen(e.jdevice.which)) {
-                if (std::find(joysticks.begin(), joysticks.end(), j) == joysticks.end())
+                if (std::find(joysticks.begin(), joysticks.end(), j) == joysticks.end()) {
                     joysticks.push_back(j);
-                else
+                    padBacks.push_back(PadBack{SDL_JoystickInstanceID(j), PadBackButton(e.jdevice.which)});
+                } else
                     SDL_JoystickClose(j);  // already open: drop the extra reference
             }
             RebuildJoystickNames();
@@ -344,6 +376,7 @@ void HandleEvent(const SDL_Event& e, int width, int height) {
         case SDL_JOYDEVICEREMOVED:
             for (size_t i = 0; i < joysticks.size(); ++i) {
                 if (SDL_JoystickInstanceID(joysticks[i]) == e.jdevice.which) {
+                    std::erase_if(padBacks, [&e](const PadBack& p) { return p.id == e.jdevice.which; });
                     SDL_JoystickClose(joysticks[i]);
                     joysticks.erase(joysticks.begin() + static_cast<std::ptrdiff_t>(i));
                     break;
@@ -355,6 +388,9 @@ void HandleEvent(const SDL_Event& e, int width, int height) {
             if (e.jbutton.button < 20) {
                 s.joystickButtonsDown[e.jbutton.button] = true;
                 pressedThisFrame[e.jbutton.button] = true;
+            }
+            for (const PadBack& p : padBacks) {
+                if (p.id == e.jbutton.which && p.button == e.jbutton.button) s.padBackDown = true;
             }
             break;
         case SDL_WINDOWEVENT:
@@ -376,11 +412,22 @@ void FinishEvents() {
     Input::State& s = Input::Virtual();
     // Typing in a text field must not move the axes.
     const bool typing = ImGui::GetCurrentContext() && ImGui::GetIO().WantTextInput;
-    s.horizontal = typing ? 0.0f : static_cast<float>((keys.d || keys.right) - (keys.a || keys.left));
-    s.vertical = typing ? 0.0f : static_cast<float>((keys.w || keys.up) - (keys.s || keys.down));
-    s.escape = keys.escape || s.escapeDown;
-    s.fire1 = (leftHeld && !leftOverUi && !touchMode) || keys.ctrl || firePressed;
-    firePressed = false;
+    using KB::Action;
+    auto on = [typing](Action a) { return ActionHeld(a, typing); };
+    auto went = [typing](Action a) { return ActionPressed(a, typing); };
+    s.horizontal = static_cast<float>(on(Action::StrafeRight) - on(Action::StrafeLeft));
+    s.vertical = static_cast<float>(on(Action::Forward) - on(Action::Back));
+    s.rollLeft = on(Action::RollLeft);
+    s.rollRight = on(Action::RollRight);
+    s.fire1 = on(Action::Fire);
+    if (went(Action::SwitchWeapon)) s.rightMouseDown = true;
+    if (went(Action::NextTarget)) s.nextTargetDown = true;
+    if (went(Action::Pause)) s.escapeDown = true;
+    s.escape = keys.escape || s.escapeDown || on(Action::Pause);
+    // The boost, camera and last-attacker inputs are bound and kept; the battle reads them from here
+    // once it has those actions.
+    std::fill(std::begin(keys.pressed), std::end(keys.pressed), false);
+    std::fill(std::begin(keys.mousePressed), std::end(keys.mousePressed), false);
     // The fire button follows its touches now, before the frame's weapons run: the draw pass only
     // sees them after, which let a released FIRE fire once more (a weapon switched to in the same
     // frame spent a round) and lost a tap that landed and lifted between two frames.
