@@ -23,6 +23,7 @@ class ReplayOverlay : public Component {
     Ref<UiButton> pauseButton;
     Ref<UiButton> speedButtons[4];
     Ref<UiButton> cameraButton;
+    Ref<UiButton> cornerPauseButton;  // top right, where touch play's pause button stands
 
     // --- the orbiting camera ---------------------------------------------------------------------------
     float orbitDistance = 42.0f;  // from the ship

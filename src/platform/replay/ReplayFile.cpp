@@ -280,6 +280,8 @@ enum : uint8_t {
     kOperations = 0x80,
 };
 
+constexpr int kInputBits = 52;  // the buttons and keys a frame's bits carry
+
 uint64_t Bits(const Input::State& s) {
     uint64_t b = 0;
     b |= s.fire1 ? 1u : 0u;
@@ -295,6 +297,11 @@ uint64_t Bits(const Input::State& s) {
         down = (down << 1) | (s.joystickButtonsDown[i] ? 1u : 0u);
     }
     b |= (s.nextTargetDown ? 1ull : 0ull) << 47;
+    // Added after the first replays: a replay from before them reads these as never pressed.
+    b |= (s.boostKey ? 1ull : 0ull) << 48;
+    b |= (s.boostBtn ? 1ull : 0ull) << 49;
+    b |= (s.cameraDown ? 1ull : 0ull) << 50;
+    b |= (s.throttleStopDown ? 1ull : 0ull) << 51;
     return b | (held << 7) | (down << 27);
 }
 
@@ -311,6 +318,10 @@ void SetBits(Input::State* s, uint64_t b) {
         s->joystickButtonsDown[i] = (b >> (27 + i)) & 1;
     }
     s->nextTargetDown = (b >> 47) & 1;
+    s->boostKey = (b >> 48) & 1;
+    s->boostBtn = (b >> 49) & 1;
+    s->cameraDown = (b >> 50) & 1;
+    s->throttleStopDown = (b >> 51) & 1;
 }
 
 bool SameTouches(std::span<const Touch> a, std::span<const Touch> b) {
@@ -338,7 +349,7 @@ bool ParseFrame(In& in, Frame* f) {
     }
     if (flags & kBits) {
         const uint64_t b = in.Var();
-        if (b >> 48) return false;
+        if (b >> kInputBits) return false;
         SetBits(&s, b);
     }
     if (flags & kJoystickAxes) {

@@ -1,10 +1,11 @@
 // SDL events into the game's input state (Input::Virtual()) and into the UI pointer.
 //
 // Keyboard: A/D, W/S and the arrows give "Horizontal"/"Vertical"; left Ctrl and the left mouse button
-// are "Fire1"; Escape (and a phone's back key) is held and went-down. The mouse's relative motion is "Mouse
-// X"/"Mouse Y", 0.1 per pixel, y up. Joysticks: every connected one is opened; the names are listed in device
-// order, axes 0..7 read the stick with the largest deflection among them, buttons 0..19 are key codes
-// 330..349. Touches are kept in the order they landed, in pixels from the bottom left.
+// are "Fire1"; Left Shift is the boost (held), C the camera and X the cruise stop (went down); Escape (and a
+// phone's back key) is held and went-down. The mouse's relative motion is "Mouse X"/"Mouse Y", 0.1 per pixel,
+// y up. Joysticks: every connected one is opened; the names are listed in device order, axes 0..7 read the
+// stick with the largest deflection among them, buttons 0..19 are key codes 330..349. Touches are kept in the
+// order they landed, in pixels from the bottom left.
 //
 // A press always counts for the frame it happened in: a key or button pressed and released between two
 // frames (easily done at a low frame rate) reads as held for that one frame, as the joysticks' buttons do,
@@ -27,8 +28,24 @@
 #include "platform/gui/Ui.h"
 #include "platform/input/Input.h"
 
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#endif
+
 namespace qd::GuiBackend::SdlInput {
 namespace {
+
+#ifdef __EMSCRIPTEN__
+// The page's vibration, where the browser has it and the page may use it (a phone, after a tap).
+EM_JS(void, VibratePage, (int milliseconds), {
+    if (typeof navigator != = "undefined" && typeof navigator.vibrate == = "function") {
+        try {
+            navigator.vibrate(milliseconds);
+        } catch (e) {
+        }
+    }
+});
+#endif
 
 constexpr float kMouseScale = 0.1f;        // "Mouse X"/"Mouse Y" per pixel of motion
 constexpr SDL_FingerID kMouseFinger = -7;  // the mouse as a finger in touch mode
@@ -55,6 +72,7 @@ struct Keys {
     bool left = false, right = false, up = false, down = false;
     bool a = false, d = false, w = false, s = false;
     bool ctrl = false, escape = false;
+    bool shift = false;  // Left Shift: boost
 } keys;
 
 bool touchMode = false;
@@ -199,6 +217,9 @@ void SetKey(SDL_Scancode code, bool down) {
         case SDL_SCANCODE_LCTRL:
             keys.ctrl = down;
             break;
+        case SDL_SCANCODE_LSHIFT:
+            keys.shift = down;
+            break;
         case SDL_SCANCODE_ESCAPE:
         case SDL_SCANCODE_AC_BACK:  // a phone's back key pauses like Escape
             keys.escape = down;
@@ -217,6 +238,17 @@ void MouseAsPointer(ImVec2 pos, bool press, bool release) {
     if (release) pointer.down = false;
 }
 
+// Input::Rumble's hook while the window is open: every open pad rumbles, and in a browser the page
+// vibrates.
+void RumbleDevices(float strength, uint32_t milliseconds) {
+    const auto amount = static_cast<Uint16>(std::clamp(strength, 0.0f, 1.0f) * 65535.0f);
+    for (SDL_Joystick* j : joysticks)
+        SDL_JoystickRumble(j, amount, amount, milliseconds);
+#ifdef __EMSCRIPTEN__
+    VibratePage(static_cast<int>(milliseconds));
+#endif
+}
+
 }  // namespace
 
 void Open(bool inTouchMode) {
@@ -226,10 +258,12 @@ void Open(bool inTouchMode) {
     pointer = Pointer{};
     fingers.reserve(10);
     pendingClicks.reserve(8);
+    Input::SetRumbleHook(&RumbleDevices);
     // Joysticks already plugged in arrive as device-added events on the first poll.
 }
 
 void Close() {
+    Input::SetRumbleHook(nullptr);
     for (SDL_Joystick* j : joysticks)
         SDL_JoystickClose(j);
     joysticks.clear();
@@ -248,6 +282,7 @@ void ReleaseAll() {
     Input::State& s = Input::Virtual();
     s.fire1 = false;
     s.escape = false;
+    s.boostKey = false;
     s.horizontal = s.vertical = 0.0f;
     s.touches.clear();
 }
@@ -282,6 +317,10 @@ void HandleEvent(const SDL_Event& e, int width, int height) {
             if (down && !e.key.repeat && code == SDL_SCANCODE_T &&
                 !(ImGui::GetCurrentContext() && ImGui::GetIO().WantTextInput))
                 s.nextTargetDown = true;
+            if (down && !e.key.repeat && !(ImGui::GetCurrentContext() && ImGui::GetIO().WantTextInput)) {
+                if (code == SDL_SCANCODE_C) s.cameraDown = true;
+                if (code == SDL_SCANCODE_X) s.throttleStopDown = true;
+            }
             SetKey(e.key.keysym.scancode, down);
             break;
         }
@@ -379,6 +418,7 @@ void FinishEvents() {
     s.horizontal = typing ? 0.0f : static_cast<float>((keys.d || keys.right) - (keys.a || keys.left));
     s.vertical = typing ? 0.0f : static_cast<float>((keys.w || keys.up) - (keys.s || keys.down));
     s.escape = keys.escape || s.escapeDown;
+    s.boostKey = keys.shift && !typing;
     s.fire1 = (leftHeld && !leftOverUi && !touchMode) || keys.ctrl || firePressed;
     firePressed = false;
     // The fire button follows its touches now, before the frame's weapons run: the draw pass only
