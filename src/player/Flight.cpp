@@ -15,7 +15,7 @@ bool BoostTank::Step(bool held, float dt) {
     if (boosting_) {
         charge_ = std::max(0.0f, charge_ - dt / kSeconds);
         if (charge_ <= 0.0f) waitForRelease_ = true;
-    } else {
+    } else if (!held) {
         charge_ = std::min(1.0f, charge_ + dt / kRefillSeconds);
     }
     return boosting_;

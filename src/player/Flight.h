@@ -13,8 +13,8 @@
 namespace qd {
 
 /// The boost: held, it doubles the ship's speed for up to kSeconds; it refills from empty in
-/// kRefillSeconds while not in use. Emptied, it waits for the button to be let go before it boosts
-/// again, so a button held down does not stutter.
+/// kRefillSeconds while the button is let go. Emptied, it waits for the button to be let go before it
+/// boosts again, so a button held down does not stutter.
 class BoostTank {
   public:
     static constexpr float kSeconds = 3.0f;

@@ -22,8 +22,9 @@ constexpr float kHullShowDelay = 0.4f;  // seconds clear of marks before the hul
 CameraPlacement PlacementOf(CameraView view) {
     switch (view) {
         case CameraView::HighChase:
-            // The ship some 27° under the nose's line, so marks 10 to 20° below it stay clear.
-            return {24.0f, 12.0f, 60.0f};
+            // From high behind, the ship sits low on the screen: marks 10 to 20° under the nose, from
+            // 60 m out, stay above its outline with room for their labels.
+            return {28.0f, 23.0f, 40.0f};
         case CameraView::Nose:
             return {-2.6f, 0.6f, 200.0f};
         case CameraView::Chase:

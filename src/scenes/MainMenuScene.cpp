@@ -25,6 +25,7 @@
 #include "scenes/Props.h"
 #include "scenes/Scenery.h"
 #include "sound/Sounds.h"
+#include "ui/FlightSettings.h"
 #include "ui/MainMenu.h"
 #include "world/Vocabulary.h"
 
@@ -293,9 +294,11 @@ void BuildSettingsPanel(GameObject* root, MainMenu& menu) {
                                          Call(&menu, &MainMenu::OnHudScaleChange));
     menu.hudScaleText = &rowValue(-140);
 
-    Button(p, "GraphicsButton", "Graphics", {-170, -215}, {300, 68},
+    Button(p, "GraphicsButton", "Graphics", {-345, -215}, {300, 68},
            Call(&menu, &MainMenu::GraphicsMenuClick));
-    Button(p, "BackButton", "Back", {170, -215}, {300, 68}, Call(&menu, &MainMenu::MainMenuBtnClick),
+    FlightSettings& flight = BuildFlightPanel(root, p, kFrameOffset, kFrameSize);
+    Button(p, "FlightButton", "Flight", {0, -215}, {300, 68}, Call(&flight, &FlightSettings::Open));
+    Button(p, "BackButton", "Back", {345, -215}, {300, 68}, Call(&menu, &MainMenu::MainMenuBtnClick),
            kBackColor);
 }
 
