@@ -26,7 +26,8 @@ CameraPlacement PlacementOf(CameraView view) {
             // 60 m out, stay above its outline with room for their labels.
             return {28.0f, 23.0f, 40.0f};
         case CameraView::Nose:
-            return {-2.6f, 0.6f, 200.0f};
+            // Ahead of every muzzle, so the shots leave from behind the eye and fly out under it.
+            return {-5.6f, 0.4f, 200.0f};
         case CameraView::Chase:
         default:
             return {16.0f, 4.5f, 40.0f};

@@ -12,11 +12,11 @@ namespace {
 constexpr float kEdge = 28.0f;  // as the HUD's own edge
 constexpr Vec2 kBlock{200.0f, 58.0f};
 constexpr float kBlockX = -(184.0f + 24.0f + 100.0f);  // left of the health bar's 368-pixel frame
-constexpr float kMarkSize = 46.0f;
+constexpr float kMarkSize = 58.0f;
 const Vec4 kSpeedColor{0.80f, 0.92f, 1.0f, 1.0f};
 const Vec4 kBoostColor{0.35f, 0.75f, 1.0f, 0.85f};
 const Vec4 kBoostingColor{0.65f, 0.95f, 1.0f, 1.0f};
-const Vec4 kAssistColor{0.55f, 1.0f, 0.65f, 0.32f};
+const Vec4 kAssistColor{0.55f, 1.0f, 0.65f, 0.2f};  // faint: the crosshair shows through
 
 }  // namespace
 
