@@ -358,8 +358,11 @@ void BuildGamepadPanel(GameObject* root, MainMenu& menu, ConfigureControls& cont
 
     // A row per control: its select toggle and what it is bound to.
     constexpr std::array<const char*, std::size(kControlNames)> kNames = {
-        "Pitch", "Yaw", "Roll", "Throttle", "Fire", "Switch weapons", "Pause", "Next target"};
-    constexpr float kTop = 130.0f, kStep = 48.0f;
+        "Pitch",          "Yaw",   "Roll",        "Throttle", "Fire",
+        "Switch weapons", "Pause", "Next target", "Boost",    "Camera"};
+    // Ten rows fit between the hint and the error line; the scaler sliders, taller than a row, are
+    // spaced on their own.
+    constexpr float kTop = 134.0f, kStep = 38.0f, kSliderStep = 52.0f;
     Ref<ConfigureControls> ref(&controls);
     for (int i = 0; i < static_cast<int>(kNames.size()); ++i) {
         const float y = kTop - kStep * static_cast<float>(i);
@@ -392,7 +395,7 @@ void BuildGamepadPanel(GameObject* root, MainMenu& menu, ConfigureControls& cont
         {"Roll", &ConfigureControls::OnRollScalerChange},
     }};
     for (int i = 0; i < 3; ++i) {
-        const float y = kTop - kStep * static_cast<float>(4 + i);
+        const float y = kTop - kStep * 3.0f - 46.0f - kSliderStep * static_cast<float>(i);
         const auto& [label, handler] = scalers[static_cast<size_t>(i)];
         Label(At("ScalerName", p, {110, y}, {120, kStep - 6}), label, 26.0f, UiLabel::Align::Left);
         // At the default scaler before the handler is bound; a bindings file moves it later.

@@ -377,8 +377,12 @@ TEST_F(FlightTest, NoMarkIsDrawnOnTheHullInAnyView) {
         const Vec3 p = camera.WorldToScreenPoint(dart->Position());
         const bool onHull = p.x >= lo.x && p.x <= hi.x && p.y >= lo.y && p.y <= hi.y;
         EXPECT_TRUE(!onHull || chase->HullHidden()) << "the mark is on the hull and the hull is drawn";
-        if (view == static_cast<int>(CameraView::Chase)) EXPECT_TRUE(onHull) << "the case this guards";
-        if (view == static_cast<int>(CameraView::Nose)) EXPECT_TRUE(chase->HullHidden());
+        if (view == static_cast<int>(CameraView::Chase)) {
+            EXPECT_TRUE(onHull) << "the case this guards";
+        }
+        if (view == static_cast<int>(CameraView::Nose)) {
+            EXPECT_TRUE(chase->HullHidden());
+        }
         // Once the target is gone from there, the hull shows again (except from the nose).
         world().Destroy(dart);
         Frames(40);
@@ -400,6 +404,21 @@ TEST_F(FlightTest, TheCameraKeyCyclesTheViewsAndKeepsTheChoice) {
     }
     Frame();
     EXPECT_EQ(chase->View(), CameraView::Chase) << "a press counts once";
+}
+
+TEST_F(FlightTest, APadsBoostAndCameraButtonsWorkWhenBound) {
+    std::ofstream(dir.File("TestPad.ini")) << "Boost=334,,False,1\nCamera=335,,False,1\n";
+    Input::Virtual().joystickNames = {"Test Pad"};
+    Build(true);
+    Input::Virtual().joystickButtons[4] = true;  // key code 334 held
+    Frame();
+    EXPECT_TRUE(ship->Boost().Boosting());
+    EXPECT_NEAR(ship->Speed(), 100.0f, 1e-3f);
+    Input::Virtual().joystickButtons[4] = false;
+    Input::Virtual().joystickButtonsDown[5] = true;  // 335 went down
+    Frame();
+    EXPECT_FALSE(ship->Boost().Boosting());
+    EXPECT_EQ(chase->View(), CameraView::HighChase);
 }
 
 // --- feel -----------------------------------------------------------------------------------------
