@@ -76,8 +76,8 @@ FlightHud& BuildFlightHud(GameObject* hud) {
     auto& disc = mark->AddComponent<UiImage>();
     disc.color = kAssistColor;
     disc.round = true;
-    auto& word =
-        UiNode("AssistText", mark, {0.5f, 0}, {0.5f, 1}, {0, -2}, {120, 22})->AddComponent<UiLabel>();
+    // Its word above the disc: the target's own label sits below.
+    auto& word = UiNode("AssistText", mark, {0.5f, 1}, {0.5f, 0}, {0, 2}, {120, 22})->AddComponent<UiLabel>();
     word.fontSize = 18.0f;
     word.align = UiLabel::Align::Center;
     word.color = Vec4(0.6f, 1.0f, 0.7f, 0.95f);

@@ -37,17 +37,6 @@ T* LiveComponent() {
     return nullptr;
 }
 
-void PushFinger(Uint32 type, SDL_FingerID id, SDL_Point p) {
-    SDL_Event e{};
-    e.type = type;
-    e.tfinger.touchId = 1;
-    e.tfinger.fingerId = id;
-    e.tfinger.x = static_cast<float>(p.x) / static_cast<float>(Screen::Width());
-    e.tfinger.y = static_cast<float>(p.y) / static_cast<float>(Screen::Height());
-    e.tfinger.pressure = 1.0f;
-    SDL_PushEvent(&e);
-}
-
 SDL_Point Middle(const GameObject& o) {
     const UiRect::Box b = o.GetComponent<UiRect>()->ScreenBox();
     return {static_cast<int>(b.x + b.width * 0.5f),
@@ -101,8 +90,8 @@ TEST(FlightOnScreen, BoostAndTheAimAssistShowByTouch) {
                                (body.Forward() * std::cos(r) - body.Up() * std::sin(r)) * 140.0f);
                 if (RigidBody* rb = e->GetComponent<RigidBody>()) rb->SetVelocity(Vec3(0.0f));
             }
-            if (f == 120) PushFinger(SDL_FINGERUP, 9, boost);
-            if (f > 70 && f < 120 && ship->Boost().Boosting() && ship->Speed() > 99.0f) boosted = true;
+            // Held to the last frame, so the picture shows the boost's speed and the gauge half drained.
+            if (f > 70 && ship->Boost().Boosting() && ship->Speed() > 99.0f) boosted = true;
             if (f > 70 && ship->AssistActing()) assisted = true;
             if (const FlightHud* hud = LiveComponent<FlightHud>();
                 hud && f > 70 && hud->assistMark->ActiveSelf())

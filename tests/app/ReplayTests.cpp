@@ -325,17 +325,6 @@ SDL_Point Middle(const GameObject& o) {
             static_cast<int>(static_cast<float>(Screen::Height()) - (b.y + b.height * 0.5f))};
 }
 
-void PushFinger(Uint32 type, SDL_FingerID id, SDL_Point p) {
-    SDL_Event e{};
-    e.type = type;
-    e.tfinger.touchId = 1;
-    e.tfinger.fingerId = id;
-    e.tfinger.x = static_cast<float>(p.x) / static_cast<float>(Screen::Width());
-    e.tfinger.y = static_cast<float>(p.y) / static_cast<float>(Screen::Height());
-    e.tfinger.pressure = 1.0f;
-    SDL_PushEvent(&e);
-}
-
 std::vector<std::string> WindowArgs(const TempDir& dir, const char* scene, int frames) {
     return {"--offscreen",
             "--width",

@@ -36,13 +36,13 @@ namespace qd::GuiBackend::SdlInput {
 namespace {
 
 #ifdef __EMSCRIPTEN__
-// The page's vibration, where the browser has it and the page may use it (a phone, after a tap).
+// The page's vibration, where the browser has it and the page may use it (a phone, after a tap); a
+// page without one, or one that may not, throws and is left alone. (No "!==" in EM_JS: the formatter
+// would split it.)
 EM_JS(void, VibratePage, (int milliseconds), {
-    if (typeof navigator != = "undefined" && typeof navigator.vibrate == = "function") {
-        try {
-            navigator.vibrate(milliseconds);
-        } catch (e) {
-        }
+    try {
+        if (navigator.vibrate) navigator.vibrate(milliseconds);
+    } catch (e) {
     }
 });
 #endif
