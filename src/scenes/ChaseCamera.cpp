@@ -23,8 +23,9 @@ CameraPlacement PlacementOf(CameraView view) {
     switch (view) {
         case CameraView::HighChase:
             // From high behind, the ship sits low on the screen: marks 10 to 20° under the nose, from
-            // 60 m out, stay above its outline with room for their labels.
-            return {28.0f, 23.0f, 40.0f};
+            // 60 m out, stay above its outline with room for their labels, and the ship stays above
+            // the weapon label and health bar at the foot of the screen.
+            return {30.0f, 23.0f, 30.0f};
         case CameraView::Nose:
             // Ahead of every muzzle, so the shots leave from behind the eye and fly out under it.
             return {-5.6f, 0.4f, 200.0f};

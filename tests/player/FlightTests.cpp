@@ -358,7 +358,9 @@ TEST_F(FlightTest, TheHighChaseKeepsTheShipBelowMarksTenToTwentyDegreesUnderTheN
         }
     }
     EXPECT_FALSE(chase->HullHidden());
-    EXPECT_GT(lo.y + 36.0f, 0.0f) << "the whole ship on screen";
+    // The whole ship on screen, above the weapon label and the health bar at the foot (the HUD's
+    // marks there are not drawn on the hull either).
+    EXPECT_GT(lo.y + 36.0f, 100.0f);
 }
 
 TEST_F(FlightTest, NoMarkIsDrawnOnTheHullInAnyView) {
