@@ -1,4 +1,4 @@
-// The binding model of gamepad play: the eight game controls, each bound to a controller axis or a
+// The binding model of gamepad play: the ten game controls, each bound to a controller axis or a
 // controller button, the name under which the attached controller is known, and the two
 // per-controller text files (the bindings file "<controller>.ini" and the association file
 // "<name>.cfg") in the data folder.
@@ -17,7 +17,7 @@ namespace qd {
 enum class ButtonAxis : int32_t {
     Button = 0,  // a controller button (a key code)
     Axis = 1,    // a named controller axis
-    Both = 2,    // either; none of the eight controls is of this kind
+    Both = 2,    // either; none of the ten controls is of this kind
 };
 
 /// One binding. Its kind is fixed at construction; the other four fields may be edited in place.
@@ -35,14 +35,14 @@ class ButtonInfo {
     ButtonAxis type() const { return type_; }
 };
 
-/// Control name to binding, in insertion order. Built with the eight controls; never grows or shrinks.
+/// Control name to binding, in insertion order. Built with the ten controls; never grows or shrinks.
 class ControlsMap {
   public:
     using Entry = std::pair<std::string, ButtonInfo>;
 
-    /// The eight controls with their defaults, in file order: "Pitch", "Yaw", "Roll", "Throttle" (axes),
-    /// "Fire", "SwitchWeapons", "Pause", "NextTarget" (buttons); no axis, key code -1, no invert,
-    /// scaler 1. A bindings file from before "NextTarget" simply leaves it unbound.
+    /// The ten controls with their defaults, in file order: "Pitch", "Yaw", "Roll", "Throttle" (axes),
+    /// "Fire", "SwitchWeapons", "Pause", "NextTarget", "Boost", "Camera" (buttons); no axis, key code
+    /// -1, no invert, scaler 1. A bindings file from before the last three simply leaves them unbound.
     ControlsMap();
 
     /// The binding of a control (exact, case-sensitive name), or nullptr.
@@ -61,8 +61,8 @@ class ControlsMap {
 };
 
 /// The control names in map (and screen) order.
-inline constexpr std::string_view kControlNames[8] = {"Pitch", "Yaw",           "Roll",  "Throttle",
-                                                      "Fire",  "SwitchWeapons", "Pause", "NextTarget"};
+inline constexpr std::string_view kControlNames[10] = {
+    "Pitch", "Yaw", "Roll", "Throttle", "Fire", "SwitchWeapons", "Pause", "NextTarget", "Boost", "Camera"};
 
 /// The controller name: the ASCII letters and digits of the connected controllers' names run
 /// together in list order, once that run holds at least 4 characters; none otherwise.

@@ -1,4 +1,4 @@
-// The gamepad panel of the main menu: the player selects one of the eight controls with its toggle,
+// The gamepad panel of the main menu: the player selects one of the ten controls with its toggle,
 // then presses a controller button or flicks a controller axis, which is captured and bound. Axis
 // controls have invert toggles; "Pitch", "Yaw" and "Roll" have scaler sliders shown as percentages.
 // Leaving the panel writes the controller's bindings file, which the battle's controller input reads.

@@ -5,6 +5,7 @@
 #include "platform/core/Screen.h"
 #include "platform/core/World.h"
 #include "platform/input/Input.h"
+#include "platform/replay/ReplayControl.h"
 
 namespace qd {
 
@@ -15,7 +16,12 @@ void InstantJoystick::Start() {
 }
 
 void InstantJoystick::Update() {
-    if (World::Get().TimeScale() == 0.0f) return;
+    // Paused or the match over: the axes keep their values, but the knob goes (nothing steers now),
+    // and a replay's touches steer no knob either. A thumb still down shows it again on resuming.
+    if (World::Get().TimeScale() == 0.0f || ReplayControl::State().active) {
+        ShowKnob(false);
+        if (World::Get().TimeScale() == 0.0f) return;
+    }
 
     bool leftTouchSeen = false;
     const std::span<const Touch> touches = Input::Touches();
@@ -37,7 +43,7 @@ void InstantJoystick::Update() {
                                        leftJoystickPosition.y + joystickRange);
             knob->SetScreenPosition(Vec2(x, y));
         }
-        ShowKnob(true);
+        if (!ReplayControl::State().active) ShowKnob(true);
         leftTouchSeen = true;
     }
 

@@ -23,7 +23,8 @@ class InstantJoystick : public Component {
 
     /// Before the first frame: hides the knob.
     void Start() override;
-    /// Every frame (not at time scale 0): follows the left-half touches. Allocates nothing.
+    /// Every frame: follows the left-half touches; at time scale 0 (paused, the match over) and during
+    /// a replay it only hides the knob, the axes keeping their values. Allocates nothing.
     void Update() override;
 
   private:

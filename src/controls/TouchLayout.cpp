@@ -7,6 +7,7 @@
 #include "platform/core/World.h"
 #include "platform/gui/Ui.h"
 #include "platform/input/Input.h"
+#include "platform/replay/ReplayControl.h"
 
 namespace qd {
 namespace {
@@ -19,6 +20,7 @@ constexpr float kFireSize = 156.0f;
 constexpr Vec2 kSwitchSize{132.0f, 76.0f};
 constexpr Vec2 kSliderSize{64.0f, 300.0f};
 constexpr float kKnobSize = 84.0f;
+constexpr Vec2 kBoostSize{132.0f, 64.0f};
 
 UiButton& Button(GameObject* o, const char* label, float fontSize, Vec4 color, float rounding) {
     UiButton& b = o->AddComponent<UiButton>();
@@ -35,12 +37,19 @@ float TouchControlsReach() {
     return kEdge + kSliderSize.x + 24.0f + kFireSize + 12.0f;
 }
 
+namespace {
+// Shown in touch play, and never over a replay: the replay's own bar has the controls that work there.
+bool Wanted() {
+    return !Input::MousePresent() && !ReplayControl::State().active;
+}
+}  // namespace
+
 void TouchControls::Start() {
-    Show(!Input::MousePresent());
+    Show(Wanted());
 }
 
 void TouchControls::Update() {
-    const bool wanted = !Input::MousePresent();
+    const bool wanted = Wanted();
     if (shown_ != static_cast<int>(wanted)) Show(wanted);
 }
 
@@ -84,6 +93,14 @@ GameObject* BuildTouchControls(GameObject* ship, TouchActions actions) {
     UiButton& switchButton = Button(weaponSwitch, "WEAPON", 24.0f, Vec4(0.14f, 0.28f, 0.50f, 0.62f), 18.0f);
     switchButton.onClick = std::move(actions.switchWeapon);
     touch.controls.push_back(weaponSwitch);
+
+    // Boost, above the weapon switch: held, it holds the on-screen boost button.
+    GameObject* boost = UiNode(
+        "BoostButton", root, {1, 0}, {1, 0},
+        {-(kEdge + kSliderSize.x + 24.0f), kEdge + kFireSize + 20.0f + kSwitchSize.y + 16.0f}, kBoostSize);
+    Button(boost, "BOOST", 24.0f, Vec4(0.12f, 0.40f, 0.52f, 0.62f), 18.0f).holds =
+        Input::VirtualButton::BoostBtn;
+    touch.controls.push_back(boost);
 
     // Throttle, a vertical slider along the right edge, its percentage above it.
     GameObject* throttle = UiNode("Throttle", root, {1, 0}, {1, 0}, {-kEdge, kEdge}, kSliderSize);

@@ -1,7 +1,8 @@
 // The on-screen controls of touch play in a battle: the floating joystick's knob (left half), and on
-// the right half a vertical throttle slider with its label, a fire button and a weapon-switch button,
-// with the HUD's pause button at the top right. The centre of the screen, where the crosshair is,
-// stays clear. The controls, the pause button among them, show only while no mouse is present.
+// the right half a vertical throttle slider with its label, a fire button, a weapon-switch button and
+// a boost button, with the HUD's pause button at the top right. The centre of the screen, where the
+// crosshair is, stays clear. The controls, the pause button among them, show only while no mouse is
+// present, and never over a replay (its bar has the controls that work there).
 #pragma once
 
 #include <functional>
@@ -12,14 +13,16 @@
 
 namespace qd {
 
-/// Shows its object's touch controls while no mouse is present and hides them while one is.
+/// Shows its object's touch controls while no mouse is present and no replay is on screen, and hides
+/// them otherwise.
 class TouchControls : public Component {
   public:
     std::vector<ObjectRef> controls;  // shown and hidden together
 
     /// Before the first frame: shows or hides the controls for the present input devices.
     void Start() override;
-    /// Every frame, also at time scale 0: follows a mouse being connected or removed. No allocation.
+    /// Every frame, also at time scale 0: follows a mouse being connected or removed and a replay
+    /// starting. No allocation.
     void Update() override;
 
   private:

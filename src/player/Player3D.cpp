@@ -5,6 +5,9 @@
 #include "platform/input/Input.h"
 #include "platform/physics/Physics.h"
 #include "platform/storage/Events.h"
+#include "player/AimMarks.h"
+#include "player/FlightKeys.h"
+#include "projectiles/Shot.h"
 #include "world/EventNames.h"
 #include "world/Vocabulary.h"
 
@@ -12,8 +15,9 @@ namespace qd {
 namespace {
 
 constexpr float kLookStep = 3.0f;  // degrees per frame at full gamepad or mouse input, before sensitivity
-constexpr float kTunedFrameRate = 60.0f;  // the frame rate at which the gamepad and touch steps were tuned
-constexpr float kMessageTime = 2.0f;      // seconds a pickup message stays
+constexpr float kTunedFrameRate = 60.0f;    // the frame rate at which the gamepad and touch steps were tuned
+constexpr float kMessageTime = 2.0f;        // seconds a pickup message stays
+constexpr double kAssistSearchEvery = 0.1;  // seconds between the aim assist's searches for an enemy
 
 float Sensitivity() {
     return StoredFloat(Keys::Sensitivity);
@@ -68,6 +72,7 @@ void Player3D::UpdateVelocity() {
     ConfiguredJoystick* pad = gamePad.Get();
     const bool throttleAxis = pad && pad->AxisValid("Throttle");
     GameObject& ship = Object();
+    const bool boosting = StepBoost(pad);
     Vec3 velocity(0.0f);
     if (Input::MousePresent()) {
         if (Input::RightMouseDown()) SwitchWeapon();
@@ -76,18 +81,34 @@ void Player3D::UpdateVelocity() {
         if (throttleAxis) {
             forward = pad->GetAxis("Throttle");
             strafe = 0.0f;
+        } else if (StoredInt(Keys::CruiseThrottle) == 1) {
+            cruise_.Step(FlightKeys::ThrottleUpHeld(), FlightKeys::ThrottleDownHeld(),
+                         FlightKeys::ThrottleStopPressed(), World::Get().DeltaTime());
+            forward = cruise_.Value();
         }
+        // The boost flies at twice full forward speed, whatever the throttle.
+        if (boosting) forward = BoostTank::kSpeedFactor;
         velocity = ship.Forward() * (forward * ySensitivity) + ship.Right() * (strafe * xSensitivity);
     } else {
         if (throttleAxis) throttleValue = -pad->GetAxis("Throttle");
-        velocity = ship.Forward() * throttleValue * ySensitivity;
+        velocity = ship.Forward() * (boosting ? BoostTank::kSpeedFactor : throttleValue) * ySensitivity;
     }
+    speed_ = glm::length(velocity);
     if (RigidBody* body = ship.GetComponent<RigidBody>()) body->SetVelocity(velocity);
+}
+
+bool Player3D::StepBoost(const ConfiguredJoystick* pad) {
+    const bool was = boost_.Boosting();
+    const bool now = boost_.Step(FlightKeys::BoostHeld(pad), World::Get().DeltaTime());
+    if (now != was)
+        Events::Emit(EventNames::Boost, {{"on", now}, {"left", boost_.Charge() * BoostTank::kSeconds}});
+    return now;
 }
 
 void Player3D::PlayerLook() {
     ConfiguredJoystick* pad = gamePad.Get();
     float rollStep = 0.0f;
+    bool touchLook = false, padLook = false;
     // The gamepad and touch steps were tuned per frame at 60 fps; scaling them by the frame time keeps
     // that turning rate at any frame rate. The mouse already reports this frame's motion.
     float stepScale = World::Get().DeltaTime() * kTunedFrameRate;
@@ -96,6 +117,7 @@ void Player3D::PlayerLook() {
         xRot = pad->GetAxis("Pitch") * Sensitivity() * -kLookStep;
         if (pad->AxisValid("Roll")) roll = pad->GetAxis("Roll") * Sensitivity() * -kLookStep;
         rollStep = roll;
+        padLook = true;
     } else if (Input::MousePresent()) {
         yRot = Input::GetAxis("Mouse X") * Sensitivity() * kLookStep;
         xRot = Input::GetAxis("Mouse Y") * Sensitivity() * kLookStep;
@@ -103,16 +125,91 @@ void Player3D::PlayerLook() {
     } else {
         if (!touchJoystick) touchJoystick = Object().GetComponent<InstantJoystick>();
         const InstantJoystick* touch = touchJoystick.Get();
-        xRot = touch ? touch->vertical_left() * Sensitivity() : 0.0f;
-        yRot = touch ? touch->horizontal_left() * Sensitivity() : 0.0f;
+        const float touchSensitivity = StoredTouchSensitivity(), curve = StoredTouchCurve();
+        xRot = touch ? TouchLookStep(touch->vertical_left(), Sensitivity(), touchSensitivity, curve) : 0.0f;
+        yRot = touch ? TouchLookStep(touch->horizontal_left(), Sensitivity(), touchSensitivity, curve) : 0.0f;
+        touchLook = true;
     }
-    Vec3 step = Vec3(-xRot, yRot, rollStep) * stepScale;
+    Vec3 angles = Vec3(-xRot, yRot, rollStep) * stepScale;
+    assistActing_ = false;
+    if (AimAssistActsFor(touchLook, padLook)) {
+        const Vec2 pull = AssistPull();
+        angles.x += pull.x;
+        angles.y += pull.y;
+    }
     // The roll keys, whatever else steers, at the gamepad's full roll rate per 60th of a second.
     if (const float keys = Input::RollInput(); keys != 0.0f)
-        step.z -= keys * Sensitivity() * kLookStep * World::Get().DeltaTime() * kTunedFrameRate;
+        angles.z -= keys * Sensitivity() * kLookStep * World::Get().DeltaTime() * kTunedFrameRate;
     // Applied about the ship's own current axes; the attitude has no limits.
-    targetRot = glm::normalize(targetRot * EulerDegrees(step));
+    targetRot = glm::normalize(targetRot * EulerDegrees(angles));
     Object().SetLocalRotation(targetRot);
+}
+
+// --- aim assist ---------------------------------------------------------------------------------
+
+bool Player3D::AssistAim(const GameObject& target, Vec3* point) const {
+    const Weapon* weapon = SelectedWeaponComponent();
+    const Shot* shot = weapon && weapon->shot ? weapon->shot->Get<Shot>() : nullptr;
+    if (!shot || shot->isGuided) {
+        *point = target.Position();
+        return true;
+    }
+    const RigidBody* body = Object().GetComponent<RigidBody>();
+    return LeadPoint(GunsCentre(weapon, Object()), body ? body->Velocity() : Vec3(0.0f), shot->shotSpeed,
+                     shot->destroyTime, target, point);
+}
+
+bool Player3D::ClearLine(const GameObject& target, Vec3 point) const {
+    const GameObject* origin = rayPoint.Get();
+    const Vec3 from = origin ? origin->Position() : Object().Position();
+    const Vec3 to = point - from;
+    const float length = glm::length(to);
+    if (!(length > 1e-3f)) return true;
+    RaycastHit hit;
+    if (!Physics::Raycast(from, to / length, length, &hit, rayLayerMask) || !hit.object) return true;
+    // The target itself, or a part of it (a hard point's carrier, a unit's turret), may stand in the way.
+    for (const GameObject* o = hit.object; o; o = o->Parent()) {
+        if (o == &target) return true;
+    }
+    for (const GameObject* o = &target; o; o = o->Parent()) {
+        if (o == hit.object) return true;
+    }
+    return false;
+}
+
+Vec2 Player3D::AssistPull() {
+    GameObject& ship = Object();
+    const Vec3 guns = GunsCentre(SelectedWeaponComponent(), ship);
+    const Vec3 forward = ship.Forward();
+    const double now = World::Get().TimeExact();
+    // A fresh choice a few times a second: the enemy nearest the nose within the cone and in the clear.
+    if (now >= assistSearchAt_) {
+        assistSearchAt_ = now + kAssistSearchEvery;
+        assistTarget_ = ObjectRef();
+        float best = AimAssist::kConeDegrees;
+        const World& world = World::Get();
+        for (std::string_view tag : kTeamTags) {
+            if (tag == ship.Tag()) continue;
+            for (GameObject* o : world.FindAllWithTag(tag)) {
+                if (!o->ActiveInHierarchy() || o->IsDestroying() || (isTarget && !isTarget(*o))) continue;
+                Vec3 aim(0.0f);
+                if (!AssistAim(*o, &aim) || glm::length(aim - guns) > AimAssist::kRange) continue;
+                const float off = AimAssist::OffNose(guns, forward, aim);
+                if (off >= best || !ClearLine(*o, aim)) continue;
+                best = off;
+                assistTarget_ = ObjectRef(o);
+            }
+        }
+    }
+    GameObject* target = assistTarget_.Get();
+    if (!target || target->IsDestroying()) return Vec2(0.0f);
+    Vec3 aim(0.0f);
+    if (!AssistAim(*target, &aim) || !ClearLine(*target, aim)) return Vec2(0.0f);
+    const Vec2 pull = AimAssist::Pull(guns, forward, ship.Right(), ship.Up(), aim, World::Get().DeltaTime());
+    if (pull == Vec2(0.0f)) return pull;
+    assistActing_ = true;
+    assistPoint_ = aim;
+    return pull;
 }
 
 void Player3D::AdjustThrottle(float newValue) {
@@ -216,6 +313,7 @@ void Player3D::TakeBlow(const Blow& blow, Vec3 from) {
     TakeDamage(static_cast<float>(blow.amount));
     ShipView* view = View();
     if (view && maxHealth > 0.0f) view->ShipHit(from, static_cast<float>(blow.amount) / maxHealth);
+    if (maxHealth > 0.0f) FeelBlow(static_cast<float>(blow.amount) / maxHealth);
     const float left = health < 0.0f ? 0.0f : health;
     if (blow.team) {
         Events::Emit(

@@ -14,6 +14,7 @@
 #include "platform/core/Component.h"
 #include "platform/core/Math.h"
 #include "platform/core/Object.h"
+#include "player/Flight.h"
 #include "player/Pickup.h"
 #include "player/TargetChoice.h"
 #include "player/Weapon.h"
@@ -97,10 +98,29 @@ class Player3D final : public Component, public PlayerShipMark {
     double LookedAtTime() const { return lookedAtTime_; }
     /// The selected weapon's component, or nullptr.
     Weapon* SelectedWeaponComponent() const;
+    /// The ship's speed this frame, world units per second (what its velocity was set to).
+    float Speed() const { return speed_; }
+    /// The boost tank: charge and whether it is boosting.
+    const BoostTank& Boost() const { return boost_; }
+    /// The cruise throttle of keyboard play (0 .. 1), whether or not the setting is on.
+    float CruiseValue() const { return cruise_.Value(); }
+    /// Whether the aim assist pulled the nose this frame, and toward which point (the lead point of
+    /// the enemy it pulls toward).
+    bool AssistActing() const { return assistActing_; }
+    Vec3 AssistPoint() const { return assistPoint_; }
 
   private:
     void AimingRay();
     void UpdateVelocity();
+    /// The boost's frame: steps the tank with the boost keys and logs its start and end.
+    bool StepBoost(const ConfiguredJoystick* pad);
+    /// The aim assist's turn for this frame (pitch-down, yaw-right degrees), zero when it does not act.
+    Vec2 AssistPull();
+    /// Where the aim assist would aim at `target` (its lead point, or where it is), false when no
+    /// shot of the selected weapon can meet it.
+    bool AssistAim(const GameObject& target, Vec3* point) const;
+    /// Whether the line from the aiming ray's origin to `point` is clear of everything but `target`.
+    bool ClearLine(const GameObject& target, Vec3 point) const;
     void AddHealth(float in_health);
     void AddAmmo(const std::string& weapon, int amount);
     void HandleHit(GameObject& inObject);
@@ -124,6 +144,13 @@ class Player3D final : public Component, public PlayerShipMark {
     Vec3 aimPoint_{0.0f};        // where, or the ray's far end
     ObjectRef lookedAt_;         // the ray's last read-out's object
     double lookedAtTime_ = -1.0;
+    float speed_ = 0.0f;
+    BoostTank boost_;
+    CruiseThrottle cruise_;
+    bool assistActing_ = false;
+    Vec3 assistPoint_{0.0f};
+    ObjectRef assistTarget_;        // the enemy the assist last chose
+    double assistSearchAt_ = -1.0;  // game time of the next search for one
 };
 
 }  // namespace qd

@@ -26,6 +26,7 @@
 #include "scenes/Props.h"
 #include "scenes/Scenery.h"
 #include "sound/Sounds.h"
+#include "ui/FlightSettings.h"
 #include "ui/MainMenu.h"
 #include "world/Vocabulary.h"
 
@@ -312,9 +313,11 @@ void BuildSettingsPanel(GameObject* root, MainMenu& menu) {
                                          Call(&menu, &MainMenu::OnHudScaleChange));
     menu.hudScaleText = &rowValue(-140);
 
-    Button(p, "GraphicsButton", "Graphics", {-170, -215}, {300, 68},
+    Button(p, "GraphicsButton", "Graphics", {-345, -215}, {300, 68},
            Call(&menu, &MainMenu::GraphicsMenuClick));
-    Button(p, "BackButton", "Back", {170, -215}, {300, 68}, Call(&menu, &MainMenu::MainMenuBtnClick),
+    FlightSettings& flight = BuildFlightPanel(root, p, kFrameOffset, kFrameSize);
+    Button(p, "FlightButton", "Flight", {0, -215}, {300, 68}, Call(&flight, &FlightSettings::Open));
+    Button(p, "BackButton", "Back", {345, -215}, {300, 68}, Call(&menu, &MainMenu::MainMenuBtnClick),
            kBackColor);
 }
 
@@ -374,8 +377,11 @@ void BuildGamepadPanel(GameObject* root, MainMenu& menu, ConfigureControls& cont
 
     // A row per control: its select toggle and what it is bound to.
     constexpr std::array<const char*, std::size(kControlNames)> kNames = {
-        "Pitch", "Yaw", "Roll", "Throttle", "Fire", "Switch weapons", "Pause", "Next target"};
-    constexpr float kTop = 130.0f, kStep = 48.0f;
+        "Pitch",          "Yaw",   "Roll",        "Throttle", "Fire",
+        "Switch weapons", "Pause", "Next target", "Boost",    "Camera"};
+    // Ten rows fit between the hint and the error line; the scaler sliders, taller than a row, are
+    // spaced on their own.
+    constexpr float kTop = 134.0f, kStep = 38.0f, kSliderStep = 52.0f;
     Ref<ConfigureControls> ref(&controls);
     for (int i = 0; i < static_cast<int>(kNames.size()); ++i) {
         const float y = kTop - kStep * static_cast<float>(i);
@@ -408,7 +414,7 @@ void BuildGamepadPanel(GameObject* root, MainMenu& menu, ConfigureControls& cont
         {"Roll", &ConfigureControls::OnRollScalerChange},
     }};
     for (int i = 0; i < 3; ++i) {
-        const float y = kTop - kStep * static_cast<float>(4 + i);
+        const float y = kTop - kStep * 3.0f - 46.0f - kSliderStep * static_cast<float>(i);
         const auto& [label, handler] = scalers[static_cast<size_t>(i)];
         Label(At("ScalerName", p, {110, y}, {120, kStep - 6}), label, 26.0f, UiLabel::Align::Left);
         // At the default scaler before the handler is bound; a bindings file moves it later.
@@ -437,8 +443,8 @@ void BuildKeysPanel(GameObject* root, MainMenu& menu, ConfigureKeys& keys) {
                               "Click an input, then press a key or mouse button. Escape always goes back.",
                               22.0f, UiLabel::Align::Left, kDimText);
 
-    constexpr int kPerColumn = 7;
-    constexpr float kTop = 128.0f, kStep = 48.0f;
+    constexpr int kPerColumn = 8;
+    constexpr float kTop = 128.0f, kStep = 41.5f;
     Ref<ConfigureKeys> ref(&keys);
     for (int a = 0; a < KeyBindings::kActionCount; ++a) {
         const float x = a < kPerColumn ? -493.0f : 15.0f;  // the column's left edge
@@ -458,7 +464,7 @@ void BuildKeysPanel(GameObject* root, MainMenu& menu, ConfigureKeys& keys) {
         }
         keys.inputButtons.push_back(pair);
     }
-    keys.invertToggle = &Toggle(p, "InvertToggle", "Invert mouse Y", {255, kTop - kStep * 6},
+    keys.invertToggle = &Toggle(p, "InvertToggle", "Invert mouse Y", {255, kTop - kStep * 7},
                                 {480, kStep - 4}, Call(&keys, &ConfigureKeys::OnInvertChange));
 
     constexpr float kFoot = -215.0f;

@@ -1,6 +1,8 @@
 #include "scenes/PlayerShip.h"
 
+#include <array>
 #include <initializer_list>
+#include <vector>
 
 #include "ai/AIUnit.h"
 #include "ai/DroneBuilder.h"
@@ -23,6 +25,7 @@
 #include "scenes/Palette.h"
 #include "ui/BattleArea.h"
 #include "ui/DamageCue.h"
+#include "ui/FlightHud.h"
 #include "ui/HitFeed.h"
 #include "ui/HudLayout.h"
 #include "ui/OffscreenArrows.h"
@@ -156,10 +159,10 @@ PlayerRig BuildPlayer(const Library& lib, Vec3 position, Quat rotation) {
     ship->AddComponent<InstantJoystick>();
 
     const Hulls::Parts parts = Hulls::PlayerShip();
-    MeshPart(ship, "Hull", parts.hull, Palette::Hull());
-    MeshPart(ship, "Paint", parts.paint, Palette::TeamPaint()[0]);
-    MeshPart(ship, "Canopy", parts.canopy, Palette::Canopy());
-    MeshPart(ship, "Lights", parts.glow, Palette::EngineGlow());
+    const std::vector<ObjectRef> drawnParts = {MeshPart(ship, "Hull", parts.hull, Palette::Hull()),
+                                               MeshPart(ship, "Paint", parts.paint, Palette::TeamPaint()[0]),
+                                               MeshPart(ship, "Canopy", parts.canopy, Palette::Canopy()),
+                                               MeshPart(ship, "Lights", parts.glow, Palette::EngineGlow())};
     for (float s : {-1.0f, 1.0f})
         Effects::AddEngineGlow(ship, Vec3(s * 0.5f, 0, -3.0f), 0.45f, Vec4(0.45f, 0.7f, 1.0f, 0.8f));
 
@@ -219,6 +222,18 @@ PlayerRig BuildPlayer(const Library& lib, Vec3 position, Quat rotation) {
         if (Player3D* p = playerRef.Get()) p->CycleTarget();
     };
 
+    // The speed, the boost gauge and the aim assist's mark.
+    FlightHud& flight = BuildFlightHud(rig.hud);
+    flight.read = [playerRef = Ref<Player3D>(&player)](FlightHud::Reading* r) {
+        const Player3D* p = playerRef.Get();
+        if (!p) return;
+        r->speed = p->Speed();
+        r->boost = p->Boost().Charge();
+        r->boosting = p->Boost().Boosting();
+        r->assisting = p->AssistActing();
+        r->assistPoint = p->AssistPoint();
+    };
+
     // The hit marker round the crosshair and the feed of kills and captures.
     auto& feed = rig.hud->AddComponent<HitFeed>();
     if (const UserInterface* ui = rig.hud->GetComponent<UserInterface>()) feed.crosshair = ui->crosshair;
@@ -232,6 +247,19 @@ PlayerRig BuildPlayer(const Library& lib, Vec3 position, Quat rotation) {
     cam.farClip = 30000.0f;
     auto& chase = camera->AddComponent<ChaseCamera>();
     chase.target = ship;
+    chase.hull = drawnParts;
+    chase.pad = &pad;
+    // The marks the hull must never hide: the target (its brackets and label) and the assist's point.
+    chase.marks = [playerRef = Ref<Player3D>(&player)](std::array<Vec3, 4>& points) {
+        const Player3D* p = playerRef.Get();
+        if (!p) return 0;
+        int count = 0;
+        const Weapon* weapon = p->SelectedWeaponComponent();
+        if (const GameObject* t = weapon ? weapon->SelectedTarget().Get() : nullptr; t && !t->IsDestroying())
+            points[static_cast<size_t>(count++)] = t->Position();
+        if (p->AssistActing()) points[static_cast<size_t>(count++)] = p->AssistPoint();
+        return count;
+    };
     // Where the blows on the ship come from; heavy ones shake the chase camera.
     auto& cue = rig.hud->AddComponent<DamageCue>();
     cue.shake = [chaseRef = Ref<ChaseCamera>(&chase)](float strength) {

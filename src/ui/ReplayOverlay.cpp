@@ -5,7 +5,6 @@
 #include <cstdio>
 #include <string>
 
-#include "controls/TouchLayout.h"
 #include "platform/core/Screen.h"
 #include "platform/core/World.h"
 #include "platform/input/Input.h"
@@ -68,6 +67,14 @@ void ReplayOverlay::ViewFrame() {
     }
     if (UiButton* b = pauseButton.Get()) {
         const char* label = p.finished ? "Ended" : p.paused ? "Play" : "Pause";
+        if (b->label != label) b->label = label;
+    }
+    if (UiButton* b = cornerPauseButton.Get()) {
+        // Held at the screen's top right corner, whatever the bar's place.
+        const float edge = 28.0f * Screen::UiScale();
+        b->Object().GetComponent<UiRect>()->SetScreenPosition(
+            Vec2(static_cast<float>(Screen::Width()) - edge, static_cast<float>(Screen::Height()) - edge));
+        const char* label = p.paused ? ">" : "II";
         if (b->label != label) b->label = label;
     }
     ShowChoices();
@@ -172,11 +179,11 @@ void ReplayOverlay::ShowChoices() {
 
 void BuildReplayOverlay() {
     World& world = World::Get();
-    // The bar sits at the foot of the screen, centred in the room the touch controls leave on a
-    // phone (they show what the player saw), and shrinks as a whole where that room is narrower.
+    // The bar sits at the foot of the screen, centred (the touch controls are not drawn over a
+    // replay), and shrinks as a whole where the screen is narrower.
     constexpr float kBarWidth = 1072.0f, kMargin = 12.0f;
     const float screenWidth = static_cast<float>(Screen::Width()) / std::max(Screen::UiScale(), 0.01f);
-    const float reach = Input::MousePresent() ? 0.0f : TouchControlsReach();
+    const float reach = 0.0f;
     const float room = std::max(screenWidth - reach - 2.0f * kMargin, 1.0f);
     const float k = std::min(1.0f, room / kBarWidth);
     const float centre = reach > 0.0f ? kMargin + room * 0.5f - screenWidth * 0.5f : 0.0f;
@@ -259,6 +266,15 @@ void BuildReplayOverlay() {
     endButton("EndMenuButton", "Menu", 120, kLeaveColor, [] { ReplayControl::RequestLeave(); });
     end->SetActive(false);
     overlay.endPanel = end->Ref();
+    // Where touch play's pause button stood, top right, the replay's pause: a thumb that goes there
+    // out of habit pauses the replay.
+    GameObject* corner = UiNode("CornerPauseButton", bar, {0.5f, 0.0f}, {1, 1}, {0, 0}, {72, 72});
+    auto& cornerButton = corner->AddComponent<UiButton>();
+    cornerButton.label = "II";
+    cornerButton.fontSize = 32.0f;
+    cornerButton.color = Vec4(0.14f, 0.22f, 0.36f, 0.75f);
+    cornerButton.onClick = call(&ReplayOverlay::PauseClick);
+    overlay.cornerPauseButton = &cornerButton;
 
     ReplayControl::SetViewHook([ref] {
         if (ReplayOverlay* o = ref.Get()) o->ViewFrame();

@@ -25,7 +25,8 @@ class ReplayOverlay : public Component {
     Ref<UiButton> pauseButton;
     Ref<UiButton> speedButtons[4];
     Ref<UiButton> cameraButton;
-    ObjectRef endPanel;  // the replay's own end, over the battle once every frame has played
+    ObjectRef endPanel;               // the replay's own end, over the battle once every frame has played
+    Ref<UiButton> cornerPauseButton;  // top right, where touch play's pause button stands
 
     // --- the orbiting camera ---------------------------------------------------------------------------
     float orbitDistance = 42.0f;  // from the ship

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "platform/input/Input.h"
 #include "platform/storage/Storage.h"
 
 namespace qd {
@@ -83,11 +84,22 @@ bool CheatInForce() {
     return StoredInt(Keys::Invulnerability) != 0 || StoredInt(Keys::InfiniteAmmo) == 1;
 }
 
+bool AimAssistActsFor(bool touch, bool pad) {
+    const int mode = StoredInt(Keys::AimAssist);
+    if (mode == 2) return true;
+    if (mode == 1) return touch || pad;
+    return false;
+}
+
+bool AimAssistInForce() {
+    return AimAssistActsFor(!Input::MousePresent(), !Input::JoystickNames().empty());
+}
+
 void UseSettingRules() {
     Settings::SetValueRule(&SettingValueAllowed);
     Settings::KeepLargest(std::string(Keys::HighScore),
                           {std::string(Keys::HighScoreDifficulty), std::string(Keys::HighScoreUnitCap),
-                           std::string(Keys::HighScoreCheats)});
+                           std::string(Keys::HighScoreCheats), std::string(Keys::HighScoreAimAssist)});
 }
 
 void StoreRecordDetails() {
@@ -96,6 +108,10 @@ void StoreRecordDetails() {
     Settings::SetInt(Keys::HighScoreDifficulty, difficulty);
     Settings::SetInt(Keys::HighScoreUnitCap, std::clamp(StoredInt(Keys::UnitCap), 1, 15));
     Settings::SetInt(Keys::HighScoreCheats, CheatInForce() ? 1 : 0);
+    // Written once the assist has made a record, so a settings file without it stays as it was.
+    const bool assist = AimAssistInForce();
+    if (assist || Settings::HasKey(Keys::HighScoreAimAssist))
+        Settings::SetInt(Keys::HighScoreAimAssist, assist ? 1 : 0);
 }
 
 std::string RecordDetailsText() {
@@ -106,6 +122,7 @@ std::string RecordDetailsText() {
     text += DifficultyName(static_cast<Difficulty>(difficulty));
     text += ", unit cap " + std::to_string(unitCap);
     if (StoredInt(Keys::HighScoreCheats) != 0) text += ", with a cheat on";
+    if (StoredInt(Keys::HighScoreAimAssist) != 0) text += ", with aim assist";
     return text;
 }
 

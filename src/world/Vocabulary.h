@@ -82,6 +82,15 @@ inline constexpr std::string_view Windowed = "Windowed";
 inline constexpr std::string_view Volume = "Volume";
 inline constexpr std::string_view HudScale = "HUD scale";        // 0.75 to 1.5, every HUD element's size
 inline constexpr std::string_view CameraShake = "Camera shake";  // 1: heavy hits shake the chase camera
+// Flight: the touch stick's speed and curve, the aim assist, keyboard cruise, the camera, vibration.
+inline constexpr std::string_view TouchSensitivity = "Touch sensitivity";  // 1 to 5, × the rules' step
+inline constexpr std::string_view TouchCurve = "Touch curve";  // 1 (straight) to 3: small deflections finer
+inline constexpr std::string_view AimAssist = "Aim assist";    // 0 off, 1 touch and gamepad, 2 every device
+inline constexpr std::string_view CruiseThrottle = "Cruise throttle";  // 1: W/S step a kept throttle
+inline constexpr std::string_view CameraView = "Camera view";          // 0 chase, 1 high chase, 2 nose
+inline constexpr std::string_view Vibration = "Vibration";  // 1: the pad rumbles, the phone vibrates
+// 1 when the high score was made with the aim assist acting (absent: not known, or not acting).
+inline constexpr std::string_view HighScoreAimAssist = "HighScoreAimAssist";
 }  // namespace Keys
 
 /// The levels of the "Difficulty" setting, as stored.
@@ -103,7 +112,7 @@ inline constexpr double kAnyInt = 2147483647.0;
 
 /// Every stored-setting key with its type, default and range. The ranges are the menu's: its sliders,
 /// its seven resolution rows; toggles and cheat flags take any whole number (on when exactly 1).
-inline constexpr std::array<SettingKey, 19> kSettingKeys = {{
+inline constexpr std::array<SettingKey, 26> kSettingKeys = {{
     {Keys::Sensitivity, true, 0.5f, true, 0.1, 1.5},
     {Keys::UnitCap, false, 5, true, 1, 15},
     {Keys::Difficulty, false, static_cast<float>(Difficulty::Easy), true,
@@ -124,6 +133,13 @@ inline constexpr std::array<SettingKey, 19> kSettingKeys = {{
     {Keys::Volume, true, 0.8f, true, 0.0, 1.0},
     {Keys::HudScale, true, 1.0f, true, 0.75, 1.5},
     {Keys::CameraShake, false, 1, true, -kAnyInt - 1, kAnyInt},
+    {Keys::TouchSensitivity, true, 3.0f, true, 1.0, 5.0},
+    {Keys::TouchCurve, true, 2.0f, true, 1.0, 3.0},
+    {Keys::AimAssist, false, 1, true, 0, 2},
+    {Keys::CruiseThrottle, false, 0, true, -kAnyInt - 1, kAnyInt},
+    {Keys::CameraView, false, 0, true, 0, 2},
+    {Keys::Vibration, false, 1, true, -kAnyInt - 1, kAnyInt},
+    {Keys::HighScoreAimAssist, false, 0, true, 0, 1},
 }};
 
 /// The table entry of a key, or nullptr.
@@ -148,6 +164,11 @@ Difficulty StoredDifficulty();
 
 /// A cheat that the game reads is on: "Invulnerability" not 0, or "Infinite Ammo" exactly 1.
 bool CheatInForce();
+/// Whether the "Aim assist" setting lets the assist act for a look source: 0 never, 1 for touch and
+/// gamepad play, 2 for every device.
+bool AimAssistActsFor(bool touch, bool pad);
+/// Whether it acts in the present play: touch (no mouse) or a controller connected, by the setting.
+bool AimAssistInForce();
 /// Stores, beside a new high score, how it is being made (difficulty, unit cap, cheats); the caller
 /// saves.
 void StoreRecordDetails();

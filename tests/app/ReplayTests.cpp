@@ -328,17 +328,6 @@ SDL_Point Middle(const GameObject& o) {
             static_cast<int>(static_cast<float>(Screen::Height()) - (b.y + b.height * 0.5f))};
 }
 
-void PushFinger(Uint32 type, SDL_FingerID id, SDL_Point p) {
-    SDL_Event e{};
-    e.type = type;
-    e.tfinger.touchId = 1;
-    e.tfinger.fingerId = id;
-    e.tfinger.x = static_cast<float>(p.x) / static_cast<float>(Screen::Width());
-    e.tfinger.y = static_cast<float>(p.y) / static_cast<float>(Screen::Height());
-    e.tfinger.pressure = 1.0f;
-    SDL_PushEvent(&e);
-}
-
 std::vector<std::string> WindowArgs(const TempDir& dir, const char* scene, int frames) {
     return {"--offscreen",
             "--width",
@@ -442,6 +431,34 @@ TEST(ReplayOfInput, RollKeysOfThePlayersOwnTableAndEscapeResumingReplayExactly) 
     EXPECT_EQ(back, 2);
 }
 
+TEST(ReplayOfInput, BoostCameraAndCruiseKeysReplayExactly) {
+    TempDir dir;
+    std::vector<std::string> args = WindowArgs(dir, "MainGame", 480);
+    args.insert(args.end(), {"--set", "Cruise throttle=1"});
+    const std::string summary = InProcessRun::Run(args, [&](uint64_t f) {
+        // Cruise up three tenths, boost for a while (past the tank's three seconds), cycle the camera
+        // twice, stop with X, and boost again once the tank has refilled a little.
+        for (uint64_t at : {5u, 12u, 19u}) {
+            if (f == at) PushKey(true, SDL_SCANCODE_W);
+            if (f == at + 2) PushKey(false, SDL_SCANCODE_W);
+        }
+        if (f == 30) PushKey(true, SDL_SCANCODE_LSHIFT);
+        if (f == 260) PushKey(false, SDL_SCANCODE_LSHIFT);
+        if (f == 40 || f == 120) PushKey(true, SDL_SCANCODE_C);
+        if (f == 41 || f == 121) PushKey(false, SDL_SCANCODE_C);
+        if (f == 300) PushKey(true, SDL_SCANCODE_X);
+        if (f == 301) PushKey(false, SDL_SCANCODE_X);
+        if (f == 400) PushKey(true, SDL_SCANCODE_LSHIFT);
+        if (f == 420) PushKey(false, SDL_SCANCODE_LSHIFT);
+        if (f >= 50 && f < 200 && f % 4 == 0) PushMouseMove(320, 180, 3, -1);
+    });
+    const std::string events = ReadFile(dir.File("recorded.jsonl"));
+    EXPECT_EQ(Count(events, "\"type\":\"boost\""), 4u) << events;
+    EXPECT_NE(events.find("\"type\":\"boost\",\"on\":false,\"left\":0"), std::string::npos)
+        << "the first boost ran the tank dry: " << events;
+    ExpectReplayMatches(dir, dir.File("battle.qdr"), summary, events, "boost, camera and cruise");
+}
+
 TEST(ReplayOfInput, FingersOnTheStickTheThrottleFireAndPauseReplayExactly) {
     TempDir dir;
     std::vector<std::string> args = WindowArgs(dir, "OrbitalPlatform", 360);
@@ -478,31 +495,45 @@ TEST(ReplayOfInput, FingersOnTheStickTheThrottleFireAndPauseReplayExactly) {
     EXPECT_EQ(Count(events, "\"type\":\"resumed\""), 1u) << events;
     ExpectReplayMatches(dir, dir.File("battle.qdr"), summary, events, "touch");
 
-    // Watched as it was played, on a phone, the replay's bar keeps clear of the touch controls it
-    // shows, on a wide screen and on one too narrow for the bar's full width, and stays on screen.
-    const auto overlaps = [](const UiRect::Box& a, const UiRect::Box& b) {
-        return a.x < b.x + b.width && b.x < a.x + a.width && a.y < b.y + b.height && b.y < a.y + a.height;
-    };
+    // Watched on a phone, the replay draws none of the touch controls (they would be dead there): its
+    // bar stays on screen, wide or narrow, and where the pause button stood in play, top right, a tap
+    // pauses the replay.
     for (const char* size : {"2340x1080", "1280x720", "960x720"}) {
         const std::string w(size, std::string_view(size).find('x'));
         const std::string h(std::string_view(size).substr(w.size() + 1));
         bool looked = false;
+        SDL_Point corner{0, 0};
         InProcessRun::Run({"--offscreen", "--touch", "--width", w, "--height", h, "--replay",
                            dir.File("battle.qdr"), "--frames", "40", "--data-dir", dir.File("phone")},
                           [&](uint64_t f) {
-                              if (f != 30) return;
-                              GameObject* bar = Live(ReplayControl::kOverlayName);
-                              ASSERT_NE(bar, nullptr) << size;
-                              const UiRect::Box box = bar->GetComponent<UiRect>()->ScreenBox();
-                              EXPECT_GE(box.x, 0.0f) << size;
-                              EXPECT_LE(box.x + box.width, static_cast<float>(Screen::Width())) << size;
-                              for (const char* control : {"FireBtn", "WeaponSwitchButton", "Throttle"}) {
-                                  GameObject* c = Live(control);
-                                  ASSERT_NE(c, nullptr) << size << " " << control;
-                                  EXPECT_FALSE(overlaps(box, c->GetComponent<UiRect>()->ScreenBox()))
-                                      << size << ": the bar over " << control;
+                              if (f == 30) {
+                                  GameObject* bar = Live(ReplayControl::kOverlayName);
+                                  ASSERT_NE(bar, nullptr) << size;
+                                  const UiRect::Box box = bar->GetComponent<UiRect>()->ScreenBox();
+                                  EXPECT_GE(box.x, 0.0f) << size;
+                                  EXPECT_LE(box.x + box.width, static_cast<float>(Screen::Width())) << size;
+                                  for (const char* control : {"FireBtn", "WeaponSwitchButton", "BoostButton",
+                                                              "Throttle", "ThrottleText", "PauseButton"}) {
+                                      GameObject* c = Live(control);
+                                      // The bar's own "PauseButton" is under the overlay; the HUD's is not.
+                                      const bool ours = c && c->Parent() &&
+                                                        c->Parent()->Name() == ReplayControl::kOverlayName;
+                                      EXPECT_TRUE(c == nullptr || ours)
+                                          << size << ": " << control << " drawn";
+                                  }
+                                  GameObject* pause = Live("CornerPauseButton");
+                                  ASSERT_NE(pause, nullptr) << size;
+                                  corner = Middle(*pause);
+                                  EXPECT_GT(corner.x, Screen::Width() * 9 / 10) << size;
+                                  EXPECT_LT(corner.y, Screen::Height() / 5) << size;
+                                  EXPECT_FALSE(ReplayControl::State().paused);
+                                  PushFinger(SDL_FINGERDOWN, 7, corner);
                               }
-                              looked = true;
+                              if (f == 32) PushFinger(SDL_FINGERUP, 7, corner);
+                              if (f == 36) {
+                                  EXPECT_TRUE(ReplayControl::State().paused) << size << ": the tap paused it";
+                                  looked = true;
+                              }
                           });
         EXPECT_TRUE(looked) << size;
     }

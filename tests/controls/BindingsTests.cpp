@@ -1,4 +1,4 @@
-// The binding model and the two controller files: the eight controls and their defaults, the
+// The binding model and the two controller files: the ten controls and their defaults, the
 // controller name, the bindings file written and read back exactly (malformed lines skipped), and
 // the association file.
 #include <algorithm>
@@ -54,15 +54,16 @@ TEST(ButtonInfoTest, ConstructorSetsTheFiveFields) {
     EXPECT_EQ(static_cast<int32_t>(ButtonAxis::Both), 2);
 }
 
-TEST(ControlsMapTest, EightDefaultsInFileOrder) {
+TEST(ControlsMapTest, TenDefaultsInFileOrder) {
     const ControlsMap map;
     const std::pair<const char*, ButtonAxis> expected[] = {
         {"Pitch", ButtonAxis::Axis},   {"Yaw", ButtonAxis::Axis},
         {"Roll", ButtonAxis::Axis},    {"Throttle", ButtonAxis::Axis},
         {"Fire", ButtonAxis::Button},  {"SwitchWeapons", ButtonAxis::Button},
         {"Pause", ButtonAxis::Button}, {"NextTarget", ButtonAxis::Button},
+        {"Boost", ButtonAxis::Button}, {"Camera", ButtonAxis::Button},
     };
-    ASSERT_EQ(map.size(), 8u);
+    ASSERT_EQ(map.size(), 10u);
     size_t i = 0;
     for (const auto& [name, info] : map) {
         EXPECT_EQ(name, expected[i].first);
@@ -135,7 +136,9 @@ TEST_F(Bindings, WorkedExampleLinesAndFileOrder) {
               "Fire=334,,False,1\n"
               "SwitchWeapons=-1,,False,1\n"
               "Pause=-1,,False,1\n"
-              "NextTarget=-1,,False,1\n");
+              "NextTarget=-1,,False,1\n"
+              "Boost=-1,,False,1\n"
+              "Camera=-1,,False,1\n");
 }
 
 TEST_F(Bindings, WrittenFileReadsBackToTheSameBindings) {
@@ -250,7 +253,9 @@ TEST_F(Bindings, LaterLineWinsAndSavingWritesMapOrder) {
               "Fire=332,,False,1\n"
               "SwitchWeapons=-1,,False,1\n"
               "Pause=335,,False,1\n"
-              "NextTarget=-1,,False,1\n");
+              "NextTarget=-1,,False,1\n"
+              "Boost=-1,,False,1\n"
+              "Camera=-1,,False,1\n");
 }
 
 TEST_F(Bindings, AByteOrderMarkFromAnEditorIsNotPartOfTheFirstLine) {

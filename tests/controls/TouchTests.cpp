@@ -9,6 +9,7 @@
 #include "controls/TouchLayout.h"
 #include "platform/core/Screen.h"
 #include "platform/input/Input.h"
+#include "platform/replay/ReplayControl.h"
 #include "platform/storage/Storage.h"
 #include "player/Player3D.h"
 #include "scenes/PlayerShip.h"
@@ -140,13 +141,19 @@ TEST_F(Touch, RightHalfAloneLeavesTheJoystickReleased) {
     EXPECT_EQ(stick.vertical_left(), 0.0f);
 }
 
-TEST_F(Touch, NothingMovesAtTimeScaleZero) {
+TEST_F(Touch, NothingMovesAtTimeScaleZeroAndTheKnobGoes) {
     InstantJoystick& stick = MakeJoystick(1920);
     TouchAt({{300.0f, 300.0f}});
     TouchAt({{340.0f, 300.0f}});
+    EXPECT_TRUE(KnobShown());
     world().SetTimeScale(0.0f);
     TouchAt({});
     EXPECT_FLOAT_EQ(stick.horizontal_left(), 0.5f);
+    // Paused or the match over, nothing steers: the knob is not left standing on the end screen.
+    EXPECT_FALSE(KnobShown());
+    // Back in play with the thumb still down, it shows again.
+    world().SetTimeScale(1.0f);
+    TouchAt({{340.0f, 300.0f}});
     EXPECT_TRUE(KnobShown());
 }
 
@@ -327,6 +334,39 @@ TEST_F(TouchLayoutTest, ShownOnlyWithoutAMouse) {
     Frames(1);
     EXPECT_FALSE(desktop->FindChild("FireBtn")->ActiveSelf());
     EXPECT_FALSE(desktopHud->FindChild("PauseButton")->ActiveSelf());
+}
+
+TEST_F(TouchLayoutTest, NoTouchControlIsDrawnOverAReplay) {
+    // A battle watched again: the replay's own bar has the controls that work there; FIRE, WEAPON,
+    // BOOST, the throttle and the pause button would only be drawn dead.
+    GameObject* hud = BuildHud();
+    GameObject* root = Controls(hud);
+    Frames(1);
+    const char* names[] = {"FireBtn", "WeaponSwitchButton", "BoostButton", "Throttle", "ThrottleText"};
+    for (const char* name : names)
+        EXPECT_TRUE(root->FindChild(name)->ActiveSelf()) << name;
+    ReplayControl::State().active = true;
+    Frames(1);
+    for (const char* name : names)
+        EXPECT_FALSE(root->FindChild(name)->ActiveSelf()) << name;
+    EXPECT_FALSE(hud->FindChild("PauseButton")->ActiveSelf());
+    // A recorded thumb on the left half shows no knob either.
+    Input::Virtual().touches = {{0, {200.0f, 200.0f}}};
+    Frames(2);
+    EXPECT_FALSE(root->FindChild("JoystickKnob")->ActiveSelf());
+    ReplayControl::State().active = false;
+    Frames(1);
+    EXPECT_TRUE(root->FindChild("FireBtn")->ActiveSelf());
+}
+
+TEST_F(TouchLayoutTest, TheBoostButtonHoldsTheBoost) {
+    GameObject* hud = BuildHud();
+    GameObject* root = Controls(hud);
+    Frames(1);
+    UiButton* boost = root->FindChild("BoostButton")->GetComponent<UiButton>();
+    ASSERT_NE(boost, nullptr);
+    EXPECT_EQ(boost->holds, Input::VirtualButton::BoostBtn);
+    EXPECT_EQ(boost->label, "BOOST");
 }
 
 TEST_F(TouchLayoutTest, ButtonsSitOnTheRightHalfAndTheCentreStaysClear) {

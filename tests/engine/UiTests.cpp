@@ -424,6 +424,44 @@ TEST_F(UiOperateTest, FullScreenRequestKeepsTheWindowUsable) {
 
 // A menu-like screen to look at: every control in its default look, written where
 // QUADRANT_UI_SHOT names (nothing is written otherwise).
+TEST_F(UiOperateTest, ABarScaledToNothingDrawsNothing) {
+    // A health bar at 0: a rounded green rect scaled to no width. Its anti-aliased edge once left a
+    // green hairline where the bar began.
+    auto& bar = Place<UiImage>("HealthBar", Vec2(200, 150), Vec2(240, 24));
+    bar.color = Vec4(0.2f, 1.0f, 0.3f, 1.0f);
+    bar.rounding = 4.0f;
+    UiRect& rect = *bar.Object().GetComponent<UiRect>();
+    TempDir dir;
+    std::string error;
+    // The bar's unscaled box in window pixels from the top left.
+    const float s = Screen::UiScale();
+    const int left = static_cast<int>(200 * s), top = kHeight - static_cast<int>((150 + 24) * s);
+    const int bottom = kHeight - static_cast<int>(150 * s), right = static_cast<int>((200 + 240) * s);
+    auto greenAround = [&](int x0, int x1) {
+        const Image img = ReadPng(dir.File("bar.png"));
+        int green = 0;
+        for (int y = top - 3; y < bottom + 3; ++y) {
+            for (int x = std::max(0, x0); x < x1; ++x) {
+                const auto p = img.At(x, y);
+                if (p[1] > 120 && p[1] > p[0] + 60) ++green;
+            }
+        }
+        return green;
+    };
+    rect.scale.x = 0.5f;
+    Frames(2);
+    ASSERT_TRUE(Window().Screenshot(dir.File("bar.png"), &error)) << error;
+    EXPECT_GT(greenAround(left - 4, right), 100) << "half full shows";
+    rect.scale.x = 0.0f;
+    Frames(2);
+    ASSERT_TRUE(Window().Screenshot(dir.File("bar.png"), &error)) << error;
+    EXPECT_EQ(greenAround(left - 6, left + 6), 0) << "empty is empty";
+    rect.scale.x = -0.1f;  // the bar's scale is not clamped: below nothing draws nothing too
+    Frames(2);
+    ASSERT_TRUE(Window().Screenshot(dir.File("bar.png"), &error)) << error;
+    EXPECT_EQ(greenAround(left - 40, left + 6), 0);
+}
+
 TEST_F(UiOperateTest, ShowcaseRenders) {
     Screen::SetResolution(1280, 720, false);  // the reference layout at scale 1
     Frame();

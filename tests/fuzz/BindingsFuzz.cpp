@@ -1,4 +1,4 @@
-// The bindings file's reader, fed any bytes as "<controller>.ini": the eight controls keep their
+// The bindings file's reader, fed any bytes as "<controller>.ini": the ten controls keep their
 // kinds, every scaler taken is finite and within the reader's bound, and the file the game writes
 // from what it took reads back as the same bindings (the scalers within the file's seven digits).
 #include <cmath>

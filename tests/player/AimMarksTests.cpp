@@ -15,10 +15,12 @@
 #include "player/Player3D.h"
 #include "player/Weapon.h"
 #include "projectiles/Shot.h"
+#include "scenes/ChaseCamera.h"
 #include "scenes/PlayerShip.h"
 #include "scenes/Templates.h"
 #include "ui/UserInterface.h"
 #include "world/Intercept.h"
+#include "world/Vocabulary.h"
 
 #include "CountAllocations.h"  // `allocations`: every allocation of this program, counted
 
@@ -112,40 +114,45 @@ TEST_F(AimMarksTest, CrosshairLiesOnTheShotsPathAtEveryRange) {
         int slot;
         size_t volley;  // shots that make one round of the weapon's muzzles
     } weapons[] = {{kLaser, 2}, {kCannon, 1}};
-    for (const Screen& screen : screens) {
-        for (const auto& weapon : weapons) {
-            for (float depth : {10.0f, 40.0f, 300.0f, 2000.0f}) {
-                world().Reset();
-                Input::ResetAll();
-                Input::Virtual().mousePresent = true;
-                UseScreen(screen.width, screen.height, screen.uiScale);
-                Build(weapon.slot);
-                Wall(depth);
-                Frame();
-                // Fire a full volley, taking each shot's path as it leaves the muzzle: the point where
-                // it crosses the wall's face, seen through the camera.
-                Input::Virtual().fire1 = true;
-                std::vector<ObjectRef> seen;
-                Vec3 sum(0.0f);
-                for (int frame = 0; frame < 120 && seen.size() < weapon.volley; ++frame) {
+    // In every camera view: the chase view, the high chase and the nose view.
+    for (int view = 0; view < kCameraViews; ++view) {
+        for (const Screen& screen : screens) {
+            for (const auto& weapon : weapons) {
+                for (float depth : {10.0f, 40.0f, 300.0f, 2000.0f}) {
+                    world().Reset();
+                    Input::ResetAll();
+                    Input::Virtual().mousePresent = true;
+                    UseScreen(screen.width, screen.height, screen.uiScale);
+                    Settings::SetInt(Keys::CameraView, view);
+                    Build(weapon.slot);
+                    ASSERT_EQ(static_cast<int>(rig.camera->GetComponent<ChaseCamera>()->View()), view);
+                    Wall(depth);
                     Frame();
-                    for (GameObject* o : world().LiveObjects()) {
-                        const Shot* shot = o->GetComponent<Shot>();
-                        if (o->IsPrototype() || !shot || !shot->isPlayerShot) continue;
-                        if (std::find(seen.begin(), seen.end(), ObjectRef(o)) != seen.end()) continue;
-                        seen.push_back(ObjectRef(o));
-                        const Vec3 v = o->GetComponent<RigidBody>()->Velocity();
-                        sum += o->Position() + v * ((depth - o->Position().z) / v.z);
+                    // Fire a full volley, taking each shot's path as it leaves the muzzle: the point where
+                    // it crosses the wall's face, seen through the camera.
+                    Input::Virtual().fire1 = true;
+                    std::vector<ObjectRef> seen;
+                    Vec3 sum(0.0f);
+                    for (int frame = 0; frame < 120 && seen.size() < weapon.volley; ++frame) {
+                        Frame();
+                        for (GameObject* o : world().LiveObjects()) {
+                            const Shot* shot = o->GetComponent<Shot>();
+                            if (o->IsPrototype() || !shot || !shot->isPlayerShot) continue;
+                            if (std::find(seen.begin(), seen.end(), ObjectRef(o)) != seen.end()) continue;
+                            seen.push_back(ObjectRef(o));
+                            const Vec3 v = o->GetComponent<RigidBody>()->Velocity();
+                            sum += o->Position() + v * ((depth - o->Position().z) / v.z);
+                        }
                     }
+                    Input::Virtual().fire1 = false;
+                    ASSERT_EQ(seen.size(), weapon.volley);
+                    const Vec2 path = Project(sum / static_cast<float>(seen.size()));
+                    const Vec2 cross = CrosshairPoint();
+                    EXPECT_NEAR(cross.x, path.x, kPixels) << "view " << view << " " << screen.width
+                                                          << " weapon " << weapon.slot << " at " << depth;
+                    EXPECT_NEAR(cross.y, path.y, kPixels) << "view " << view << " " << screen.width
+                                                          << " weapon " << weapon.slot << " at " << depth;
                 }
-                Input::Virtual().fire1 = false;
-                ASSERT_EQ(seen.size(), weapon.volley);
-                const Vec2 path = Project(sum / static_cast<float>(seen.size()));
-                const Vec2 cross = CrosshairPoint();
-                EXPECT_NEAR(cross.x, path.x, kPixels)
-                    << screen.width << " weapon " << weapon.slot << " at " << depth;
-                EXPECT_NEAR(cross.y, path.y, kPixels)
-                    << screen.width << " weapon " << weapon.slot << " at " << depth;
             }
         }
     }

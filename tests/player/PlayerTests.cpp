@@ -275,7 +275,11 @@ TEST_F(Ship, SensitivityIsReadAtEachUse) {
     EXPECT_NEAR(Degrees(Forward(), kForward), 3.0f, 1e-3f);
 }
 
-TEST_F(Ship, TouchJoystickTurnsHalfADegreePerFrameAtSixtyFrames) {
+TEST_F(Ship, TouchJoystickTurnsHalfADegreePerFrameAtSixtyFramesOnAStraightUnscaledStick) {
+    // The rules' step: a touch sensitivity of 1 and a straight curve (the defaults turn faster; see
+    // FlightTests).
+    Settings::SetFloat(Keys::TouchSensitivity, 1.0f);
+    Settings::SetFloat(Keys::TouchCurve, 1.0f);
     Input::Virtual().mousePresent = false;
     Build();
     Input::Virtual().touches = {{0, {200.0f, 200.0f}}};

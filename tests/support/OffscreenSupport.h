@@ -66,6 +66,18 @@ inline void PushKey(bool down, SDL_Scancode code) {
     SDL_PushEvent(&e);
 }
 
+/// A finger event at a point in window pixels from the top left, on the screen's present size.
+inline void PushFinger(Uint32 type, SDL_FingerID id, SDL_Point p) {
+    SDL_Event e{};
+    e.type = type;
+    e.tfinger.touchId = 1;
+    e.tfinger.fingerId = id;
+    e.tfinger.x = static_cast<float>(p.x) / static_cast<float>(Screen::Width());
+    e.tfinger.y = static_cast<float>(p.y) / static_cast<float>(Screen::Height());
+    e.tfinger.pressure = 1.0f;
+    SDL_PushEvent(&e);
+}
+
 /// What an open window last told the screen.
 struct ShownScreen {
     int width = 0, height = 0;

@@ -20,6 +20,7 @@
 #include "platform/render/Render.h"
 #include "platform/storage/Storage.h"
 #include "scenes/Scenes.h"
+#include "ui/FlightSettings.h"
 #include "ui/MainMenu.h"
 #include "ui/UserInterface.h"
 #include "world/Vocabulary.h"
@@ -431,7 +432,7 @@ TEST_F(MenuTest, LeavingTheGamepadPanelSavesTheAttachedControllersBindings) {
     EXPECT_FALSE(r.controls->menuActive());
     ASSERT_FALSE(r.controls->joystickFilename.empty());
     EXPECT_TRUE(DataFolder::Exists(r.controls->joystickFilename));
-    EXPECT_EQ(DataFolder::ReadAllLines(r.controls->joystickFilename).size(), 8u);
+    EXPECT_EQ(DataFolder::ReadAllLines(r.controls->joystickFilename).size(), std::size(kControlNames));
 }
 
 TEST_F(MenuTest, AnUnsavedGamepadFileKeepsThePanelOpenOnce) {
@@ -670,8 +671,8 @@ TEST_F(MenuSceneTest, EveryReferenceIsSetAndLoadingWritesNothing) {
 
     ConfigureControls* c = m->Object().GetComponent<ConfigureControls>();
     ASSERT_NE(c, nullptr);
-    EXPECT_EQ(c->selectTexts.size(), 8u);
-    EXPECT_EQ(c->selectToggles.size(), 8u);
+    EXPECT_EQ(c->selectTexts.size(), std::size(kControlNames));
+    EXPECT_EQ(c->selectToggles.size(), std::size(kControlNames));
     EXPECT_EQ(c->invertToggles.size(), 4u);
     EXPECT_EQ(c->axisSliders.size(), 3u);
     EXPECT_EQ(c->axisTextValues.size(), 3u);
@@ -922,11 +923,48 @@ TEST_F(MenuSceneTest, RoundTripThroughARealBattle) {
     EXPECT_NE(world().FindWithTag(Tags::MainCamera), nullptr);
 }
 
+TEST_F(MenuSceneTest, TheFlightPanelOpensFromSettingsAndStoresEachChoice) {
+    MainMenu* m = LoadMenuScene();
+    ASSERT_NE(m, nullptr);
+    FlightSettings* f = m->Object().GetComponent<FlightSettings>();
+    ASSERT_NE(f, nullptr);
+    EXPECT_FALSE(f->panel->ActiveSelf());
+    m->SettingsMenuBtnClick();
+    f->Open();
+    EXPECT_TRUE(f->panel->ActiveSelf());
+    EXPECT_FALSE(m->settingsMenu->ActiveSelf());
+    // Filled from the defaults.
+    EXPECT_FLOAT_EQ(f->touchSensitivity->Value(), 3.0f);
+    EXPECT_FLOAT_EQ(f->touchCurve->Value(), 2.0f);
+    EXPECT_EQ(f->aimAssist->Value(), 1);
+    EXPECT_EQ(f->cameraView->Value(), 0);
+    EXPECT_FALSE(f->cruiseThrottle->IsOn());
+    EXPECT_TRUE(f->vibration->IsOn());
+    f->touchSensitivity->SetValue(4.5f);
+    f->touchCurve->SetValue(1.0f);
+    f->aimAssist->SetValue(0);
+    f->cameraView->SetValue(2);
+    f->cruiseThrottle->SetIsOn(true);
+    f->vibration->SetIsOn(false);
+    EXPECT_FLOAT_EQ(StoredFloat(Keys::TouchSensitivity), 4.5f);
+    EXPECT_EQ(f->touchSensitivityText->Text(), "4.5");
+    EXPECT_FLOAT_EQ(StoredFloat(Keys::TouchCurve), 1.0f);
+    EXPECT_EQ(StoredInt(Keys::AimAssist), 0);
+    EXPECT_EQ(StoredInt(Keys::CameraView), 2);
+    EXPECT_EQ(StoredInt(Keys::CruiseThrottle), 1);
+    EXPECT_EQ(StoredInt(Keys::Vibration), 0);
+    f->Back();
+    EXPECT_FALSE(f->panel->ActiveSelf());
+    EXPECT_TRUE(m->settingsMenu->ActiveSelf());
+}
+
 TEST_F(MenuSceneTest, NoTwoControlsOfAPanelOverlapAndAllStayInside) {
     MainMenu* m = LoadMenuScene();
     ASSERT_NE(m, nullptr);
-    for (const ObjectRef& panelRef :
-         {m->settingsMenu, m->graphicsMenu, m->gamepadMenu, m->cheatMenu, m->keysMenu, m->exitConfirm}) {
+    const FlightSettings* flight = m->Object().GetComponent<FlightSettings>();
+    ASSERT_NE(flight, nullptr);
+    for (const ObjectRef& panelRef : {m->settingsMenu, m->graphicsMenu, m->gamepadMenu, m->cheatMenu,
+                                      m->keysMenu, m->exitConfirm, flight->panel}) {
         GameObject* panel = panelRef.Get();
         ASSERT_NE(panel, nullptr);
         SCOPED_TRACE(panel->Name());

@@ -68,6 +68,7 @@ std::vector<HitRect> hitRects, drawnRects;
 std::vector<Ref<UiButton>> heldLast, heldNow;
 bool pointerOverUi = false;
 bool fireBtnWritten = false;
+bool boostBtnWritten = false;  // as fireBtnWritten, for the touch boost button
 
 void Queue(Action::Kind kind, Component& c, float number = 0.0f, int index = 0) {
     actions.push_back(Action{kind, c.Object().Ref(), &c, number, index});
@@ -194,6 +195,9 @@ void DrawPanel(ImDrawList* dl, const UiPanel& p, const Box& b, float s) {
 }
 
 void DrawImage(ImDrawList* dl, const UiImage& img, const Box& b) {
+    // An image less than a pixel wide or tall (a bar scaled to nothing) draws nothing: the
+    // anti-aliased edge of an empty rectangle would still show as a hairline.
+    if (!(b.Width() >= 1.0f) || !(b.Height() >= 1.0f)) return;
     const float r = img.round ? std::min(b.Width(), b.Height()) * 0.5f : img.rounding * Screen::UiScale();
     if (img.texture) {
         if (ImTextureID id = TextureId(*img.texture)) {
@@ -559,17 +563,25 @@ void ResetUiState() {
     heldNow.clear();
     pointerOverUi = false;
     fireBtnWritten = false;
+    boostBtnWritten = false;
 }
 
 bool UiStateAtStart() {
     return actions.empty() && hitRects.empty() && drawnRects.empty() && heldLast.empty() && heldNow.empty() &&
-           !pointerOverUi && !fireBtnWritten;
+           !pointerOverUi && !fireBtnWritten && !boostBtnWritten;
 }
 
 void WriteFireButton(bool held) {
     if (held == fireBtnWritten) return;
     Input::Virtual().fireBtn = held;
     fireBtnWritten = held;
+}
+
+// Sets the input state's touch boost button held or released, only when that changes.
+static void WriteBoostButton(bool held) {
+    if (held == boostBtnWritten) return;
+    Input::Virtual().boostBtn = held;
+    boostBtnWritten = held;
 }
 
 void DrawUiControls() {
@@ -613,11 +625,13 @@ void DrawUiControls() {
             std::any_of(heldNow.begin(), heldNow.end(), [b](const Ref<UiButton>& n) { return n.Get() == b; });
         if (b && !still) b->held = false;
     }
-    bool fire = false;
+    bool fire = false, boost = false;
     for (const Ref<UiButton>& r : heldNow) {
         if (r && r->holds == Input::VirtualButton::FireBtn) fire = true;
+        if (r && r->holds == Input::VirtualButton::BoostBtn) boost = true;
     }
     WriteFireButton(fire);
+    WriteBoostButton(boost);
     std::swap(heldLast, heldNow);
     std::swap(drawnRects, hitRects);
     PageKeyboard::EndFrame();

@@ -4,6 +4,8 @@ namespace qd::Input {
 namespace {
 State state;
 bool pointerKeptFree = false;
+RumbleHook rumbleHook = nullptr;
+uint32_t rumblesAsked = 0;
 
 int AxisIndex(std::string_view name) {
     static constexpr std::string_view kNames[8] = {"JoystickX", "JoystickY", "3rdAxis", "4thAxis",
@@ -62,6 +64,18 @@ float RollInput() {
 int PressedInput() {
     return state.pressedInput;
 }
+bool BoostKeyHeld() {
+    return state.boostKey;
+}
+bool BoostButtonHeld() {
+    return state.boostBtn;
+}
+bool CameraKeyDown() {
+    return state.cameraDown;
+}
+bool ThrottleStopDown() {
+    return state.throttleStopDown;
+}
 bool MousePresent() {
     return state.mousePresent;
 }
@@ -73,6 +87,17 @@ std::span<const Touch> Touches() {
 }
 const std::vector<std::string>& JoystickNames() {
     return state.joystickNames;
+}
+void Rumble(float strength, uint32_t milliseconds) {
+    ++rumblesAsked;
+    if (rumbleHook && strength > 0.0f && milliseconds > 0)
+        rumbleHook(strength > 1.0f ? 1.0f : strength, milliseconds);
+}
+void SetRumbleHook(RumbleHook hook) {
+    rumbleHook = hook;
+}
+uint32_t RumblesAsked() {
+    return rumblesAsked;
 }
 void SetCursorLocked(bool locked) {
     state.cursorLocked = locked;
@@ -105,16 +130,19 @@ void BeginFrame() {
     state.nextTargetDown = false;
     state.backKeyDown = state.padBackDown = false;
     state.pressedInput = 0;
+    state.cameraDown = false;
+    state.throttleStopDown = false;
     state.focusLost = false;
 }
 
 void Reset() {
     state = State();
     pointerKeptFree = false;
+    rumblesAsked = 0;
 }
 
 bool AtStart() {
-    return state == State() && !pointerKeptFree;
+    return state == State() && !pointerKeptFree && rumblesAsked == 0;
 }
 
 void ResetAll() {

@@ -41,7 +41,8 @@ namespace Input {
 /// The input state's on-screen buttons, which a UI button holds while it is held (UiButton::holds).
 enum class VirtualButton : uint8_t {
     None,
-    FireBtn,  // State::fireBtn, read as GetButton("FireBtn")
+    FireBtn,   // State::fireBtn, read as GetButton("FireBtn")
+    BoostBtn,  // State::boostBtn, the touch boost button
 };
 
 float GetAxis(std::string_view name);
@@ -63,12 +64,30 @@ float RollInput();
 /// The key or mouse button that went down first during this frame (KeyBindings' numbering), or 0;
 /// for the bindings panel's capture. Not recorded in a replay.
 int PressedInput();
+/// The boost key (Left Shift) is held.
+bool BoostKeyHeld();
+/// The touch boost button is held.
+bool BoostButtonHeld();
+/// The camera key (C) went down during this frame.
+bool CameraKeyDown();
+/// The stop key (X) went down during this frame: cruise throttle to 0.
+bool ThrottleStopDown();
 bool MousePresent();
 /// The window lost focus or the app went to the background during this frame.
 bool FocusLost();
 std::span<const Touch> Touches();
 /// SDL's joystick names in device order (an entry may be empty).
 const std::vector<std::string>& JoystickNames();
+
+/// Asks the device to shake: every connected pad rumbles, a phone's browser vibrates where the page
+/// may. `strength` 0..1, for `milliseconds`. Does nothing without a window (headless runs, tests).
+void Rumble(float strength, uint32_t milliseconds);
+/// The window's way of shaking the device; the window sets it when it opens and clears it when it
+/// closes. Runs on the game's thread from Rumble; must not block.
+using RumbleHook = void (*)(float strength, uint32_t milliseconds);
+void SetRumbleHook(RumbleHook hook);
+/// How many rumbles have been asked for since the start (tests).
+uint32_t RumblesAsked();
 
 void SetCursorLocked(bool locked);
 bool CursorLocked();
@@ -95,6 +114,10 @@ struct State {
     bool padBackDown = false;                  // the pad's B went down this frame
     bool rollLeft = false, rollRight = false;  // the roll keys held
     int pressedInput = 0;                      // first key or mouse button down this frame
+    bool boostKey = false;                     // the boost input held (Left Shift)
+    bool boostBtn = false;                     // the touch boost button held
+    bool cameraDown = false;                   // the camera input (C) went down this frame
+    bool throttleStopDown = false;             // the cruise-stop input (X) went down this frame
     bool mousePresent = true;
     std::vector<Touch> touches;
     std::vector<std::string> joystickNames;

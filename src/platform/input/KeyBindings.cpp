@@ -27,6 +27,7 @@ constexpr ActionNames kActions[kActionCount] = {
     {"Pause", "Pause"},
     {"Camera", "Camera"},
     {"Boost", "Boost"},
+    {"Stop throttle", "ThrottleStop"},
 };
 
 // The keys with names of their own (SDL's scancode numbers). Names hold no "," or "=", which the
@@ -119,6 +120,7 @@ Table Defaults() {
     set(Action::Pause, Code::Escape, kNone);
     set(Action::Camera, Code::C, kNone);
     set(Action::Boost, Code::LeftShift, kNone);
+    set(Action::ThrottleStop, Code::X, kNone);
     return t;
 }
 

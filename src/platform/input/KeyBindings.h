@@ -32,8 +32,9 @@ enum class Action : uint8_t {
     Pause,
     Camera,
     Boost,
+    ThrottleStop,
 };
-inline constexpr int kActionCount = 13;
+inline constexpr int kActionCount = 14;
 /// Inputs per action: a main one and a second.
 inline constexpr int kSlots = 2;
 
@@ -44,7 +45,7 @@ inline constexpr int kScancodes = 512;  // key inputs are 1 .. kScancodes - 1
 
 /// The scancodes the defaults and the back keys use.
 namespace Code {
-inline constexpr int A = 4, C = 6, D = 7, E = 8, Q = 20, R = 21, S = 22, T = 23, W = 26;
+inline constexpr int A = 4, C = 6, D = 7, E = 8, Q = 20, R = 21, S = 22, T = 23, W = 26, X = 27;
 inline constexpr int P = 19;
 inline constexpr int Escape = 41;
 inline constexpr int Right = 79, Left = 80, Down = 81, Up = 82;
@@ -61,7 +62,8 @@ struct Table {
 
 /// Today's keys: W/S and Up/Down forward and back, A/D and Left/Right strafe, Q/E roll, the left
 /// mouse button and Left Ctrl fire, the right mouse button switches weapon, T next target, R last
-/// attacker, Escape pause, C camera, Left Shift boost; the mouse not inverted.
+/// attacker, Escape pause, C camera, Left Shift boost, X stops the cruise throttle; the mouse not
+/// inverted.
 Table Defaults();
 /// The table in force (the defaults at start).
 const Table& Current();

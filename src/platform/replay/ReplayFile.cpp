@@ -280,7 +280,7 @@ enum : uint8_t {
     kOperations = 0x80,
 };
 
-constexpr int kInputBits = 52;  // the input state's flags a record's bits carry
+constexpr int kInputBits = 56;  // the input state's flags a record's bits carry
 
 uint64_t Bits(const Input::State& s) {
     uint64_t b = 0;
@@ -301,6 +301,11 @@ uint64_t Bits(const Input::State& s) {
     b |= (s.padBackDown ? 1ull : 0ull) << 49;
     b |= (s.rollLeft ? 1ull : 0ull) << 50;
     b |= (s.rollRight ? 1ull : 0ull) << 51;
+    // Added after the first replays: a replay from before them reads these as never pressed.
+    b |= (s.boostKey ? 1ull : 0ull) << 52;
+    b |= (s.boostBtn ? 1ull : 0ull) << 53;
+    b |= (s.cameraDown ? 1ull : 0ull) << 54;
+    b |= (s.throttleStopDown ? 1ull : 0ull) << 55;
     return b | (held << 7) | (down << 27);
 }
 
@@ -321,6 +326,10 @@ void SetBits(Input::State* s, uint64_t b) {
     s->padBackDown = (b >> 49) & 1;
     s->rollLeft = (b >> 50) & 1;
     s->rollRight = (b >> 51) & 1;
+    s->boostKey = (b >> 52) & 1;
+    s->boostBtn = (b >> 53) & 1;
+    s->cameraDown = (b >> 54) & 1;
+    s->throttleStopDown = (b >> 55) & 1;
 }
 
 bool SameTouches(std::span<const Touch> a, std::span<const Touch> b) {

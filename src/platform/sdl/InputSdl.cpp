@@ -3,13 +3,13 @@
 // Keyboard and mouse: every key and mouse button is read through the bindings table
 // (platform/input/KeyBindings.h), the one place that says which keys drive which action; the actions
 // found are written into the input state: "Horizontal"/"Vertical" from the strafe and forward keys,
-// "Fire1" from the fire inputs, the switch-weapon and next-target presses, the roll keys, and the pause
-// inputs as Escape's press. Escape (and a phone's back key) is held and went-down, always, and is a
-// back key for the menus, as is the pad's B. The mouse's relative motion is "Mouse X"/"Mouse Y", 0.1
-// per pixel, y up (down when the table inverts it). Joysticks: every connected one is opened; the names
-// are listed in device order, axes 0..7 read the stick with the largest deflection among them, buttons
-// 0..19 are key codes 330..349. Touches are kept in the order they landed, in pixels from the bottom
-// left.
+// "Fire1" from the fire inputs, the switch-weapon and next-target presses, the roll keys, the boost
+// (held), the camera and cruise-stop presses, and the pause inputs as Escape's press. Escape (and a phone's
+// back key) is held and went-down, always, and is a back key for the menus, as is the pad's B. The mouse's
+// relative motion is "Mouse X"/"Mouse Y", 0.1 per pixel, y up (down when the table inverts it). Joysticks:
+// every connected one is opened; the names are listed in device order, axes 0..7 read the stick with the
+// largest deflection among them, buttons 0..19 are key codes 330..349. Touches are kept in the order they
+// landed, in pixels from the bottom left.
 //
 // A press always counts for the frame it happened in: a key or button pressed and released between two
 // frames (easily done at a low frame rate) reads as held for that one frame, as the joysticks' buttons do,
@@ -33,8 +33,24 @@
 #include "platform/input/Input.h"
 #include "platform/input/KeyBindings.h"
 
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#endif
+
 namespace qd::GuiBackend::SdlInput {
 namespace {
+
+#ifdef __EMSCRIPTEN__
+// The page's vibration, where the browser has it and the page may use it (a phone, after a tap); a
+// page without one, or one that may not, throws and is left alone. (No "!==" in EM_JS: the formatter
+// would split it.)
+EM_JS(void, VibratePage, (int milliseconds), {
+    try {
+        if (navigator.vibrate) navigator.vibrate(milliseconds);
+    } catch (e) {
+    }
+});
+#endif
 
 constexpr float kMouseScale = 0.1f;        // "Mouse X"/"Mouse Y" per pixel of motion
 constexpr SDL_FingerID kMouseFinger = -7;  // the mouse as a finger in touch mode
@@ -239,6 +255,17 @@ void MouseAsPointer(ImVec2 pos, bool press, bool release) {
     if (release) pointer.down = false;
 }
 
+// Input::Rumble's hook while the window is open: every open pad rumbles, and in a browser the page
+// vibrates.
+void RumbleDevices(float strength, uint32_t milliseconds) {
+    const auto amount = static_cast<Uint16>(std::clamp(strength, 0.0f, 1.0f) * 65535.0f);
+    for (SDL_Joystick* j : joysticks)
+        SDL_JoystickRumble(j, amount, amount, milliseconds);
+#ifdef __EMSCRIPTEN__
+    VibratePage(static_cast<int>(milliseconds));
+#endif
+}
+
 }  // namespace
 
 void Open(bool inTouchMode) {
@@ -248,10 +275,12 @@ void Open(bool inTouchMode) {
     pointer = Pointer{};
     fingers.reserve(10);
     pendingClicks.reserve(8);
+    Input::SetRumbleHook(&RumbleDevices);
     // Joysticks already plugged in arrive as device-added events on the first poll.
 }
 
 void Close() {
+    Input::SetRumbleHook(nullptr);
     for (SDL_Joystick* j : joysticks)
         SDL_JoystickClose(j);
     joysticks.clear();
@@ -271,6 +300,7 @@ void ReleaseAll() {
     Input::State& s = Input::Virtual();
     s.fire1 = false;
     s.escape = false;
+    s.boostKey = false;
     s.horizontal = s.vertical = 0.0f;
     s.rollLeft = s.rollRight = false;
     s.touches.clear();
@@ -424,8 +454,9 @@ void FinishEvents() {
     if (went(Action::NextTarget)) s.nextTargetDown = true;
     if (went(Action::Pause)) s.escapeDown = true;
     s.escape = keys.escape || s.escapeDown || on(Action::Pause);
-    // The boost, camera and last-attacker inputs are bound and kept; the battle reads them from here
-    // once it has those actions.
+    s.boostKey = on(Action::Boost);
+    if (went(Action::Camera)) s.cameraDown = true;
+    if (went(Action::ThrottleStop)) s.throttleStopDown = true;
     std::fill(std::begin(keys.pressed), std::end(keys.pressed), false);
     std::fill(std::begin(keys.mousePressed), std::end(keys.mousePressed), false);
     // The fire button follows its touches now, before the frame's weapons run: the draw pass only
