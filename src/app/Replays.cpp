@@ -22,6 +22,7 @@
 #include "platform/storage/Storage.h"
 #include "world/Match.h"
 #include "world/ReplayRules.h"
+#include "world/Skirmish.h"
 #include "world/Vocabulary.h"
 
 namespace qd {
@@ -160,6 +161,7 @@ struct ReplayDirector::Impl {
         if (recording) leftBattle = true;
         pending.reset();
         if (!Scenes::IsBattle(scene)) return;
+        if (scene == Scenes::Daily) PinDailyBattleDate();  // its date travels with its settings
         pending = Pending{std::string(scene), Random::State(), SettingsNow()};
     }
 
