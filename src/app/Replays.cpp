@@ -20,6 +20,7 @@
 #include "platform/replay/ReplayLibrary.h"
 #include "platform/storage/Events.h"
 #include "platform/storage/Storage.h"
+#include "world/DailyReplay.h"
 #include "world/Match.h"
 #include "world/ReplayRules.h"
 #include "world/Skirmish.h"
@@ -235,6 +236,7 @@ struct ReplayDirector::Impl {
                              Log::Escaped(recordPath).c_str(), error.c_str());
             recordFailed = true;
         }
+        OfferDailyReplay(h, file);  // the day's battle keeps the replay of its best apart
         lastBytes = std::move(file);
     }
 

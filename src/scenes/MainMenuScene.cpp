@@ -26,6 +26,7 @@
 #include "scenes/Scenery.h"
 #include "sound/Sounds.h"
 #include "ui/MainMenu.h"
+#include "ui/SkirmishPanel.h"
 #include "world/Vocabulary.h"
 
 namespace qd {
@@ -452,6 +453,7 @@ void BuildMainMenu() {
     BuildCheatPanel(controller, menu);
     BuildReplaysPanel(controller, menu);
     BuildLoadingScreen(controller, menu);
+    BuildSkirmishPanel(controller, menu.mainMenu.Get(), menu.loadingScreen.Get());
 }
 
 }  // namespace qd
