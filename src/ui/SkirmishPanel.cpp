@@ -273,49 +273,49 @@ SkirmishPanel& BuildSkirmishPanel(GameObject* root, GameObject* mainPanel, GameO
         return Label(At("Value", p, {kValueX, y}, {170, 50}), "", 26.0f, UiLabel::Align::Left, Vec4(1.0f));
     };
     const std::function<void()> changed = Call(&sp, &SkirmishPanel::OnSetupChange);
-    row("Arena", 165);
+    row("Arena", 160);
     sp.arenaButton =
-        &Button(p, "ArenaButton", "Asteroid Field", {kControlX + 60.0f, 165}, {kWidth + 120.0f, 54},
+        &Button(p, "ArenaButton", "Asteroid Field", {kControlX + 60.0f, 160}, {kWidth + 120.0f, 54},
                 Call(&sp, &SkirmishPanel::OnArenaClick), kButtonColor, 26.0f);
-    row("Teams", 110);
-    sp.teamsSlider = &Slider(p, "TeamsSlider", {kControlX, 110}, kWidth, Keys::SkirmishTeams, changed);
-    sp.teamsText = &value(110);
-    row("Allies", 55);
+    row("Teams", 108);
+    sp.teamsSlider = &Slider(p, "TeamsSlider", {kControlX, 108}, kWidth, Keys::SkirmishTeams, changed);
+    sp.teamsText = &value(108);
+    row("Allies", 56);
     for (int i = 0; i < 3; ++i) {
         static const char* kNames[] = {"Team 2", "Team 3", "Team 4"};
-        auto& t = At("AllyToggle", p, {kControlX - 95.0f + 130.0f * static_cast<float>(i), 55}, {124, 50})
+        auto& t = At("AllyToggle", p, {kControlX - 110.0f + 155.0f * static_cast<float>(i), 56}, {150, 50})
                       ->AddComponent<UiToggle>();
         t.label = kNames[i];
         t.fontSize = 24.0f;
         t.onValueChanged = changed;
         sp.allyToggles[i] = &t;
     }
-    row("Unit cap", 0);
-    sp.unitCapSlider = &Slider(p, "UnitCapSlider", {kControlX, 0}, kWidth, Keys::SkirmishUnitCap, changed);
-    sp.unitCapText = &value(0);
-    row("Difficulty", -55);
+    row("Unit cap", 4);
+    sp.unitCapSlider = &Slider(p, "UnitCapSlider", {kControlX, 4}, kWidth, Keys::SkirmishUnitCap, changed);
+    sp.unitCapText = &value(4);
+    row("Difficulty", -48);
     sp.difficultySlider =
-        &Slider(p, "DifficultySlider", {kControlX, -55}, kWidth, Keys::SkirmishDifficulty, changed);
-    sp.difficultyText = &value(-55);
-    row("Rocks / mines", -110);
-    sp.densitySlider = &Slider(p, "DensitySlider", {kControlX, -110}, kWidth, Keys::SkirmishDensity, changed);
-    sp.densityText = &value(-110);
-    row("Seed", -165);
-    auto& seed = At("SeedField", p, {kControlX - 40.0f, -165}, {220, 50})->AddComponent<UiInputField>();
+        &Slider(p, "DifficultySlider", {kControlX, -48}, kWidth, Keys::SkirmishDifficulty, changed);
+    sp.difficultyText = &value(-48);
+    row("Rocks / mines", -100);
+    sp.densitySlider = &Slider(p, "DensitySlider", {kControlX, -100}, kWidth, Keys::SkirmishDensity, changed);
+    sp.densityText = &value(-100);
+    row("Seed", -152);
+    auto& seed = At("SeedField", p, {kControlX - 40.0f, -152}, {220, 50})->AddComponent<UiInputField>();
     seed.placeholder = "0 to 2147483647";
     seed.fontSize = 24.0f;
     seed.onValueChanged = Call(&sp, &SkirmishPanel::OnSeedChange);
     sp.seedField = &seed;
-    auto& random = At("RandomSeedToggle", p, {kControlX + 150.0f, -165}, {150, 50})->AddComponent<UiToggle>();
+    auto& random = At("RandomSeedToggle", p, {kControlX + 150.0f, -152}, {150, 50})->AddComponent<UiToggle>();
     random.label = "random";
     random.fontSize = 24.0f;
     random.onValueChanged = changed;
     sp.randomSeedToggle = &random;
 
-    sp.message = &Label(At("SkirmishMessage", p, {-130, -212}, {760, 30}), "", 20.0f, UiLabel::Align::Center,
+    sp.message = &Label(At("SkirmishMessage", p, {-130, -190}, {760, 28}), "", 20.0f, UiLabel::Align::Center,
                         kErrorText);
-    Button(p, "BackButton", "Back", {-380, -245}, {220, 64}, Call(&sp, &SkirmishPanel::Back), kBackColor);
-    Button(p, "StartButton", "FLY SKIRMISH", {-60, -245}, {300, 64}, Call(&sp, &SkirmishPanel::StartSkirmish),
+    Button(p, "BackButton", "Back", {-380, -228}, {220, 60}, Call(&sp, &SkirmishPanel::Back), kBackColor);
+    Button(p, "StartButton", "FLY SKIRMISH", {-60, -228}, {300, 60}, Call(&sp, &SkirmishPanel::StartSkirmish),
            kBattleColor);
 
     // The day's battle.
@@ -324,12 +324,12 @@ SkirmishPanel& BuildSkirmishPanel(GameObject* root, GameObject* mainPanel, GameO
     Label(At("DailyTitle", daily, {0, 180}, {250, 40}), "Daily battle", 30.0f, UiLabel::Align::Center,
           kTitleColor);
     auto& text =
-        Label(At("DailyText", daily, {0, 45}, {250, 220}), "", 21.0f, UiLabel::Align::Center, kDimText);
+        Label(At("DailyText", daily, {0, 60}, {256, 200}), "", 20.0f, UiLabel::Align::Center, kDimText);
     text.valign = UiLabel::VAlign::Top;
     sp.dailyText = &text;
-    Button(daily, "DailyButton", "FLY TODAY'S", {0, -110}, {240, 64}, Call(&sp, &SkirmishPanel::StartDaily),
+    Button(daily, "DailyButton", "FLY TODAY'S", {0, -90}, {240, 64}, Call(&sp, &SkirmishPanel::StartDaily),
            kBattleColor, 26.0f);
-    sp.watchDaily = &Button(daily, "WatchDailyButton", "Watch the best", {0, -180}, {240, 56},
+    sp.watchDaily = &Button(daily, "WatchDailyButton", "Watch the best", {0, -165}, {240, 60},
                             Call(&sp, &SkirmishPanel::WatchDailyBest), kButtonColor, 22.0f);
     p->SetActive(false);
 
