@@ -5,6 +5,7 @@
 #include "platform/input/Input.h"
 #include "platform/physics/Physics.h"
 #include "platform/storage/Events.h"
+#include "world/BattleRules.h"
 #include "world/EventNames.h"
 #include "world/Vocabulary.h"
 
@@ -155,11 +156,11 @@ bool Player3D::SelectTarget(GameObject& target) {
 }
 
 bool Player3D::CycleTarget() {
-    // Every side but the ship's own.
+    // Every side but the ship's own (and a skirmish's allies).
     std::array<std::string_view, kTeamCount> enemies{};
     size_t count = 0;
     for (std::string_view tag : kTeamTags) {
-        if (tag != Object().Tag()) enemies[count++] = tag;
+        if (!BattleRules::SameSideTags(tag, Object().Tag())) enemies[count++] = tag;
     }
     const Weapon* weapon = SelectedWeaponComponent();
     const GameObject* current = weapon ? weapon->SelectedTarget().Get() : nullptr;

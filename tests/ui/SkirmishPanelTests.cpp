@@ -166,6 +166,11 @@ TEST_F(SkirmishOnScreen, TheMenusButtonOpensThePanelAtADesktopsAndAPhonesSize) {
         Screen::SetResolution(c.width, c.height, false);
         Window(c.touch).PumpEvents();
         Settings::SetRunInt(Keys::DailyDate, 20270104);
+        if (c.touch) {  // today flown, with a best
+            Settings::SetInt(Keys::DailyFlown, 20270104);
+            Settings::SetInt(Keys::DailyBest, 420);
+            Settings::SetInt(Keys::DailyBestDate, 20270104);
+        }
         RegisterScenes();
         ASSERT_TRUE(world().LoadSceneNow(Scenes::MainMenu));
         Frames(3);
