@@ -148,7 +148,7 @@ void BuildOrbitalPlatform(const SkirmishSetup& s, const Library& lib, Scenery::L
     }
 }
 
-void BuildFromSetup(const SkirmishSetup& s, std::string_view scene, const RecordRule* record) {
+void BuildFromSetup(const SkirmishSetup& s, const RecordRule* record) {
     BattleRules::Rules rules;
     rules.alliedWithPlayer = s.allies;
     rules.unitCap = s.unitCap;
@@ -171,10 +171,6 @@ void BuildFromSetup(const SkirmishSetup& s, std::string_view scene, const Record
     Match* match = rig.hud->GetComponent<Match>();
     match->recordRule = record;
     HandOverMatch(match);
-    Log::Info(std::string(scene) + ": " + std::string(ArenaName(s.arena)) + ", " + std::to_string(s.teams) +
-              " teams, allies " + std::to_string(s.allies) + ", unit cap " + std::to_string(s.unitCap) +
-              ", " + std::string(DifficultyName(s.difficulty)) + ", " + std::string(DensityName(s.density)) +
-              ", seed " + std::to_string(s.seed));
 }
 
 }  // namespace
@@ -183,12 +179,12 @@ void BuildSkirmish() {
     std::string problem;
     const SkirmishSetup setup = StoredSkirmish(&problem);
     if (!problem.empty()) Log::Warning("skirmish: " + problem);
-    BuildFromSetup(setup, Scenes::Skirmish, &kSkirmishRecord);
+    BuildFromSetup(setup, &kSkirmishRecord);
 }
 
 void BuildDaily() {
     const int date = DailyBattleDate();
-    BuildFromSetup(DailySetup(date), Scenes::Daily, &kDailyRecord);
+    BuildFromSetup(DailySetup(date), &kDailyRecord);
     MarkDailyFlown(date);
     Settings::Save();
 }
