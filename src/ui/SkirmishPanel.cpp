@@ -333,9 +333,9 @@ SkirmishPanel& BuildSkirmishPanel(GameObject* root, GameObject* mainPanel, GameO
                             Call(&sp, &SkirmishPanel::WatchDailyBest), kButtonColor, 22.0f);
     p->SetActive(false);
 
-    // Its way in from the main panel, top left, with the day's mark beneath.
-    Button(mainPanel, "SkirmishButton", "Skirmish", {-390, 200}, {220, 64}, Call(&sp, &SkirmishPanel::Open));
-    sp.dailyMark = &Label(At("DailyMark", mainPanel, {-390, 150}, {260, 28}), "New daily battle", 20.0f,
+    // Its way in from the main panel, top right, with the day's mark beneath.
+    Button(mainPanel, "SkirmishButton", "Skirmish", {390, 200}, {220, 64}, Call(&sp, &SkirmishPanel::Open));
+    sp.dailyMark = &Label(At("DailyMark", mainPanel, {390, 150}, {260, 28}), "New daily battle", 20.0f,
                           UiLabel::Align::Center, kMarkColor);
     return sp;
 }

@@ -65,7 +65,7 @@ class SkirmishPanel : public Component {
 };
 
 /// Builds the panel under `root` (the menu's controller) and its button, with the day's mark, at
-/// the top left of `mainPanel`.
+/// the top right of `mainPanel`.
 SkirmishPanel& BuildSkirmishPanel(GameObject* root, GameObject* mainPanel, GameObject* loadingScreen);
 
 }  // namespace qd

@@ -3,7 +3,6 @@
 #include <chrono>
 #include <ctime>
 
-#include "platform/core/Log.h"
 #include "platform/core/Random.h"
 #include "platform/storage/Storage.h"
 
@@ -105,14 +104,6 @@ uint32_t FreshSkirmishSeed() {
 
 // --- the day's battle ----------------------------------------------------------------------------
 
-bool IsDate(int d) {
-    const int year = d / 10000, month = d / 100 % 100, day = d % 100;
-    if (year < 2000 || year > 9999 || month < 1 || month > 12 || day < 1) return false;
-    static constexpr int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-    const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
-    return day <= kDays[month - 1] + (month == 2 && leap ? 1 : 0);
-}
-
 int ClockDate() {
     const std::time_t now = std::chrono::system_clock::to_time_t(std::chrono::system_clock::now());
     std::tm utc{};
@@ -121,13 +112,8 @@ int ClockDate() {
 }
 
 int Today() {
-    if (Settings::HasKey(Keys::DailyDate)) {
-        const int d = DateSetting(Keys::DailyDate);
-        if (IsDate(d)) return d;
-        Log::Warning("the setting 'DailyDate' is " + std::to_string(d) +
-                     ", not a day of the calendar as YYYYMMDD: today is the clock's");
-    }
-    return ClockDate();
+    const int d = DateSetting(Keys::DailyDate);
+    return IsDate(d) ? d : ClockDate();
 }
 
 SkirmishSetup DailySetup(int date) {

@@ -50,12 +50,10 @@ uint32_t FreshSkirmishSeed();
 
 // --- the day's battle ----------------------------------------------------------------------------
 
-/// Whether `yyyymmdd` is a day of the calendar from 2000-01-01 to 9999-12-31.
-bool IsDate(int yyyymmdd);
 /// The clock's date in UTC, as YYYYMMDD.
 int ClockDate();
-/// Today for the menu and the day's battle: the "DailyDate" setting when it holds a date (a warning
-/// when it holds something else), else the clock's UTC date.
+/// Today for the menu and the day's battle: the "DailyDate" setting when set (the settings' rule
+/// takes only a day of the calendar there), else the clock's UTC date.
 int Today();
 /// The day's battle of a date. From h, the 64-bit mix (splitmix64's finaliser) of date +
 /// 0x9E3779B97F4A7C15: arena = h & 1; teams = 2 + (h >> 1) % 3; with three or four teams and bit 3

@@ -174,9 +174,12 @@ const SettingKey* FindSettingKey(std::string_view key);
 /// are. The rule the settings store applies.
 bool SettingValueAllowed(std::string_view key, bool isFloat, double value);
 /// Start-up: gives the settings store the game's rules, SettingValueAllowed for every value from
-/// outside and the high score as a record kept with its details, so that copies of the game sharing
-/// the data folder never lose the higher score.
+/// outside and the high score as a record kept with its details (and the skirmishes' best as a
+/// record), so that copies of the game sharing the data folder never lose the higher score.
 void UseSettingRules();
+/// Whether `yyyymmdd` is a day of the calendar from 2000-01-01 to 9999-12-31 (the date settings take
+/// only such days, or 0 where the table allows it).
+bool IsDate(int yyyymmdd);
 /// The range of a key as text for messages ("from 0.1 to 1.5", "a whole number from 1 to 15").
 std::string SettingRangeText(const SettingKey& key);
 

@@ -40,6 +40,17 @@ TEST_F(Skirmish, TheChoiceIsKeptInTheSettingsFileForNextTime) {
     EXPECT_EQ(problem, "");
 }
 
+TEST_F(Skirmish, AnotherCopysHigherSkirmishBestIsNeverLoweredBySave) {
+    UseSettingRules();
+    const TempDir dir;
+    Settings::Open(dir.File("settings.txt"));
+    // Another copy of the game sharing the folder saved a better skirmish since this one started.
+    WriteFile(dir.File("settings.txt"), "# Quadrant settings 1\nint SkirmishBest=900\n");
+    Settings::SetInt(Keys::SkirmishBest, 300);
+    ASSERT_TRUE(Settings::SaveNow());
+    EXPECT_NE(ReadFile(dir.File("settings.txt")).find("SkirmishBest=900"), std::string::npos);
+}
+
 TEST_F(Skirmish, DamagedValuesFallBackWithAWarningAndTheFileIsKeptAside) {
     UseSettingRules();
     const TempDir dir;
@@ -135,12 +146,14 @@ TEST_F(Skirmish, TodayIsTheSettingWhenItHoldsADateElseTheClock) {
     EXPECT_TRUE(IsDate(ClockDate()));
     Settings::SetRunInt(Keys::DailyDate, 20280229);
     EXPECT_EQ(Today(), 20280229);
-    Log::StartCapture();
-    Settings::SetRunInt(Keys::DailyDate, 20270229);  // no such day
-    EXPECT_EQ(Today(), ClockDate());
-    ExpectOneWarningOrNone("DailyDate");
-    for (int bad : {20271301, 20270100, 19991231, 20270431})
+    // A day that is not in the calendar is refused like any value out of range.
+    for (int bad : {20270229, 20271301, 20270100, 19991231, 20270431, 20270132}) {
         EXPECT_FALSE(IsDate(bad)) << bad;
+        EXPECT_FALSE(SettingValueAllowed(Keys::DailyDate, false, bad)) << bad;
+    }
+    EXPECT_TRUE(SettingValueAllowed(Keys::DailyDate, false, 20240229));
+    EXPECT_TRUE(SettingValueAllowed(Keys::DailyFlown, false, 0));
+    EXPECT_FALSE(SettingValueAllowed(Keys::DailyDate, false, 0));
     // The battle's date, once pinned, stays while "today" moves on.
     Settings::SetRunInt(Keys::DailyDate, 20270104);
     PinDailyBattleDate();
