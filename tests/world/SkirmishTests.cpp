@@ -8,6 +8,7 @@
 #include "TestSupport.h"
 #include "platform/core/World.h"
 #include "platform/storage/Storage.h"
+#include "projectiles/Shot.h"
 #include "world/BattleRules.h"
 #include "world/Damage.h"
 #include "world/Match.h"
@@ -210,6 +211,32 @@ TEST_F(Skirmish, AlliesNeitherPickNorHurtEachOtherAndFightTheRest) {
     EXPECT_TRUE(BattleRules::SameSideTags("Team1", "Team2"));
     EXPECT_FALSE(BattleRules::SameSideTags("Team2", "Team3"));
     EXPECT_FALSE(BattleRules::SameSideTags("Team2", "Wall"));
+}
+
+TEST_F(Skirmish, AnAllysShotIsStoppedByNoneOfTheSideAndHurtsNone) {
+    TemplateRef hit = world().AddTemplate("Hit", [] { return World::Get().Create("Hit"); });
+    GameObject* o = world().Create("Shot");
+    auto& shot = o->AddComponent<Shot>();
+    shot.team = 0;  // the player's side
+    shot.damage = 7;
+    shot.shotExplosion = hit;
+    struct Case {
+        unsigned allies;
+        Hurtable kind;
+        int team;
+        bool hurts;
+    };
+    const Case cases[] = {
+        {0, Hurtable::Unit, 1, true},       {1, Hurtable::Unit, 1, false},     {1, Hurtable::Unit, 2, true},
+        {1, Hurtable::HardPoint, 1, false}, {2, Hurtable::HardPoint, 1, true}, {7, Hurtable::Unit, 3, false},
+        {1, Hurtable::Builder, 1, true},  // builders are worn by every shot, as in the rules
+    };
+    for (const Case& c : cases) {
+        BattleRules::Set({.alliedWithPlayer = c.allies});
+        const Contact contact = ContactWith(c.kind, c.team, *o);
+        EXPECT_EQ(contact.blow.has_value(), c.hurts) << c.allies << " " << c.team;
+        if (c.kind != Hurtable::Builder) EXPECT_NE(contact.hitEffect, nullptr);  // every hit shows
+    }
 }
 
 TEST_F(Skirmish, ASkirmishAndTheDaysBattleKeepTheirOwnBestsNotTheHighScore) {
