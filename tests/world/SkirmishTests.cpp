@@ -10,6 +10,7 @@
 #include "platform/storage/Storage.h"
 #include "projectiles/Shot.h"
 #include "world/BattleRules.h"
+#include "world/DailyReplay.h"
 #include "world/Damage.h"
 #include "world/Match.h"
 #include "world/Skirmish.h"
@@ -237,6 +238,39 @@ TEST_F(Skirmish, AnAllysShotIsStoppedByNoneOfTheSideAndHurtsNone) {
         EXPECT_EQ(contact.blow.has_value(), c.hurts) << c.allies << " " << c.team;
         if (c.kind != Hurtable::Builder) EXPECT_NE(contact.hitEffect, nullptr);  // every hit shows
     }
+}
+
+TEST_F(Skirmish, TheDaysBestReplayIsTheBattleThatHoldsTheDaysRecord) {
+    const TempDir dir;
+    DataFolder::SetPath(dir.Path());
+    auto battle = [](int date, int score, uint64_t state) {
+        Replay::Header h;
+        h.build = std::string(Replay::BuildId());
+        h.scene = std::string(Scenes::Daily);
+        h.randomState = state;
+        h.score = score;
+        h.settings.push_back({std::string(Keys::DailyBattleDate), false, date, 0.0f});
+        return h;
+    };
+    const Replay::Recorder recorder;
+    auto offer = [&](const Replay::Header& h) { OfferDailyReplay(h, recorder.Encode(h)); };
+    Settings::SetInt(Keys::DailyBest, 50);
+    Settings::SetInt(Keys::DailyBestDate, 20270104);
+    offer(battle(20270104, 40, 1));  // short of the day's record
+    EXPECT_FALSE(DailyBestReplayFor(20270104));
+    offer(battle(20270104, 50, 2));
+    EXPECT_TRUE(DailyBestReplayFor(20270104));
+    EXPECT_FALSE(DailyBestReplayFor(20270105));
+    const std::string kept = ReadFile(DailyBestReplayPath());
+    offer(battle(20270104, 50, 3));  // another battle that only ties it
+    EXPECT_EQ(ReadFile(DailyBestReplayPath()), kept);
+    Settings::SetInt(Keys::DailyBest, 70);
+    offer(battle(20270104, 70, 4));
+    EXPECT_NE(ReadFile(DailyBestReplayPath()), kept);
+    Settings::SetInt(Keys::DailyBest, 10);
+    Settings::SetInt(Keys::DailyBestDate, 20270105);
+    offer(battle(20270105, 10, 5));  // a new day's first score
+    EXPECT_TRUE(DailyBestReplayFor(20270105));
 }
 
 TEST_F(Skirmish, ASkirmishAndTheDaysBattleKeepTheirOwnBestsNotTheHighScore) {
