@@ -11,6 +11,7 @@
 #include "platform/core/Random.h"
 #include "platform/physics/Physics.h"
 #include "projectiles/Shot.h"
+#include "world/BattleRules.h"
 #include "world/EventNames.h"
 #include "world/Intercept.h"
 #include "world/TeamSearch.h"
@@ -205,7 +206,7 @@ void AIUnit::ComputeInterceptPoint() {
 
 void AIUnit::FireShot() {
     GameObject& self = Object();
-    if (target && target->CompareTag(self.Tag())) target.Reset();
+    if (target && BattleRules::SameSideTags(target->Tag(), self.Tag())) target.Reset();
 
     GameObject* aim = target.Get();
     const bool hasShot =
@@ -333,7 +334,8 @@ void AIUnit::SwitchTeams(int newTeam) {
 }
 
 void AIUnit::ShowHealth(ObjectRef inPlayer) {
-    if (Random::Range(0, 100) < kRetargetChance && myTeam != 0 && !showingHealth) target = inPlayer;
+    if (Random::Range(0, 100) < kRetargetChance && !BattleRules::OnPlayerSide(myTeam) && !showingHealth)
+        target = inPlayer;
     showingHealth = true;
     SetDrawingGui(true);
     stopHealthTime = World::Get().Time() + kHealthShowTime;

@@ -5,6 +5,7 @@
 #include "platform/core/Random.h"
 #include "platform/storage/Events.h"
 #include "projectiles/Shot.h"
+#include "world/BattleRules.h"
 #include "world/Damage.h"
 #include "world/EventNames.h"
 #include "world/Feed.h"
@@ -66,8 +67,8 @@ void DroneBuilder::SetTeamMaterials(const MaterialPtr& inMat) {
 // --- launching -----------------------------------------------------------------------------------
 
 int DroneBuilder::EffectiveCap() const {
-    const Difficulty difficulty = StoredDifficulty();
-    int cap = StoredInt(Keys::UnitCap);
+    const Difficulty difficulty = BattleRules::BattleDifficulty();
+    int cap = BattleRules::UnitCap();
     // Harder settings shrink only the player's own reinforcements.
     const bool playerSide = Object().CompareTag(kTeamTags[0]);
     if (difficulty == Difficulty::Hard && playerSide) {

@@ -7,6 +7,7 @@
 #include "platform/core/Random.h"
 #include "platform/physics/Physics.h"
 #include "projectiles/Shot.h"
+#include "world/BattleRules.h"
 #include "world/EventNames.h"
 #include "world/Intercept.h"
 #include "world/TeamSearch.h"
@@ -107,7 +108,7 @@ void HardPoint::ComputeInterceptPoint() {
 
 void HardPoint::FireShot() {
     GameObject& self = Object();
-    if (target && target->CompareTag(self.Tag())) target.Reset();
+    if (target && BattleRules::SameSideTags(target->Tag(), self.Tag())) target.Reset();
     GameObject* aim = target.Get();
     if (aim && glm::length(self.Position() - aim->Position()) < kRange) {
         GameObject* muzzle = firePoint.Get();
@@ -164,7 +165,8 @@ bool HardPoint::TakeBlow(const Blow& blow) {
 // --- the player's look ---------------------------------------------------------------------------
 
 void HardPoint::ShowHealth(ObjectRef inPlayer) {
-    if (Random::Range(0, 100) < kRetargetChance && myTeam != 0 && !showingHealth) target = inPlayer;
+    if (Random::Range(0, 100) < kRetargetChance && !BattleRules::OnPlayerSide(myTeam) && !showingHealth)
+        target = inPlayer;
     showingHealth = true;
     SetDrawingGui(true);
     stopHealthTime = World::Get().Time() + kHealthShowTime;

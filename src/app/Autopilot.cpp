@@ -8,6 +8,7 @@
 #include "platform/storage/Storage.h"
 #include "player/Pickup.h"
 #include "player/Player3D.h"
+#include "world/BattleRules.h"
 #include "world/Vocabulary.h"
 
 namespace qd {
@@ -84,6 +85,7 @@ void Autopilot::ChooseTarget(const GameObject& ship) {
     GameObject* best = nullptr;
     float bestScore = 0.0f;
     for (size_t team = 1; team < kTeamTags.size(); ++team) {
+        if (BattleRules::OnPlayerSide(static_cast<int>(team))) continue;  // a skirmish's allies
         for (GameObject* enemy : World::Get().FindAllWithTag(kTeamTags[team])) {
             if (enemy->IsDestroying()) continue;
             const Vec3 to = enemy->Position() - position;

@@ -20,8 +20,10 @@
 #include "platform/replay/ReplayLibrary.h"
 #include "platform/storage/Events.h"
 #include "platform/storage/Storage.h"
+#include "world/DailyReplay.h"
 #include "world/Match.h"
 #include "world/ReplayRules.h"
+#include "world/Skirmish.h"
 #include "world/Vocabulary.h"
 
 namespace qd {
@@ -166,6 +168,7 @@ struct ReplayDirector::Impl {
         if (recording) leftBattle = true;
         pending.reset();
         if (!Scenes::IsBattle(scene)) return;
+        if (scene == Scenes::Daily) PinDailyBattleDate();  // its date travels with its settings
         pending = Pending{std::string(scene), Random::State(), SettingsNow()};
     }
 
@@ -244,6 +247,7 @@ struct ReplayDirector::Impl {
                              Log::Escaped(recordPath).c_str(), error.c_str());
             recordFailed = true;
         }
+        OfferDailyReplay(h, file);  // the day's battle keeps the replay of its best apart
         lastBytes = std::move(file);
     }
 

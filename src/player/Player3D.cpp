@@ -8,6 +8,7 @@
 #include "player/AimMarks.h"
 #include "player/FlightKeys.h"
 #include "projectiles/Shot.h"
+#include "world/BattleRules.h"
 #include "world/EventNames.h"
 #include "world/Vocabulary.h"
 
@@ -256,11 +257,11 @@ bool Player3D::SelectTarget(GameObject& target) {
 }
 
 bool Player3D::CycleTarget() {
-    // Every side but the ship's own.
+    // Every side but the ship's own (and a skirmish's allies).
     std::array<std::string_view, kTeamCount> enemies{};
     size_t count = 0;
     for (std::string_view tag : kTeamTags) {
-        if (tag != Object().Tag()) enemies[count++] = tag;
+        if (!BattleRules::SameSideTags(tag, Object().Tag())) enemies[count++] = tag;
     }
     const Weapon* weapon = SelectedWeaponComponent();
     const GameObject* current = weapon ? weapon->SelectedTarget().Get() : nullptr;

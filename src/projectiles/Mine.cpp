@@ -1,12 +1,13 @@
 #include "projectiles/Mine.h"
 
+#include "world/BattleRules.h"
 #include "world/Damage.h"
 
 namespace qd {
 
 void Mine::OnTriggerEnter(GameObject& other) {
     const Combatant* craft = other.GetComponent<Combatant>();
-    if (!craft || craft->CombatTeam() == team) return;
+    if (!craft || BattleRules::SameSide(craft->CombatTeam(), team)) return;
     GameObject& self = Object();
     // Two units entering in the same step set it off once.
     if (self.IsDestroying()) return;

@@ -28,6 +28,7 @@
 #include "sound/Sounds.h"
 #include "ui/FlightSettings.h"
 #include "ui/MainMenu.h"
+#include "ui/SkirmishPanel.h"
 #include "world/Vocabulary.h"
 
 namespace qd {
@@ -547,6 +548,7 @@ void BuildMainMenu() {
     BuildKeysPanel(controller, menu, keys);
     BuildExitConfirm(controller, menu);
     BuildLoadingScreen(controller, menu);
+    BuildSkirmishPanel(controller, menu.mainMenu.Get(), menu.loadingScreen.Get());
 }
 
 }  // namespace qd

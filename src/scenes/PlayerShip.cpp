@@ -32,6 +32,7 @@
 #include "ui/Radar.h"
 #include "ui/TargetBrackets.h"
 #include "ui/UserInterface.h"
+#include "world/BattleRules.h"
 #include "world/Vocabulary.h"
 
 namespace qd {
@@ -73,7 +74,7 @@ GameObject* AddWeapon(GameObject* ship, const WeaponTuning& t, TemplateRef shot,
 }
 
 const char* SideText(int team) {
-    return team == 0 ? "Allied\n" : "Enemy\n";
+    return BattleRules::OnPlayerSide(team) ? "Allied\n" : "Enemy\n";
 }
 
 // What the selected weapon of the ship would home on: the last unit or hard point the crosshair rested

@@ -4,6 +4,7 @@
 #include "platform/replay/ReplayControl.h"
 #include "scenes/SoundCues.h"
 #include "ui/ReplayOverlay.h"
+#include "world/BattleRules.h"
 #include "world/Vocabulary.h"
 
 namespace qd {
@@ -11,12 +12,28 @@ namespace qd {
 void BuildMainMenu();
 void BuildMainGame();
 void BuildOrbitalPlatform();
+void BuildSkirmish();
+void BuildDaily();
+
+namespace {
+
+// Every scene starts from the rules' battles: a skirmish's allies, cap and difficulty end with it.
+World::SceneBuilder FromTheRules(void (*build)()) {
+    return [build] {
+        BattleRules::Reset();
+        build();
+    };
+}
+
+}  // namespace
 
 void RegisterScenes() {
     SoundCue::UseStoredVolume();  // every sound, menu clicks included, follows the stored volume
-    World::RegisterScene(std::string(Scenes::MainMenu), BuildMainMenu);
-    World::RegisterScene(std::string(Scenes::MainGame), BuildMainGame);
-    World::RegisterScene(std::string(Scenes::OrbitalPlatform), BuildOrbitalPlatform);
+    World::RegisterScene(std::string(Scenes::MainMenu), FromTheRules(BuildMainMenu));
+    World::RegisterScene(std::string(Scenes::MainGame), FromTheRules(BuildMainGame));
+    World::RegisterScene(std::string(Scenes::OrbitalPlatform), FromTheRules(BuildOrbitalPlatform));
+    World::RegisterScene(std::string(Scenes::Skirmish), FromTheRules(BuildSkirmish));
+    World::RegisterScene(std::string(Scenes::Daily), FromTheRules(BuildDaily));
     ReplayControl::SetOverlayBuilder(BuildReplayOverlay);  // the controls over a battle played back
 }
 

@@ -1,4 +1,5 @@
-// Registers the game's three scenes with the World: "MainMenu", "MainGame" and "OrbitalPlatform".
+// Registers the game's scenes with the World: "MainMenu", the rules' battles "MainGame" and
+// "OrbitalPlatform", and the battles of a set-up, "Skirmish" and "Daily".
 #pragma once
 
 namespace qd {

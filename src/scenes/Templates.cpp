@@ -20,6 +20,7 @@
 #include "scenes/Palette.h"
 #include "scenes/Props.h"
 #include "scenes/SoundCues.h"
+#include "world/BattleRules.h"
 #include "world/Vocabulary.h"
 
 namespace qd {
@@ -161,7 +162,7 @@ std::vector<TemplateRef> AddTeamShots(const char* base, const ShotTuning& t, Sho
     for (int team = 0; team < kTeamCount; ++team) {
         const size_t i = static_cast<size_t>(team);
         ShotTuning tuned = t;
-        if (team != 0)
+        if (!BattleRules::OnPlayerSide(team))
             tuned.damage = static_cast<int>(std::lround(static_cast<float>(t.damage) * enemyDamage));
         list.push_back(AddShot(std::string(base) + std::to_string(team + 1), tuned, look, team, lib.impact[i],
                                lib.impactFlash[i], sound, gain));
@@ -387,7 +388,7 @@ Library BuildLibrary(const EnemyDamage& damage) {
         lib.impactFlash.push_back(Effects::AddImpact(team, true));
     }
     // The other sides hit as hard as the difficulty makes them; the player's side as tuned.
-    const float enemyDamage = EnemyShotDamage(StoredDifficulty(), damage);
+    const float enemyDamage = EnemyShotDamage(BattleRules::BattleDifficulty(), damage);
     lib.laser = AddTeamShots("Laser", kLaser, ShotLook::Bolt, lib, enemyDamage, Sounds::Sound::Shot, 0.3f);
     lib.plasma =
         AddTeamShots("Plasma", kPlasma, ShotLook::Plasma, lib, enemyDamage, Sounds::Sound::Shot, 0.45f);

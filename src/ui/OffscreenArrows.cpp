@@ -12,6 +12,7 @@
 #include "platform/gui/Gui.h"
 #include "platform/render/Render.h"
 #include "ui/EdgeArrow.h"
+#include "world/BattleRules.h"
 
 namespace qd {
 namespace {
@@ -27,7 +28,7 @@ void OffscreenArrows::RefreshTeam(size_t team, const EdgeArrow::Projector& look,
     std::array<Candidate, kEnemyArrows>& best = candidates_[team];
     best = {};
     size_t found = 0;
-    if (kTeamTags[team] == ownTag) return;
+    if (BattleRules::SameSideTags(kTeamTags[team], ownTag)) return;  // own side, allies too
     const std::span<GameObject* const> side = World::Get().FindAllWithTag(kTeamTags[team]);
     for (size_t k = 0; k < side.size(); ++k) {
         World::PrefetchAhead(side, k);

@@ -3,6 +3,7 @@
 #include "platform/core/Component.h"
 #include "platform/core/World.h"
 #include "platform/storage/Events.h"
+#include "world/BattleRules.h"
 #include "world/Feed.h"
 #include "world/StatusBar.h"
 #include "world/Vocabulary.h"
@@ -20,9 +21,9 @@ Contact ShotContact(Hurtable kind, int team, const Striker& shot) {
     switch (kind) {
         case Hurtable::Unit:
         case Hurtable::HardPoint:
-            // Every shot shows its hit; only another team's is stopped and does harm.
+            // Every shot shows its hit; only another side's is stopped and does harm.
             contact.hitEffect = shot.HitEffect();
-            if (blow.team != team) {
+            if (!blow.team || !BattleRules::SameSide(*blow.team, team)) {
                 contact.blow = blow;
                 contact.usesUpShot = true;
             }

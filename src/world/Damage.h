@@ -115,7 +115,8 @@ inline Blow WreckBlow() {
 ///
 /// H: the shot's hit effect shows where the shot is. U: the shot is used up. "damage": the shot's
 /// damage, with its team and whether the player fired it; a builder's 1 carries them too, since the
-/// last blow hands the builder to the striking team.
+/// last blow hands the builder to the striking team. A skirmish's teams allied with the player count
+/// as one team here (BattleRules::SameSide).
 ///
 /// A unit's wreck is landed by the contact destroyer's own handler (it knows units as Combatants),
 /// so a unit's own handler takes nothing from one. The ship's invulnerability cheat acts on its

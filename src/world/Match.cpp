@@ -7,6 +7,7 @@
 #include "platform/input/Input.h"
 #include "platform/storage/Events.h"
 #include "platform/storage/Storage.h"
+#include "world/BattleRules.h"
 #include "world/EventNames.h"
 
 namespace qd {
@@ -15,13 +16,13 @@ namespace {
 constexpr float kWinCheckFirst = 5.0f;   // seconds of game time before the first win check
 constexpr float kWinCheckPeriod = 5.0f;  // and between checks
 
-int StoredRecord() {
-    return Settings::GetInt(Keys::HighScore, 0);
-}
-
 }  // namespace
 
 Match::Match() = default;
+
+int Match::ReadRecord() const {
+    return recordRule ? recordRule->read() : Settings::GetInt(Keys::HighScore, 0);
+}
 
 MatchView* Match::View() const {
     GameObject* o = view.Get();
@@ -47,12 +48,16 @@ void Match::Update() {
 // --- score ---------------------------------------------------------------------------------------
 
 void Match::UpdateScore(int inScore) {
-    int record = StoredRecord();
+    int record = ReadRecord();
     playerScore += inScore;
     if (inScore != 0) Events::Emit(EventNames::ScoreChanged, {{"points", inScore}, {"total", playerScore}});
     if (record < playerScore) {
-        Settings::SetInt(Keys::HighScore, playerScore);
-        StoreRecordDetails();
+        if (recordRule) {
+            recordRule->store(playerScore);
+        } else {
+            Settings::SetInt(Keys::HighScore, playerScore);
+            StoreRecordDetails();
+        }
         Settings::Save();
         record = playerScore;
     }
@@ -63,19 +68,20 @@ void Match::UpdateScore(int inScore) {
 // --- the end of the match ------------------------------------------------------------------------
 
 void Match::WinCheck() {
-    int teamsFound = 0;
-    int lastTeamFound = 0;
-    int position = 0;
+    // Sides rather than teams: a skirmish's allies count with the player's team (without allies
+    // every team is its own side).
+    int sidesFound = 0;
+    int lastSideFound = 0;
     World& world = World::Get();
     for (const auto& [tag, team] : teamAssociation) {
-        if (!world.FindAllWithTag(tag).empty()) {
-            ++teamsFound;
-            lastTeamFound = position;
-            if (teamsFound == 2) break;
-        }
-        ++position;
+        if (world.FindAllWithTag(tag).empty()) continue;
+        const int side = BattleRules::SideOf(team);
+        if (sidesFound == 1 && side == lastSideFound) continue;
+        ++sidesFound;
+        lastSideFound = side;
+        if (sidesFound == 2) break;
     }
-    if (teamsFound == 1) EndGame(lastTeamFound == 0);
+    if (sidesFound == 1) EndGame(lastSideFound == 0);
 }
 
 void Match::EndGame(bool playerWon) {
@@ -88,7 +94,7 @@ void Match::EndGame(bool playerWon) {
     if (!playerWon) lost_ = true;
     ended_ = true;
     FreePointer();
-    const int record = StoredRecord();
+    const int record = ReadRecord();
     // The end of the match outranks a pause made in the same frame (Escape is read in the frame's
     // update, the win check runs after it): the resume button must start a new match, not resume
     // a finished one.
@@ -108,7 +114,7 @@ void Match::PauseButtonClick() {
     if (leaving_) return;  // as in EndGame: the next scene starts at normal speed
     if (World::Get().FrameCount() == backResumeFrame_) return;  // the Escape that resumed
     FreePointer();
-    const int record = StoredRecord();
+    const int record = ReadRecord();
     pauseFrame_ = World::Get().FrameCount();
     userPause = true;
     World::Get().SetTimeScale(0.0f);

@@ -31,11 +31,20 @@ class MatchView {
     virtual void HidePause() = 0;
 };
 
+/// Where a battle keeps a best score of its own instead of the stored "HighScore" (a skirmish, the
+/// day's battle). `read` gives the record; `store` writes a new one into the stored settings (the
+/// match saves). Neither may touch the match.
+struct RecordRule {
+    int (*read)();
+    void (*store)(int score);
+};
+
 class Match : public Component, public ScoreKeeper {
   public:
     // --- set by the scene ---------------------------------------------------------------------------
     ObjectRef view;  // the object whose MatchView shows the match (the HUD's own)
     ObjectRef ship;  // the player's ship, for what follows it (the replay's orbiting camera)
+    const RecordRule* recordRule = nullptr;  // none: the rules' high score, with how it was made
 
     // --- match state ----------------------------------------------------------------------------------
     int32_t playerScore = 0;          // this match's score
@@ -53,7 +62,8 @@ class Match : public Component, public ScoreKeeper {
 
     /// Adds points; stores and saves the high score the moment the score passes it.
     void UpdateScore(int inScore) override;
-    /// Ends the match when exactly one team tag still has active objects.
+    /// Ends the match when exactly one side still has active objects (a team, or the player's team
+    /// with its skirmish allies).
     void WinCheck();
     /// Ends the match in victory or defeat and stops time.
     void EndGame(bool playerWon);
@@ -79,6 +89,7 @@ class Match : public Component, public ScoreKeeper {
     void FreePointer();
     void LockPointer();
     void ReportScore();
+    int ReadRecord() const;
 
     bool leaving_ = false;  // a new match or the main menu is loading: time must stay running
     bool lost_ = false;     // the match has ended in defeat; it stays lost

@@ -2,6 +2,7 @@
 
 #include "platform/core/Random.h"
 #include "platform/core/World.h"
+#include "world/BattleRules.h"
 #include "world/Vocabulary.h"
 
 namespace qd {
@@ -17,7 +18,7 @@ size_t CountOtherTeamObjects(std::string_view ownTag) {
     const World& world = World::Get();
     size_t count = 0;
     for (std::string_view tag : kTeamTags) {
-        if (tag != ownTag) count += world.FindAllWithTag(tag).size();
+        if (!BattleRules::SameSideTags(tag, ownTag)) count += world.FindAllWithTag(tag).size();
     }
     return count;
 }
@@ -28,7 +29,7 @@ GameObject* PickOtherTeamObject(std::string_view ownTag) {
     size_t index = static_cast<size_t>(Random::Range(0, static_cast<int>(count)));
     const World& world = World::Get();
     for (std::string_view tag : kTeamTags) {
-        if (tag == ownTag) continue;
+        if (BattleRules::SameSideTags(tag, ownTag)) continue;
         auto objects = world.FindAllWithTag(tag);
         if (index < objects.size()) return objects[index];
         index -= objects.size();
@@ -40,7 +41,7 @@ GameObject* PickOtherTeamObjectWithin(std::string_view ownTag, Vec3 centre, floa
     const World& world = World::Get();
     int count = 0;
     for (std::string_view tag : kTeamTags) {
-        if (tag == ownTag) continue;
+        if (BattleRules::SameSideTags(tag, ownTag)) continue;
         for (GameObject* object : world.FindAllWithTag(tag)) {
             if (InRange(object, centre, range)) ++count;
         }
@@ -48,7 +49,7 @@ GameObject* PickOtherTeamObjectWithin(std::string_view ownTag, Vec3 centre, floa
     if (count == 0) return nullptr;
     int index = Random::Range(0, count);
     for (std::string_view tag : kTeamTags) {
-        if (tag == ownTag) continue;
+        if (BattleRules::SameSideTags(tag, ownTag)) continue;
         for (GameObject* object : world.FindAllWithTag(tag)) {
             if (InRange(object, centre, range) && index-- == 0) return object;
         }

@@ -1,5 +1,6 @@
 // Random choice among the objects of the other teams, straight from the tag index: the draw gives the
 // same object as a list of "Team1".."Team4" objects (own tag skipped) would, but no list is built.
+// Teams on the same side as the searcher (a skirmish's allies of the player) are skipped as its own.
 #pragma once
 
 #include <string_view>

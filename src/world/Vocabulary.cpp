@@ -47,10 +47,29 @@ const SettingKey* FindSettingKey(std::string_view key) {
     return nullptr;
 }
 
+bool IsDate(int d) {
+    const int year = d / 10000, month = d / 100 % 100, day = d % 100;
+    if (year < 2000 || year > 9999 || month < 1 || month > 12 || day < 1) return false;
+    static constexpr int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+    return day <= kDays[month - 1] + (month == 2 && leap ? 1 : 0);
+}
+
+namespace {
+
+bool IsDateKey(std::string_view key) {
+    return key == Keys::DailyDate || key == Keys::DailyBattleDate || key == Keys::DailyBestDate ||
+           key == Keys::DailyFlown;
+}
+
+}  // namespace
+
 bool SettingValueAllowed(std::string_view key, bool isFloat, double value) {
     const SettingKey* k = FindSettingKey(key);
     if (!k) return true;
-    return k->isFloat == isFloat && value >= k->minValue && value <= k->maxValue;
+    if (k->isFloat != isFloat || !(value >= k->minValue && value <= k->maxValue)) return false;
+    // A date is a day of the calendar (or 0, "none", where the range holds it).
+    return !IsDateKey(key) || value == 0 || IsDate(static_cast<int>(value));
 }
 
 std::string SettingRangeText(const SettingKey& key) {
@@ -60,6 +79,7 @@ std::string SettingRangeText(const SettingKey& key) {
         return std::string(buf);
     };
     if (!key.isFloat && key.minValue <= -kAnyInt) return "a whole number";
+    if (IsDateKey(key.key)) return key.minValue > 0 ? "a day as YYYYMMDD" : "a day as YYYYMMDD, or 0";
     const std::string range = "from " + number(key.minValue) + " to " + number(key.maxValue);
     if (key.isFloat) return "a number " + range;
     return key.maxValue >= kAnyInt ? "a whole number from " + number(key.minValue) + " up"
@@ -100,6 +120,7 @@ void UseSettingRules() {
     Settings::KeepLargest(std::string(Keys::HighScore),
                           {std::string(Keys::HighScoreDifficulty), std::string(Keys::HighScoreUnitCap),
                            std::string(Keys::HighScoreCheats), std::string(Keys::HighScoreAimAssist)});
+    Settings::KeepLargest(std::string(Keys::SkirmishBest), {});
 }
 
 void StoreRecordDetails() {

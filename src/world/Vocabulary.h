@@ -53,9 +53,13 @@ namespace Scenes {
 inline constexpr std::string_view MainMenu = "MainMenu";
 inline constexpr std::string_view MainGame = "MainGame";
 inline constexpr std::string_view OrbitalPlatform = "OrbitalPlatform";
-/// True for the two battles (not the menu).
+/// A battle of the player's own set-up (the "Skirmish*" settings), and the day's battle, whose
+/// set-up comes from the date (world/Skirmish.h).
+inline constexpr std::string_view Skirmish = "Skirmish";
+inline constexpr std::string_view Daily = "Daily";
+/// True for the battles (not the menu).
 inline bool IsBattle(std::string_view scene) {
-    return scene == MainGame || scene == OrbitalPlatform;
+    return scene == MainGame || scene == OrbitalPlatform || scene == Skirmish || scene == Daily;
 }
 }  // namespace Scenes
 
@@ -91,6 +95,27 @@ inline constexpr std::string_view CameraView = "Camera view";          // 0 chas
 inline constexpr std::string_view Vibration = "Vibration";  // 1: the pad rumbles, the phone vibrates
 // 1 when the high score was made with the aim assist acting (absent: not known, or not acting).
 inline constexpr std::string_view HighScoreAimAssist = "HighScoreAimAssist";
+// The skirmish chosen on its panel, kept for next time (world/Skirmish.h says what each means).
+inline constexpr std::string_view SkirmishArena = "SkirmishArena";  // 0 asteroid field, 1 orbital platform
+inline constexpr std::string_view SkirmishTeams = "SkirmishTeams";  // 2 to 4
+inline constexpr std::string_view SkirmishAllies =
+    "SkirmishAllies";  // bit n-1: team n+1 fights beside the player
+inline constexpr std::string_view SkirmishUnitCap = "SkirmishUnitCap";
+inline constexpr std::string_view SkirmishDifficulty = "SkirmishDifficulty";
+inline constexpr std::string_view SkirmishDensity =
+    "SkirmishDensity";  // rocks, or mines round the station: 0 to 3
+inline constexpr std::string_view SkirmishSeed = "SkirmishSeed";
+inline constexpr std::string_view SkirmishRandomSeed = "SkirmishRandomSeed";  // 1: a new seed each start
+inline constexpr std::string_view SkirmishBest = "SkirmishBest";  // the skirmishes' own best score
+// The day's battle: "today" as YYYYMMDD for the menu and the day's battle (absent: the clock's UTC
+// date; tests and --set give another), the date the battle being fought was made for (set when it
+// starts, so that its replay builds the same battle), its best score with that score's date, and
+// the last date whose battle was flown.
+inline constexpr std::string_view DailyDate = "DailyDate";
+inline constexpr std::string_view DailyBattleDate = "DailyBattleDate";
+inline constexpr std::string_view DailyBest = "DailyBest";
+inline constexpr std::string_view DailyBestDate = "DailyBestDate";
+inline constexpr std::string_view DailyFlown = "DailyFlown";
 }  // namespace Keys
 
 /// The levels of the "Difficulty" setting, as stored.
@@ -112,7 +137,7 @@ inline constexpr double kAnyInt = 2147483647.0;
 
 /// Every stored-setting key with its type, default and range. The ranges are the menu's: its sliders,
 /// its seven resolution rows; toggles and cheat flags take any whole number (on when exactly 1).
-inline constexpr std::array<SettingKey, 26> kSettingKeys = {{
+inline constexpr std::array<SettingKey, 40> kSettingKeys = {{
     {Keys::Sensitivity, true, 0.5f, true, 0.1, 1.5},
     {Keys::UnitCap, false, 5, true, 1, 15},
     {Keys::Difficulty, false, static_cast<float>(Difficulty::Easy), true,
@@ -140,6 +165,21 @@ inline constexpr std::array<SettingKey, 26> kSettingKeys = {{
     {Keys::CameraView, false, 0, true, 0, 2},
     {Keys::Vibration, false, 1, true, -kAnyInt - 1, kAnyInt},
     {Keys::HighScoreAimAssist, false, 0, true, 0, 1},
+    {Keys::SkirmishArena, false, 0, true, 0, 1},
+    {Keys::SkirmishTeams, false, 4, true, 2, 4},
+    {Keys::SkirmishAllies, false, 0, true, 0, 7},
+    {Keys::SkirmishUnitCap, false, 5, true, 1, 15},
+    {Keys::SkirmishDifficulty, false, static_cast<float>(Difficulty::Easy), true,
+     static_cast<double>(Difficulty::Easy), static_cast<double>(Difficulty::Hard)},
+    {Keys::SkirmishDensity, false, 2, true, 0, 3},
+    {Keys::SkirmishSeed, false, 1, true, 0, kAnyInt},
+    {Keys::SkirmishRandomSeed, false, 1, true, 0, 1},
+    {Keys::SkirmishBest, false, 0, true, 0, kAnyInt},
+    {Keys::DailyDate, false, 0, false, 20000101, 99991231},
+    {Keys::DailyBattleDate, false, 0, false, 20000101, 99991231},
+    {Keys::DailyBest, false, 0, true, 0, kAnyInt},
+    {Keys::DailyBestDate, false, 0, true, 0, 99991231},
+    {Keys::DailyFlown, false, 0, true, 0, 99991231},
 }};
 
 /// The table entry of a key, or nullptr.
@@ -150,9 +190,12 @@ const SettingKey* FindSettingKey(std::string_view key);
 /// are. The rule the settings store applies.
 bool SettingValueAllowed(std::string_view key, bool isFloat, double value);
 /// Start-up: gives the settings store the game's rules, SettingValueAllowed for every value from
-/// outside and the high score as a record kept with its details, so that copies of the game sharing
-/// the data folder never lose the higher score.
+/// outside and the high score as a record kept with its details (and the skirmishes' best as a
+/// record), so that copies of the game sharing the data folder never lose the higher score.
 void UseSettingRules();
+/// Whether `yyyymmdd` is a day of the calendar from 2000-01-01 to 9999-12-31 (the date settings take
+/// only such days, or 0 where the table allows it).
+bool IsDate(int yyyymmdd);
 /// The range of a key as text for messages ("from 0.1 to 1.5", "a whole number from 1 to 15").
 std::string SettingRangeText(const SettingKey& key);
 

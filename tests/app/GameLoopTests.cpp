@@ -1299,7 +1299,9 @@ TEST_F(RealWindow, APadAloneReachesABattleFiresWithAAndPausesAndResumes) {
     ASSERT_TRUE(world().LoadSceneNow(Scenes::MainMenu));
     Frames(2);
 
-    // The d-pad finds a battle button (the first press lands on a control), A presses it.
+    // The d-pad finds a battle button (the first press lands on a control, the topmost: Skirmish, at
+    // the top right; the next goes down to Settings), A presses it.
+    Press(SDL_CONTROLLER_BUTTON_DPAD_DOWN);
     Press(SDL_CONTROLLER_BUTTON_DPAD_DOWN);
     Press(SDL_CONTROLLER_BUTTON_DPAD_LEFT);
     Press(SDL_CONTROLLER_BUTTON_A);

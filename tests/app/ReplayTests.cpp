@@ -30,6 +30,7 @@
 #include "platform/storage/Storage.h"
 #include "ui/UserInterface.h"
 #include "world/Match.h"
+#include "world/Skirmish.h"
 #include "world/Vocabulary.h"
 
 namespace qd::test {
@@ -111,6 +112,93 @@ TEST(Replay, AutopilotBattlesOfBothScenesReplayExactly) {
         ASSERT_EQ(kept.size(), 1u) << what;
         EXPECT_EQ(ReadFile(dir.File("player/replays/" + kept[0])), ReadFile(dir.File("battle.qdr"))) << what;
     }
+}
+
+// Battles of a set-up: the skirmish's and the day's set-up travel in the replay's settings, so the
+// viewer's own choice (or another "today") builds the recorded battle, not theirs. A skirmish of two
+// teams is fought to its end.
+TEST(Replay, SkirmishAndDailyBattlesPlayToTheirEndAndReplayExactly) {
+    struct Case {
+        const char* scene;
+        int seed;
+        int frames;
+        const char* extra;
+        bool toTheEnd = false;
+    };
+    const Case cases[] = {
+        {"Skirmish", 2, 20000, "--set SkirmishTeams=2 --set SkirmishUnitCap=2", true},
+        {"Skirmish", 3, 3000,
+         "--set SkirmishTeams=3 --set SkirmishAllies=1 --set SkirmishArena=1 --set SkirmishSeed=77 "
+         "--set SkirmishDensity=3 --set SkirmishDifficulty=2"},
+        {"Skirmish", 4, 3000, "--set SkirmishTeams=4 --set SkirmishAllies=6 --set SkirmishSeed=9001"},
+        {"Daily", 5, 3000, "--set DailyDate=20270104"},
+        {"Daily", 6, 3000, ""},  // today by the clock: the battle's date is pinned in its settings
+    };
+    for (const Case& c : cases) {
+        const std::string what = std::string(c.scene) + " seed " + std::to_string(c.seed) + " " + c.extra;
+        const TempDir dir;
+        const RunResult rec =
+            RunGame(std::string("--headless --autopilot --scene ") + c.scene + " --seed " +
+                    std::to_string(c.seed) + " --frames " + std::to_string(c.frames) +
+                    " --fixed-dt 0.0166667 " + c.extra + " --record " + dir.File("battle.qdr") +
+                    " --events " + dir.File("recorded.jsonl") + " --data-dir " + dir.File("player"));
+        ASSERT_EQ(rec.status, 0) << what << "\n" << rec.out;
+        const std::string summary = Summary(rec.out);
+        if (c.toTheEnd) {
+            EXPECT_TRUE(summary.find("outcome=victory") != std::string::npos ||
+                        summary.find("outcome=defeat") != std::string::npos)
+                << what << ": " << summary;
+        }
+        if (std::string(c.scene) == "Daily") {
+            // The battle's date is in the replay, so that it builds the same battle on any later day.
+            Replay::Header h;
+            std::string error;
+            ASSERT_TRUE(Replay::Reader::ReadHeader(ReadFile(dir.File("battle.qdr")), &h, &error)) << error;
+            int date = 0;
+            for (const Replay::Setting& st : h.settings) {
+                if (st.key == Keys::DailyBattleDate) date = st.intValue;
+            }
+            EXPECT_EQ(date, *c.extra ? 20270104 : ClockDate()) << what;
+        }
+        // The viewer has chosen another skirmish and lives on another day.
+        WriteFile(dir.File("viewer/settings.txt"),
+                  "# Quadrant settings 1\nint SkirmishTeams=2\nint SkirmishArena=0\nint SkirmishSeed=5\n"
+                  "int SkirmishUnitCap=15\nint DailyDate=20300101\n");
+        ExpectReplayMatches(dir, dir.File("battle.qdr"), summary, ReadFile(dir.File("recorded.jsonl")), what);
+    }
+}
+
+// The day's best keeps its replay apart from the last ten: the battle that set the day's record,
+// never one that fell short of it, and a new day's record replaces an old day's.
+TEST(Replay, TheDaysBestBattleKeepsItsReplayApart) {
+    const TempDir dir;
+    auto fly = [&](int seed, const char* date) {
+        const RunResult r = RunGame("--headless --autopilot --scene Daily --seed " + std::to_string(seed) +
+                                    " --frames 2500 --fixed-dt 0.0166667 --set DailyDate=" + date +
+                                    " --data-dir " + dir.File("player"));
+        EXPECT_EQ(r.status, 0) << r.out;
+        return r;
+    };
+    const RunResult first = fly(3, "20270104");
+    const std::string kept = ReadFile(dir.File("player/daily-best.qdr"));
+    ASSERT_FALSE(kept.empty()) << first.out;
+    const std::vector<std::string> battles = DataFolder::ListFiles(dir.File("player/replays"));
+    ASSERT_EQ(battles.size(), 1u);
+    EXPECT_EQ(ReadFile(dir.File("player/replays/" + battles[0])), kept);
+    // A record far above anything flown: the next battle of the day falls short and is not kept.
+    const std::string settings = ReadFile(dir.File("player/settings.txt"));
+    WriteFile(dir.File("player/settings.txt"), settings + "int DailyBest=999999\n");
+    fly(4, "20270104");
+    EXPECT_EQ(ReadFile(dir.File("player/daily-best.qdr")), kept);
+    // The next day's first score is that day's best.
+    fly(4, "20270105");
+    const std::string next = ReadFile(dir.File("player/daily-best.qdr"));
+    EXPECT_NE(next, kept);
+    EXPECT_EQ(Summary(RunGame("--headless --replay " + dir.File("player/daily-best.qdr") + " --data-dir " +
+                              dir.File("viewer"))
+                          .out)
+                  .substr(0, 22),
+              "quadrant: scene=Daily ");
 }
 
 TEST(Replay, AReplayNeverWritesTheSettingsTheHighScoreOrAnotherReplay) {

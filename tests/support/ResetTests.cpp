@@ -26,6 +26,7 @@
 #include "platform/storage/Events.h"
 #include "scenes/SoundCues.h"
 #include "sound/Sounds.h"
+#include "world/BattleRules.h"
 #include "world/Feed.h"
 #include "world/ReplayRules.h"
 
@@ -86,6 +87,7 @@ const Part kParts[] = {
     {"Report", [](const TempDir&) { Report::Set("kills", "3"); }},
     {"Page", [](const TempDir&) { Page::SetStatusFields([](std::string*) {}); }},
     {"Feed", [](const TempDir&) { Feed::PlayerHit(true); }},
+    {"BattleRules", [](const TempDir&) { BattleRules::Set({.alliedWithPlayer = 2, .unitCap = 3}); }},
     {"Log", [](const TempDir&) { Log::StartCapture(); }},
     {"Random", [](const TempDir&) { Random::Range(0, 10); }},
     {"VisualRandom", [](const TempDir&) { RenderLists::Visual().Next(); }},

@@ -24,6 +24,7 @@
 #include "platform/storage/Events.h"
 #include "scenes/SoundCues.h"
 #include "sound/Sounds.h"
+#include "world/BattleRules.h"
 #include "world/Feed.h"
 
 namespace qd::test {
@@ -52,6 +53,7 @@ void ResetAllState() {
     Report::Clear();
     Page::Reset();
     Feed::Clear();
+    BattleRules::Reset();
     Log::Reset();
     Random::SetState(Random::kStartState);
     RenderLists::Visual() = RenderLists::VisualRandom();
@@ -96,6 +98,7 @@ std::string StateLeftBehind() {
         {"Report", Report::AtStart()},
         {"Page", Page::AtStart()},
         {"Feed", Feed::AtStart()},
+        {"BattleRules", BattleRules::AtStart()},
         {"Log", Log::AtStart()},
         {"Random", Random::State() == Random::kStartState},
         {"VisualRandom", RenderLists::Visual().State() == RenderLists::VisualRandom().State()},
