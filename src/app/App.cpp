@@ -14,6 +14,7 @@
 #include "app/Autopilot.h"
 #include "app/PageStatus.h"
 #include "app/Replays.h"
+#include "app/Resume.h"
 #include "platform/core/Jobs.h"
 #include "platform/core/Log.h"
 #include "platform/core/Numbers.h"
@@ -61,7 +62,7 @@ std::string UsageText() {
            "                [--fixed-dt SECONDS | --frame-times S,S,...] [--seed N] [--data-dir DIR]\n"
            "                [--width W --height H] [--screenshot FILE.png] [--touch] [--autopilot]\n"
            "                [--set KEY=VALUE]... [--events FILE] [--frame-time]\n"
-           "                [--record FILE | --replay FILE] [--threads N]\n";
+           "                [--record FILE | --replay FILE | --resume] [--threads N]\n";
 }
 
 bool ParseCommandLine(const std::vector<std::string>& args, AppOptions* o, std::string* error) {
@@ -93,6 +94,8 @@ bool ParseCommandLine(const std::vector<std::string>& args, AppOptions* o, std::
             o->touch = true;
         } else if (a == "--autopilot") {
             o->autopilot = true;
+        } else if (a == "--resume") {
+            o->resume = true;
         } else if (a == "--frame-time") {
             o->showFrameTime = true;
         } else if (a == "--scene") {
@@ -194,6 +197,10 @@ bool ParseCommandLine(const std::vector<std::string>& args, AppOptions* o, std::
         *error = "options --record and --replay exclude each other (a replay is not recorded again)";
         return false;
     }
+    if (!o->replayFile.empty() && o->resume) {
+        *error = "options --replay and --resume exclude each other";
+        return false;
+    }
     if (!o->replayFile.empty() && o->autopilot) {
         *error = "options --replay and --autopilot exclude each other (the replay flies the ship)";
         return false;
@@ -288,6 +295,8 @@ bool StartApp(int argc, char** argv, int* status) {
     InstallReplayRules();  // a replay's settings and scene follow the same table
     Settings::Open(DataFolder::Path() + "/settings.txt");
     ReplayLibrary::Tidy();
+    // A match cut off last time: offered, or kept as a replay.
+    const std::string resumeRefused = Resume::CheckAtStart();
     if (!ApplySettingOverrides(options, &error)) {
         std::fprintf(stderr, "quadrant: %s\n%s", error.c_str(), UsageText().c_str());
         return refuse(2);
@@ -353,6 +362,16 @@ bool StartApp(int argc, char** argv, int* status) {
             return refuse(2);
         }
         run->frames = run->replays.StartFrames();  // the recorded run's frame numbers
+    } else if (options.resume) {
+        if (!resumeRefused.empty())
+            error = Log::Escaped(Resume::Path()) + ": " + resumeRefused + " (kept as a replay)";
+        if (!resumeRefused.empty() || !run->replays.StartResume(&error)) {
+            std::fprintf(stderr, "quadrant: cannot resume the battle: %s\n", error.c_str());
+            run->replays.Finish();
+            world.Reset();
+            return refuse(2);
+        }
+        run->frames = run->replays.StartFrames();  // the cut-off run's frame numbers
     } else {
         world.LoadSceneNow(options.scene);
         run->replays.EndFrame(0);
@@ -396,6 +415,7 @@ bool AppFrame() {
     NoteSceneLoads();
     if (replays.Playing()) {
         // The recorded frames, each with its own time and input, as many as the replay's speed asks.
+        const bool resuming = replays.Resuming();  // a resumed match's every step is a frame of the run
         const int steps = replays.StepsThisFrame();
         for (int i = 0; i < steps; ++i) {
             float recorded = 0.0f;
@@ -407,6 +427,7 @@ bool AppFrame() {
                 Gui::BeginPass();
                 world.GuiPass();
             }
+            if (resuming && i + 1 < steps) ++run->frames;
         }
         if (run->frontend) {
             ReplayControl::RunViewHook();

@@ -4,11 +4,13 @@
 //   [playback]   starting, stepping, leaving
 #include "app/Replays.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <optional>
 #include <vector>
 
+#include "app/Resume.h"
 #include "platform/core/Log.h"
 #include "platform/core/Random.h"
 #include "platform/core/Screen.h"
@@ -139,6 +141,16 @@ struct ReplayDirector::Impl {
     std::vector<Replay::Operation> operations;  // operated this frame, in order
     std::vector<Replay::Operation> carried;     // operated on a new battle's scene before its first frame
 
+    // --- the resume file ---
+    bool resuming = false;        // playing a cut-off match to its last frame, to hand it back
+    bool pauseNext = false;       // the first frame handed back pauses the match
+    bool handedOver = false;      // this displayed frame played the match's last frame and handed it back
+    bool wasPaused = false;       // the match was paused at the frame before (a pause writes the file)
+    double lastResumeSave = 0.0;  // game time of the file's last write
+    std::string lastResumeError;  // its last failure, said once
+    int resumeBatch = 60;         // frames stepped per displayed frame while catching up
+    std::chrono::steady_clock::time_point batchStart{};
+
     // --- playback ---
     bool playing = false;
     bool fromCommandLine = false;
@@ -201,10 +213,59 @@ struct ReplayDirector::Impl {
         recording = true;
         leftBattle = false;
         endWritten = false;
+        wasPaused = false;
+        lastResumeSave = header.startTime;
+        // A match cut off earlier that the player did not resume: kept as a replay, not written over.
+        if (DataFolder::Exists(Resume::Path())) Resume::KeepAsReplay();
+    }
+
+    // The cut-off match has been played to its last frame: from the next frame it is the player's,
+    // recorded on from where it was, and paused as a lost focus pauses it.
+    void HandOver() {
+        playing = false;
+        resuming = false;
+        Events::Hold(false);
+        Settings::EndSandbox();
+        // The rest of the match reads the settings its start read, for this run only (the player may
+        // have changed one since); the record keys stay the player's.
+        for (const SettingKey& k : kSettingKeys) {
+            if (!SettingShapesBattle(k.key) || !k.hasDefault || k.key.starts_with(Keys::HighScore)) continue;
+            const auto it = std::find_if(header.settings.begin(), header.settings.end(),
+                                         [&](const Replay::Setting& s) { return s.key == k.key; });
+            if (k.isFloat) {
+                const float want = it != header.settings.end() ? it->floatValue : k.defaultValue;
+                if (Settings::GetFloat(k.key, k.defaultValue) != want) Settings::SetRunFloat(k.key, want);
+            } else {
+                const int want =
+                    it != header.settings.end() ? it->intValue : static_cast<int>(k.defaultValue);
+                if (Settings::GetInt(k.key, static_cast<int>(k.defaultValue)) != want)
+                    Settings::SetRunInt(k.key, want);
+            }
+        }
+        Input::KeepPointerFree(false);
+        Input::ResetAll();
+        ReplayControl::State() = ReplayControl::Playback{};
+        ReplayControl::SetViewHook(nullptr);
+        // The same battle's copy among the kept replays, if the cut-off run wrote one, is written over.
+        libraryPath.clear();
+        for (const ReplayLibrary::Entry& e : ReplayLibrary::List()) {
+            if (e.problem.empty() && e.header.date == header.date && e.header.scene == header.scene &&
+                e.header.randomState == header.randomState) {
+                libraryPath = e.path;
+                break;
+            }
+        }
+        recording = true;
+        leftBattle = false;
+        endWritten = false;
+        wasPaused = false;
+        pauseNext = true;
+        handedOver = true;
+        lastResumeSave = World::Get().TimeExact();
     }
 
     // The file as far as the battle has gone.
-    void Write() {
+    std::string Encoded() {
         Replay::Header h = header;
         h.duration = World::Get().TimeExact() - header.startTime;
         if (const Match* m = FindMatch(); m && !leftBattle) {
@@ -218,8 +279,33 @@ struct ReplayDirector::Impl {
         header.outcome = h.outcome;  // kept for the write after the battle's scene is gone
         header.score = h.score;
         h.endsLeaving = leftBattle;
-        std::string file = recorder.Encode(h);
+        return recorder.Encode(h);
+    }
+
+    // The match so far into the resume file while it runs; the file goes once it is over or left.
+    void KeepResume(const std::string& file) {
+        if (header.outcome != Replay::Outcome::None || leftBattle) {
+            Resume::Remove();
+            return;
+        }
+        std::string error;
+        lastResumeSave = World::Get().TimeExact();
+        if (Resume::Save(file, &error)) {
+            lastResumeError.clear();
+        } else if (error != lastResumeError) {
+            Log::Warning("could not keep the match to resume: " + error);
+            lastResumeError = error;
+        }
+    }
+
+    void WriteResume() {
+        if (std::string file = Encoded(); !file.empty()) KeepResume(file);
+    }
+
+    void Write() {
+        std::string file = Encoded();
         if (file.empty()) return;
+        KeepResume(file);
         std::string error;
         if (ReplayLibrary::Save(&libraryPath, header.date, file, &error)) {
             lastLibraryError.clear();
@@ -244,7 +330,7 @@ struct ReplayDirector::Impl {
 
     // --- [playback] --------------------------------------------------------------------------------
 
-    bool StartPlayback(std::string file, std::string* error) {
+    bool StartPlayback(std::string file, std::string* error, bool resume = false) {
         Replay::Reader r;
         if (!r.Open(file, error)) return false;
         EndRecording();
@@ -273,6 +359,8 @@ struct ReplayDirector::Impl {
             Apply(s);
         for (const Replay::Setting& s : h.settings)
             Apply(s);
+        // Catching up is silent: hundreds of frames' sounds at once would be a roar.
+        if (resume) Settings::SetFloat(Keys::Volume, 0.0f);
         if (headless) {
             Screen::SetSize(h.width, h.height);
             Screen::SetUiScale(h.uiScale);
@@ -284,6 +372,14 @@ struct ReplayDirector::Impl {
         world.LoadSceneNow(h.scene);
         world.RestoreClock(h.startTime, h.startSteps, h.timeScale);
         lastToPlay = h.endsLeaving && !fromCommandLine && h.frames > 0 ? h.frames - 1 : h.frames;
+        resuming = resume;
+        if (resume) {
+            // Every frame played goes into the recording again, which the match then carries on.
+            header = h;
+            recorder.Clear();
+            resumeBatch = 60;
+            batchStart = {};
+        }
         speedDebt = 0.0;
         ReplayControl::Playback& p = ReplayControl::State();
         const ReplayControl::Playback chosen = p;  // watching again keeps the viewer's speed and camera
@@ -296,13 +392,15 @@ struct ReplayDirector::Impl {
         p.frames = lastToPlay;
         p.duration = h.duration;
         p.finished = lastToPlay == 0;
-        if (!headless) ReplayControl::BuildOverlay();
+        p.resuming = resume;
+        if (!headless) resume ? ReplayControl::BuildResumeCard() : ReplayControl::BuildOverlay();
         return true;
     }
 
     void StopPlayback() {
         if (!playing) return;
         playing = false;
+        resuming = false;
         Events::Hold(false);
         Settings::EndSandbox();
         Input::KeepPointerFree(false);
@@ -351,7 +449,9 @@ void ReplayDirector::Finish() {
         ReplayControl::State() = ReplayControl::Playback{};
         ReplayControl::SetViewHook(nullptr);
         d.playing = false;
+        d.resuming = false;  // a match cut off again while catching up: its file stays as it was
     }
+    d.pauseNext = false;
     World::Get().SetSceneLoadHook(nullptr);
     SetUiOperationHook(nullptr);
     d.installed = false;
@@ -375,6 +475,20 @@ bool ReplayDirector::RecordFailed() const {
     return impl_->recordFailed;
 }
 
+bool ReplayDirector::StartResume(std::string* error) {
+    Impl& d = *impl_;
+    std::string file;
+    if (!Resume::Load(&file, error)) {
+        *error = Log::Escaped(Resume::Path()) + ": " + *error;
+        return false;
+    }
+    return d.StartPlayback(std::move(file), error, true);
+}
+
+bool ReplayDirector::Resuming() const {
+    return impl_->resuming;
+}
+
 uint64_t ReplayDirector::StartFrames() const {
     return impl_->playing ? impl_->reader.GetHeader().startFrames : 0;
 }
@@ -382,7 +496,7 @@ uint64_t ReplayDirector::StartFrames() const {
 void ReplayDirector::FocusLost() {
     Impl& d = *impl_;
     if (d.recording) d.Write();
-    if (d.playing) ReplayControl::State().paused = true;
+    if (d.playing && !d.resuming) ReplayControl::State().paused = true;
 }
 
 void ReplayDirector::TakeRequests() {
@@ -416,6 +530,14 @@ void ReplayDirector::TakeRequests() {
         case ReplayControl::RequestKind::Leave:
             d.StopPlayback();
             return;
+        case ReplayControl::RequestKind::Resume: {
+            std::string file;
+            if (Resume::Load(&file, &error) && d.StartPlayback(std::move(file), &error, true)) return;
+            Resume::KeepAsReplay();
+            ReplayControl::SetMessage("This battle cannot be resumed: " + error + ".");
+            Log::Warning("resume refused: " + error);
+            return;
+        }
     }
     ReplayControl::SetMessage("This replay cannot be played: " + error + ".");
     Log::Warning("replay refused: " + error);
@@ -430,6 +552,18 @@ int ReplayDirector::StepsThisFrame() {
     ReplayControl::Playback& p = ReplayControl::State();
     if (!d.playing || p.paused || p.finished) return 0;
     if (d.fromCommandLine) return 1;  // the command line plays frame for frame
+    if (d.resuming) {
+        if (d.headless) return 1;  // frame for frame, as it was run
+        // As fast as the machine goes while the view stays alive: a batch of about 30 ms of work.
+        const auto now = std::chrono::steady_clock::now();
+        if (d.batchStart != std::chrono::steady_clock::time_point{}) {
+            const double took = std::chrono::duration<double>(now - d.batchStart).count();
+            if (took < 0.02) d.resumeBatch = std::min(d.resumeBatch * 2, 4000);
+            if (took > 0.045) d.resumeBatch = std::max(d.resumeBatch / 2, 1);
+        }
+        d.batchStart = now;
+        return d.resumeBatch;
+    }
     d.speedDebt += ReplayControl::kSpeeds[std::clamp(p.speed, 0, 3)];
     const int steps = static_cast<int>(d.speedDebt);
     d.speedDebt -= steps;
@@ -438,12 +572,14 @@ int ReplayDirector::StepsThisFrame() {
 
 bool ReplayDirector::BeginStep(float* dt) {
     Impl& d = *impl_;
+    if (!d.playing) return false;  // a resumed match handed back in this displayed frame
     ReplayControl::Playback& p = ReplayControl::State();
     if (d.reader.FramesRead() >= d.lastToPlay || !d.reader.Next(&d.frame)) {
         p.finished = true;
         return false;
     }
     Replay::CopyRecordedInput(d.frame.input, &Input::Virtual());
+    if (d.resuming) d.recorder.Add(d.frame.dt, d.frame.input, d.frame.operations);
     for (const Replay::Operation& op : d.frame.operations) {
         if (op.phase == Replay::Operation::Phase::BeforeStep) d.Operate(op);
     }
@@ -459,7 +595,10 @@ void ReplayDirector::EndStep() {
     ReplayControl::Playback& p = ReplayControl::State();
     p.frame = d.reader.FramesRead();
     p.time = World::Get().TimeExact() - d.reader.GetHeader().startTime;
-    if (p.frame >= d.lastToPlay) p.finished = true;
+    if (p.frame >= d.lastToPlay) {
+        p.finished = true;
+        if (d.resuming) d.HandOver();
+    }
 }
 
 bool ReplayDirector::CommandLineReplayDone() const {
@@ -469,6 +608,11 @@ bool ReplayDirector::CommandLineReplayDone() const {
 void ReplayDirector::BeforeStep(float dt) {
     Impl& d = *impl_;
     if (d.playing) return;
+    if (d.pauseNext) {
+        // Handed back paused: as if the window had lost focus, which the recording keeps.
+        Input::Virtual().focusLost = true;
+        d.pauseNext = false;
+    }
     d.capturedDt = dt;
     Replay::CopyRecordedInput(Input::Virtual(), &d.captured);
     d.stepped = true;
@@ -476,7 +620,8 @@ void ReplayDirector::BeforeStep(float dt) {
 
 void ReplayDirector::EndFrame(uint64_t framesRun) {
     Impl& d = *impl_;
-    if (d.playing) {
+    if (d.playing || d.handedOver) {  // the frames played are in the recording already
+        d.handedOver = false;
         d.operations.clear();
         return;
     }
@@ -494,9 +639,17 @@ void ReplayDirector::EndFrame(uint64_t framesRun) {
         if (d.leftBattle) {
             d.EndRecording();
         } else if (!d.endWritten) {
-            if (const Match* m = FindMatch(); m && m->Ended()) {
+            const Match* m = FindMatch();
+            if (m && m->Ended()) {
                 d.Write();
                 d.endWritten = true;
+            } else {
+                // A pause, and every half minute of play: the match so far, should the app be killed.
+                const bool paused = m && m->userPause;
+                if ((paused && !d.wasPaused) ||
+                    World::Get().TimeExact() - d.lastResumeSave >= Resume::kSavePeriod)
+                    d.WriteResume();
+                d.wasPaused = paused;
             }
         }
     }

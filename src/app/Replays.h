@@ -39,6 +39,13 @@ class ReplayDirector {
     /// --replay FILE: reads it and builds its battle; played to its last frame, then the run ends.
     /// False with a one-line reason (another build or format version, a damaged file).
     bool StartFromCommandLine(const std::string& path, std::string* error);
+    /// --resume, and the menu's "Resume the battle": plays the data folder's resume file to its last
+    /// frame (frame for frame when headless, as fast as the machine goes behind a progress card
+    /// otherwise), then hands the match back to the player, paused, and records on. False with a
+    /// one-line reason when there is none or it cannot be played on.
+    bool StartResume(std::string* error);
+    /// A resumed match is being played to its last frame: every step is one of the run's frames.
+    bool Resuming() const;
     /// The run's frames when the replay's battle began (the recorded run's count).
     uint64_t StartFrames() const;
 

@@ -26,6 +26,7 @@
 #include "scenes/Scenery.h"
 #include "sound/Sounds.h"
 #include "ui/MainMenu.h"
+#include "ui/MenuOffers.h"
 #include "world/Vocabulary.h"
 
 namespace qd {
@@ -452,6 +453,7 @@ void BuildMainMenu() {
     BuildCheatPanel(controller, menu);
     BuildReplaysPanel(controller, menu);
     BuildLoadingScreen(controller, menu);
+    BuildMenuOffers(controller, menu.mainMenu, menu.cheatMenu);  // training, and a match to resume
 }
 
 }  // namespace qd

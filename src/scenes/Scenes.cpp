@@ -4,6 +4,7 @@
 #include "platform/replay/ReplayControl.h"
 #include "scenes/SoundCues.h"
 #include "ui/ReplayOverlay.h"
+#include "ui/ResumeCard.h"
 #include "world/Vocabulary.h"
 
 namespace qd {
@@ -18,6 +19,7 @@ void RegisterScenes() {
     World::RegisterScene(std::string(Scenes::MainGame), BuildMainGame);
     World::RegisterScene(std::string(Scenes::OrbitalPlatform), BuildOrbitalPlatform);
     ReplayControl::SetOverlayBuilder(BuildReplayOverlay);  // the controls over a battle played back
+    ReplayControl::SetResumeCardBuilder(BuildResumeCard);  // the progress over a match being resumed
 }
 
 }  // namespace qd

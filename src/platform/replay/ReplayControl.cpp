@@ -7,6 +7,8 @@ Request pending;
 std::string message;
 std::function<void()> viewHook;
 std::function<void()> overlayBuilder;
+ResumeOffer resumeOffer;
+std::function<void()> resumeCardBuilder;
 }  // namespace
 
 Playback& State() {
@@ -24,6 +26,9 @@ void RequestRestart() {
 }
 void RequestLeave() {
     pending = Request{RequestKind::Leave, {}};
+}
+void RequestResume() {
+    pending = Request{RequestKind::Resume, {}};
 }
 Request TakeRequest() {
     Request r = std::move(pending);
@@ -52,20 +57,37 @@ void BuildOverlay() {
     if (overlayBuilder) overlayBuilder();
 }
 
+void SetResumeOffer(ResumeOffer offer) {
+    resumeOffer = std::move(offer);
+}
+const ResumeOffer& CurrentResumeOffer() {
+    return resumeOffer;
+}
+
+void SetResumeCardBuilder(std::function<void()> builder) {
+    resumeCardBuilder = std::move(builder);
+}
+void BuildResumeCard() {
+    if (resumeCardBuilder) resumeCardBuilder();
+}
+
 void Reset() {
     playback = Playback{};
     pending = Request{};
     message.clear();
     viewHook = nullptr;
     overlayBuilder = nullptr;
+    resumeOffer = ResumeOffer{};
+    resumeCardBuilder = nullptr;
 }
 
 bool AtStart() {
     const Playback rest;
     return !playback.active && !playback.paused && !playback.finished && playback.speed == rest.speed &&
            playback.camera == rest.camera && playback.frame == 0 && playback.frames == 0 &&
-           playback.time == 0.0 && playback.duration == 0.0 && pending.kind == RequestKind::None &&
-           pending.path.empty() && message.empty() && !viewHook && !overlayBuilder;
+           playback.time == 0.0 && playback.duration == 0.0 && !playback.resuming &&
+           pending.kind == RequestKind::None && pending.path.empty() && message.empty() && !viewHook &&
+           !overlayBuilder && !resumeOffer.available && resumeOffer.scene.empty() && !resumeCardBuilder;
 }
 
 }  // namespace qd::ReplayControl
