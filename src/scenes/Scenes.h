@@ -1,4 +1,5 @@
-// Registers the game's three scenes with the World: "MainMenu", "MainGame" and "OrbitalPlatform".
+// Registers the game's scenes with the World: "MainMenu", "MainGame", "OrbitalPlatform" and the
+// training flight, "Training".
 #pragma once
 
 namespace qd {

@@ -111,12 +111,10 @@ void BuildMenuOffers(GameObject* root, ObjectRef mainPanel, ObjectRef cheatPanel
     offers.mainPanel = mainPanel;
     offers.cheatPanel = cheatPanel;
 
-    if (World::HasScene(Scenes::Training)) {
-        offers.trainingButton = &Button(strip, "TrainingButton", "Training", {-420, 0}, {200, 64},
-                                        kTrainingColor, ref, &MenuOffers::TrainingClick);
-        offers.trainingText =
-            &Label(At("TrainingText", strip, {-190, 0}, {240, 64}), 20.0f, UiLabel::Align::Left, kNewText);
-    }
+    offers.trainingButton = &Button(strip, "TrainingButton", "Training", {-420, 0}, {200, 64}, kTrainingColor,
+                                    ref, &MenuOffers::TrainingClick);
+    offers.trainingText =
+        &Label(At("TrainingText", strip, {-190, 0}, {240, 64}), 20.0f, UiLabel::Align::Left, kNewText);
 
     GameObject* group = At("ResumeOffer", strip, {0, 0}, {1040, 64});
     offers.resumeGroup = group;

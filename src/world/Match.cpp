@@ -63,6 +63,7 @@ void Match::UpdateScore(int inScore) {
 // --- the end of the match ------------------------------------------------------------------------
 
 void Match::WinCheck() {
+    if (!checksForWinner) return;
     int teamsFound = 0;
     int lastTeamFound = 0;
     int position = 0;
