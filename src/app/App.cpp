@@ -417,6 +417,7 @@ bool AppFrame() {
         // The recorded frames, each with its own time and input, as many as the replay's speed asks.
         const bool resuming = replays.Resuming();  // a resumed match's every step is a frame of the run
         const int steps = replays.StepsThisFrame();
+        int played = 0;
         for (int i = 0; i < steps; ++i) {
             float recorded = 0.0f;
             if (!replays.BeginStep(&recorded)) break;
@@ -427,8 +428,9 @@ bool AppFrame() {
                 Gui::BeginPass();
                 world.GuiPass();
             }
-            if (resuming && i + 1 < steps) ++run->frames;
+            ++played;
         }
+        if (resuming && played > 1) run->frames += static_cast<uint64_t>(played - 1);
         if (run->frontend) {
             ReplayControl::RunViewHook();
             run->frontend->Render();

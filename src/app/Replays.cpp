@@ -29,6 +29,9 @@
 namespace qd {
 namespace {
 
+// Catching up on a resumed match: the stepping each displayed frame may take.
+constexpr std::chrono::milliseconds kCatchUpBudget{30};
+
 // Every stored setting the battle may read, as it would read it; keys not set are left out, so a
 // replay reads them as the battle did (as their defaults).
 std::vector<Replay::Setting> SettingsNow() {
@@ -148,8 +151,8 @@ struct ReplayDirector::Impl {
     bool wasPaused = false;       // the match was paused at the frame before (a pause writes the file)
     double lastResumeSave = 0.0;  // game time of the file's last write
     std::string lastResumeError;  // its last failure, said once
-    int resumeBatch = 60;         // frames stepped per displayed frame while catching up
-    std::chrono::steady_clock::time_point batchStart{};
+    std::chrono::steady_clock::time_point batchStart{};  // this displayed frame's catching up began
+    int batchSteps = 0;                                  // and the frames it has stepped
 
     // --- playback ---
     bool playing = false;
@@ -377,8 +380,6 @@ struct ReplayDirector::Impl {
             // Every frame played goes into the recording again, which the match then carries on.
             header = h;
             recorder.Clear();
-            resumeBatch = 60;
-            batchStart = {};
         }
         speedDebt = 0.0;
         ReplayControl::Playback& p = ReplayControl::State();
@@ -554,15 +555,11 @@ int ReplayDirector::StepsThisFrame() {
     if (d.fromCommandLine) return 1;  // the command line plays frame for frame
     if (d.resuming) {
         if (d.headless) return 1;  // frame for frame, as it was run
-        // As fast as the machine goes while the view stays alive: a batch of about 30 ms of work.
-        const auto now = std::chrono::steady_clock::now();
-        if (d.batchStart != std::chrono::steady_clock::time_point{}) {
-            const double took = std::chrono::duration<double>(now - d.batchStart).count();
-            if (took < 0.02) d.resumeBatch = std::min(d.resumeBatch * 2, 4000);
-            if (took > 0.045) d.resumeBatch = std::max(d.resumeBatch / 2, 1);
-        }
-        d.batchStart = now;
-        return d.resumeBatch;
+        // As fast as the machine goes while the view stays alive: BeginStep stops the displayed
+        // frame's steps after kCatchUpBudget.
+        d.batchStart = std::chrono::steady_clock::now();
+        d.batchSteps = 0;
+        return static_cast<int>(d.lastToPlay);
     }
     d.speedDebt += ReplayControl::kSpeeds[std::clamp(p.speed, 0, 3)];
     const int steps = static_cast<int>(d.speedDebt);
@@ -573,6 +570,9 @@ int ReplayDirector::StepsThisFrame() {
 bool ReplayDirector::BeginStep(float* dt) {
     Impl& d = *impl_;
     if (!d.playing) return false;  // a resumed match handed back in this displayed frame
+    if (d.resuming && !d.headless && d.batchSteps++ > 0 &&
+        std::chrono::steady_clock::now() - d.batchStart > kCatchUpBudget)
+        return false;  // the rest in the next displayed frames
     ReplayControl::Playback& p = ReplayControl::State();
     if (d.reader.FramesRead() >= d.lastToPlay || !d.reader.Next(&d.frame)) {
         p.finished = true;

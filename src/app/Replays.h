@@ -59,7 +59,8 @@ class ReplayDirector {
     /// Playing: how many recorded frames to step this displayed frame (0 when paused or finished).
     int StepsThisFrame();
     /// Playing: the next recorded frame's input into the input state and its time into `*dt`, and
-    /// the controls operated before its step. False when no frame is left to play.
+    /// the controls operated before its step. False when no frame is left to play, or (catching up
+    /// on a resumed match in a window) this displayed frame's time for stepping is spent.
     bool BeginStep(float* dt);
     /// Playing: after the world's step, the controls the recorded frame operated after it.
     void EndStep();

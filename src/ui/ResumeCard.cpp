@@ -80,6 +80,9 @@ void BuildResumeCard() {
     counter.align = UiLabel::Align::Center;
     counter.color = kDim;
     c.counter = &counter;
+    // Over the battle's HUD, also its marks that first show up while the match is caught up on.
+    for (GameObject* o : {card, &title.Object(), track, fill, &counter.Object()})
+        o->GetComponent<UiRect>()->BringToFront();
     c.Show();
 }
 
