@@ -15,6 +15,7 @@
 #include <thread>
 #include <vector>
 
+#include "InProcessRun.h"
 #include "OffscreenSupport.h"
 #include "RunGame.h"
 #include "TestSupport.h"
@@ -32,15 +33,6 @@ extern char** environ;
 
 namespace qd::test {
 namespace {
-
-std::string Summary(const std::string& out) {
-    std::istringstream lines(out);
-    std::string line, found;
-    while (std::getline(lines, line)) {
-        if (line.rfind("quadrant: scene=", 0) == 0) found = line;
-    }
-    return found;
-}
 
 // The header of a replay or resume file (frames 0 when it cannot be read).
 Replay::Header HeaderOf(const std::string& path) {
@@ -66,33 +58,6 @@ bool KillOnceWritten(const std::string& args, const std::string& file) {
     int status = 0;
     waitpid(pid, &status, 0);
     return WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL && DataFolder::Exists(file);
-}
-
-// Runs the game in this process; `driver` runs after each frame. Returns the summary line.
-std::string RunHere(std::vector<std::string> args, const std::function<void(uint64_t)>& driver) {
-    setenv("SDL_VIDEODRIVER", "offscreen", 1);
-    setenv("SDL_AUDIODRIVER", "dummy", 1);
-    args.insert(args.begin(), "quadrant");
-    std::vector<char*> argv;
-    for (std::string& a : args)
-        argv.push_back(a.data());
-    testing::internal::CaptureStdout();
-    int status = 0;
-    if (!StartApp(static_cast<int>(argv.size()), argv.data(), &status)) {
-        ADD_FAILURE() << "the run did not start: " << testing::internal::GetCapturedStdout();
-        return {};
-    }
-    while (AppFrame())
-        driver(AppFrames());
-    FinishApp();
-    return Summary(testing::internal::GetCapturedStdout());
-}
-
-GameObject* Live(std::string_view name) {
-    for (GameObject* o : World::Get().LiveObjects()) {
-        if (!o->IsPrototype() && o->ActiveInHierarchy() && o->Name() == name) return o;
-    }
-    return nullptr;
 }
 
 Match* TheMatch() {
@@ -138,19 +103,19 @@ TEST(Resume, AKilledMatchResumesToTheSummaryLineOfAnUninterruptedRunAtItsLastKep
         const RunResult resumed =
             RunGame("--headless --resume --frames " + k + " --data-dir " + dir.File("player"));
         ASSERT_EQ(resumed.status, 0) << resumed.out;
-        EXPECT_NE(Summary(whole.out), "");
-        EXPECT_EQ(Summary(resumed.out), Summary(whole.out)) << b.scene;
+        EXPECT_NE(SummaryLine(whole.out), "");
+        EXPECT_EQ(SummaryLine(resumed.out), SummaryLine(whole.out)) << b.scene;
 
         // Handed back paused: the frames after it run, the battle's clock does not.
         const RunResult later = RunGame("--headless --resume --frames " + std::to_string(h.frames + 60) +
                                         " --data-dir " + dir.File("player"));
         ASSERT_EQ(later.status, 0) << later.out;
-        const std::string line = Summary(whole.out);
+        const std::string line = SummaryLine(whole.out);
         const std::string time =
             line.substr(line.find(" time="), line.find(" outcome=") - line.find(" time="));
-        EXPECT_NE(Summary(later.out).find("frames=" + std::to_string(h.frames + 60) + time),
+        EXPECT_NE(SummaryLine(later.out).find("frames=" + std::to_string(h.frames + 60) + time),
                   std::string::npos)
-            << Summary(later.out) << " vs " << line;
+            << SummaryLine(later.out) << " vs " << line;
     }
 }
 
@@ -164,15 +129,15 @@ TEST(Resume, AResumedMatchPlaysOnAndItsRecordingReplaysExactly) {
     bool paused = false;
     float resumedAt = 0.0f;
     const std::string summary =
-        RunHere({"--headless", "--resume", "--autopilot", "--frames", "2900", "--record",
-                 dir.File("whole.qdr"), "--data-dir", dir.File("player")},
-                [&](uint64_t f) {
-                    if (f == 2010) {
-                        paused = TheMatch() && TheMatch()->userPause && World::Get().TimeScale() == 0.0f;
-                        resumedAt = static_cast<float>(World::Get().TimeExact());
-                        Operate(Live("ResumeButton"));
-                    }
-                });
+        RunInProcess({"--headless", "--resume", "--autopilot", "--frames", "2900", "--record",
+                      dir.File("whole.qdr"), "--data-dir", dir.File("player")},
+                     [&](uint64_t f) {
+                         if (f == 2010) {
+                             paused = TheMatch() && TheMatch()->userPause && World::Get().TimeScale() == 0.0f;
+                             resumedAt = static_cast<float>(World::Get().TimeExact());
+                             Operate(LiveObject("ResumeButton"));
+                         }
+                     });
     EXPECT_TRUE(paused) << "handed back paused";
     EXPECT_NE(summary.find("frames=2900 "), std::string::npos) << summary;
     EXPECT_EQ(summary.find(" time=33.333 "), std::string::npos) << "played on after the pause: " << summary;
@@ -181,7 +146,7 @@ TEST(Resume, AResumedMatchPlaysOnAndItsRecordingReplaysExactly) {
     const RunResult replay =
         RunGame("--headless --replay " + dir.File("whole.qdr") + " --data-dir " + dir.File("v"));
     EXPECT_EQ(replay.status, 0) << replay.out;
-    EXPECT_EQ(Summary(replay.out), summary);
+    EXPECT_EQ(SummaryLine(replay.out), summary);
     EXPECT_EQ(HeaderOf(dir.File("whole.qdr")).frames, 2900u);
     EXPECT_EQ(ReadFile(dir.File("player/resume.qdr")), ReadFile(dir.File("whole.qdr")));
 }
@@ -201,17 +166,17 @@ TEST(Resume, TheFileIsKeptAtAPauseAndEveryHalfMinuteAndGoesWhenTheMatchEndsOrIsL
         const std::string resume = dir.File("player/resume.qdr");
         uint32_t atHalfMinute = 0, atPause = 0;
         bool before = true, after = true;
-        RunHere({"--headless", "--scene", "MainGame", "--seed", "4", "--fixed-dt", "0.0166667", "--frames",
-                 "2300", "--data-dir", dir.File("player")},
-                [&](uint64_t f) {
-                    if (f == 1799) before = DataFolder::Exists(resume);
-                    if (f == 1800) atHalfMinute = HeaderOf(resume).frames;
-                    if (f == 1900) TheMatch()->PauseButtonClick();
-                    if (f == 1901) atPause = HeaderOf(resume).frames;
-                    if (f == 1950) TheMatch()->ResumeButtonClick();
-                    if (f == 2100) c.end(*TheMatch());
-                    if (f == 2102) after = DataFolder::Exists(resume);
-                });
+        RunInProcess({"--headless", "--scene", "MainGame", "--seed", "4", "--fixed-dt", "0.0166667",
+                      "--frames", "2300", "--data-dir", dir.File("player")},
+                     [&](uint64_t f) {
+                         if (f == 1799) before = DataFolder::Exists(resume);
+                         if (f == 1800) atHalfMinute = HeaderOf(resume).frames;
+                         if (f == 1900) TheMatch()->PauseButtonClick();
+                         if (f == 1901) atPause = HeaderOf(resume).frames;
+                         if (f == 1950) TheMatch()->ResumeButtonClick();
+                         if (f == 2100) c.end(*TheMatch());
+                         if (f == 2102) after = DataFolder::Exists(resume);
+                     });
         EXPECT_FALSE(before) << c.what << ": nothing kept before the first half minute";
         EXPECT_EQ(atHalfMinute, 1800u) << c.what << ": 30 s of play";
         EXPECT_EQ(atPause, 1901u) << c.what << ": the frame that paused";
@@ -235,21 +200,22 @@ TEST(Resume, TheFileIsKeptTheMomentTheAppLosesFocusGoesToTheBackgroundOrIsHidden
         const TempDir dir;
         uint32_t kept = 0;
         bool paused = false;
-        RunHere({"--offscreen", "--width", "640", "--height", "360", "--scene", "MainGame", "--seed", "5",
-                 "--frame-times", "0.0171,0.009,0.0342", "--frames", "130", "--data-dir", dir.File("player")},
-                [&](uint64_t f) {
-                    if (f == 100) {
-                        SDL_Event e{};
-                        e.type = c.type;
-                        e.window.event = c.windowEvent;
-                        e.window.windowID = SDL_GetWindowID(SDL_GL_GetCurrentWindow());
-                        SDL_PushEvent(&e);
-                    }
-                    if (f == 101) {
-                        kept = HeaderOf(dir.File("player/resume.qdr")).frames;
-                        paused = TheMatch() && TheMatch()->userPause;
-                    }
-                });
+        RunInProcess(
+            {"--offscreen", "--width", "640", "--height", "360", "--scene", "MainGame", "--seed", "5",
+             "--frame-times", "0.0171,0.009,0.0342", "--frames", "130", "--data-dir", dir.File("player")},
+            [&](uint64_t f) {
+                if (f == 100) {
+                    SDL_Event e{};
+                    e.type = c.type;
+                    e.window.event = c.windowEvent;
+                    e.window.windowID = SDL_GetWindowID(SDL_GL_GetCurrentWindow());
+                    SDL_PushEvent(&e);
+                }
+                if (f == 101) {
+                    kept = HeaderOf(dir.File("player/resume.qdr")).frames;
+                    paused = TheMatch() && TheMatch()->userPause;
+                }
+            });
         EXPECT_EQ(kept, 101u) << c.what;
         EXPECT_TRUE(paused) << c.what;
     }
@@ -283,7 +249,7 @@ TEST(Resume, ADamagedOrForeignFileIsKeptAsAReplayAndNeverResumed) {
         EXPECT_EQ(r.status, 2) << c.what << "\n" << r.out;
         EXPECT_NE(r.out.find("quadrant: cannot resume the battle: "), std::string::npos) << c.what << r.out;
         EXPECT_NE(r.out.find(c.says), std::string::npos) << c.what << r.out;
-        EXPECT_EQ(Summary(r.out), "") << c.what;
+        EXPECT_EQ(SummaryLine(r.out), "") << c.what;
         EXPECT_FALSE(DataFolder::Exists(dir.File("player/resume.qdr"))) << c.what;
         const std::vector<std::string> kept = DataFolder::ListFiles(dir.File("player/replays"));
         ASSERT_EQ(kept.size(), 1u) << c.what;
@@ -292,8 +258,8 @@ TEST(Resume, ADamagedOrForeignFileIsKeptAsAReplayAndNeverResumed) {
         // The menu offers nothing to resume.
         WriteFile(dir.File("player/resume.qdr"), c.bytes);
         bool offered = true;
-        RunHere({"--headless", "--frames", "5", "--data-dir", dir.File("player")},
-                [&](uint64_t f) { offered = Live("ResumeBattleButton") != nullptr; });
+        RunInProcess({"--headless", "--frames", "5", "--data-dir", dir.File("player")},
+                     [&](uint64_t f) { offered = LiveObject("ResumeBattleButton") != nullptr; });
         EXPECT_FALSE(offered) << c.what;
     }
 }
@@ -308,29 +274,29 @@ TEST(Resume, TheMenuOffersTheCutOffMatchAndResumesItBehindAProgressCard) {
     // Catching up, every frame stepped counts as one of the run's: 3 on the menu, the match's 3000,
     // then the match handed back.
     bool clicked = false, looked = false;
-    RunHere({"--offscreen", "--width", "1280", "--height", "720", "--frames", "3050", "--data-dir",
-             dir.File("player")},
-            [&](uint64_t f) {
-                if (f == 3) {
-                    GameObject* text = Live("ResumeText");
-                    if (text) line = text->GetComponent<UiLabel>()->text;
-                    Operate(Live("ResumeBattleButton"));
-                    clicked = true;
-                    return;
-                }
-                if (clicked && !looked) {
-                    looked = true;
-                    card = Live("ResumeCard") != nullptr;
-                    if (GameObject* fill = Live("ResumeFill"))
-                        progressSeen = fill->GetComponent<UiRect>()->scale.x;
-                }
-                if (f == 3040) {
-                    Match* m = TheMatch();
-                    handedBack = World::Get().ActiveScene() == "OrbitalPlatform" && m && m->userPause &&
-                                 !ReplayControl::State().active;
-                    cardGone = Live("ResumeCard") == nullptr;
-                }
-            });
+    RunInProcess({"--offscreen", "--width", "1280", "--height", "720", "--frames", "3050", "--data-dir",
+                  dir.File("player")},
+                 [&](uint64_t f) {
+                     if (f == 3) {
+                         GameObject* text = LiveObject("ResumeText");
+                         if (text) line = text->GetComponent<UiLabel>()->text;
+                         Operate(LiveObject("ResumeBattleButton"));
+                         clicked = true;
+                         return;
+                     }
+                     if (clicked && !looked) {
+                         looked = true;
+                         card = LiveObject("ResumeCard") != nullptr;
+                         if (GameObject* fill = LiveObject("ResumeFill"))
+                             progressSeen = fill->GetComponent<UiRect>()->scale.x;
+                     }
+                     if (f == 3040) {
+                         Match* m = TheMatch();
+                         handedBack = World::Get().ActiveScene() == "OrbitalPlatform" && m && m->userPause &&
+                                      !ReplayControl::State().active;
+                         cardGone = LiveObject("ResumeCard") == nullptr;
+                     }
+                 });
     EXPECT_EQ(line, "Orbital Platform\n0:50 \u00b7 score " + std::to_string(score)) << line;
     EXPECT_TRUE(card);
     EXPECT_GT(progressSeen, 0.0f);

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "InProcessRun.h"
 #include "RunGame.h"
 #include "TestSupport.h"
 #include "app/App.h"
@@ -20,45 +21,11 @@
 namespace qd::test {
 namespace {
 
-std::string Summary(const std::string& out) {
-    std::istringstream lines(out);
-    std::string line, found;
-    while (std::getline(lines, line)) {
-        if (line.rfind("quadrant: scene=", 0) == 0) found = line;
-    }
-    return found;
-}
-
 size_t Count(const std::string& text, const std::string& what) {
     size_t n = 0;
     for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1))
         ++n;
     return n;
-}
-
-std::string RunHere(std::vector<std::string> args, const std::function<void(uint64_t)>& driver) {
-    setenv("SDL_AUDIODRIVER", "dummy", 1);
-    args.insert(args.begin(), "quadrant");
-    std::vector<char*> argv;
-    for (std::string& a : args)
-        argv.push_back(a.data());
-    testing::internal::CaptureStdout();
-    int status = 0;
-    if (!StartApp(static_cast<int>(argv.size()), argv.data(), &status)) {
-        ADD_FAILURE() << "the run did not start: " << testing::internal::GetCapturedStdout();
-        return {};
-    }
-    while (AppFrame())
-        driver(AppFrames());
-    FinishApp();
-    return Summary(testing::internal::GetCapturedStdout());
-}
-
-GameObject* Live(std::string_view name) {
-    for (GameObject* o : World::Get().LiveObjects()) {
-        if (!o->IsPrototype() && o->ActiveInHierarchy() && o->Name() == name) return o;
-    }
-    return nullptr;
 }
 
 void Click(GameObject* o) {
@@ -80,8 +47,8 @@ TEST(Training, TheAutopilotFinishesEveryStepInOrderAndOnlyThenTheSummarySaysVict
         RunGame("--headless --autopilot --scene Training --fixed-dt 0.0166667 --frames 20000 --events " +
                 dir.File("events.jsonl") + " --data-dir " + dir.File("player"));
     ASSERT_EQ(r.status, 0) << r.out;
-    EXPECT_NE(Summary(r.out).find("scene=Training "), std::string::npos) << r.out;
-    EXPECT_NE(Summary(r.out).find(" outcome=victory score=0"), std::string::npos) << r.out;
+    EXPECT_NE(SummaryLine(r.out).find("scene=Training "), std::string::npos) << r.out;
+    EXPECT_NE(SummaryLine(r.out).find(" outcome=victory score=0"), std::string::npos) << r.out;
     const std::string events = ReadFile(dir.File("events.jsonl"));
     size_t at = 0;
     for (int i = 0; i < kTrainingSteps; ++i) {
@@ -108,7 +75,7 @@ TEST(Training, AStepWaitsUntilItIsDone) {
     const RunResult r = RunGame("--headless --scene Training --fixed-dt 0.0166667 --frames 3000 --events " +
                                 dir.File("events.jsonl") + " --data-dir " + dir.File("player"));
     ASSERT_EQ(r.status, 0) << r.out;
-    EXPECT_NE(Summary(r.out).find(" outcome=none "), std::string::npos) << r.out;
+    EXPECT_NE(SummaryLine(r.out).find(" outcome=none "), std::string::npos) << r.out;
     EXPECT_EQ(Count(ReadFile(dir.File("events.jsonl")), "training_step"), 0u);
     EXPECT_EQ(ReadFile(dir.File("player/settings.txt")).find("TrainingDone"), std::string::npos);
 }
@@ -154,8 +121,8 @@ TEST(Training, TheCardShowsTheLineOfTheInputInUseThenWellDone) {
                                          "2000",       "--data-dir", dir.File("player")};
         args.insert(args.end(), c.args.begin(), c.args.end());
         std::string first, praise;
-        RunHere(args, [&](uint64_t f) {
-            const GameObject* card = Live("TrainingCard");
+        RunInProcess(args, [&](uint64_t f) {
+            const GameObject* card = LiveObject("TrainingCard");
             const TrainingCard* t = card ? card->GetComponent<TrainingCard>() : nullptr;
             if (!t) return;
             if (f == 2) first = t->Line();
@@ -173,14 +140,14 @@ TEST(Training, TheMenuOffersItFirstMarksItDoneOnceFinishedAndSkipLeavesItUndone)
     std::string fresh, done;
     bool skipped = false, loaded = false;
     // A fresh data folder: the menu calls a new pilot to it; Training loads; Skip goes back.
-    RunHere({"--headless", "--frames", "40", "--data-dir", dir.File("player")}, [&](uint64_t f) {
+    RunInProcess({"--headless", "--frames", "40", "--data-dir", dir.File("player")}, [&](uint64_t f) {
         if (f == 2) {
-            fresh = Live("TrainingText")->GetComponent<UiLabel>()->text;
-            Click(Live("TrainingButton"));
+            fresh = LiveObject("TrainingText")->GetComponent<UiLabel>()->text;
+            Click(LiveObject("TrainingButton"));
         }
         if (f == 10) {
-            loaded = World::Get().ActiveScene() == "Training" && Live("SkipButton") != nullptr;
-            Click(Live("SkipButton"));
+            loaded = World::Get().ActiveScene() == "Training" && LiveObject("SkipButton") != nullptr;
+            Click(LiveObject("SkipButton"));
         }
         if (f == 20) skipped = World::Get().ActiveScene() == "MainMenu";
     });
@@ -195,10 +162,10 @@ TEST(Training, TheMenuOffersItFirstMarksItDoneOnceFinishedAndSkipLeavesItUndone)
             .status,
         0);
     bool again = false;
-    RunHere({"--headless", "--frames", "20", "--data-dir", dir.File("player")}, [&](uint64_t f) {
+    RunInProcess({"--headless", "--frames", "20", "--data-dir", dir.File("player")}, [&](uint64_t f) {
         if (f == 2) {
-            done = Live("TrainingText")->GetComponent<UiLabel>()->text;
-            Click(Live("TrainingButton"));
+            done = LiveObject("TrainingText")->GetComponent<UiLabel>()->text;
+            Click(LiveObject("TrainingButton"));
         }
         if (f == 10) again = World::Get().ActiveScene() == "Training";
     });
