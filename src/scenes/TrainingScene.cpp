@@ -46,7 +46,7 @@ void BuildTraining() {
     coach.lib = lib;
     coach.ship = rig.ship->GetComponent<Player3D>();
     coach.match = matchRef;
-    coach.card = BuildTrainingCard(matchRef);
+    coach.card = BuildTrainingCard(*match, rig.hud);
 }
 
 }  // namespace qd

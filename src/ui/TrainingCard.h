@@ -1,6 +1,8 @@
 // The training flight's card: along the top of the view, the step's number, its one line (or "Well
 // done!" when it has just been done) and "Skip", always there, which leaves the training for the main
-// menu. It only draws what the coach tells it (TrainingView) and never touches the flight.
+// menu. It only draws what the coach tells it (TrainingView) and never touches the flight. It is also
+// the training match's view: the score and the pause go on to the HUD (the card steps aside while the
+// pause panel is up), and the end is its own "Training complete" panel, with no score or record.
 #pragma once
 
 #include <cstdint>
@@ -29,23 +31,34 @@ class TrainingView {
     virtual void ShowFinished() = 0;
 };
 
-class TrainingCard : public Component, public TrainingView {
+class TrainingCard : public Component, public TrainingView, public MatchView {
   public:
     // --- set by the builder ----------------------------------------------------------------------------
     Ref<UiLabel> stepText;  // "TRAINING · STEP 3 OF 8"
     Ref<UiLabel> lineText;  // the step's line, or the praise
     Ref<Match> match;       // Skip leaves it
+    ObjectRef hud;          // the HUD, whose MatchView shows the score and the pause
+    ObjectRef finishPanel;  // "Training complete", shown at the end
 
     void ShowStep(int index, int count, std::string_view line) override;
     void ShowPraise() override;
     void ShowFinished() override;
-    /// "Skip": back to the main menu, the training not done.
+
+    void ShowScore(int32_t score, int record) override;
+    void ShowPause(int32_t score, int record) override;
+    void ShowEnd(bool playerWon, int32_t score, int record) override;
+    void HidePause() override;
+
+    /// "Skip" and the finish panel's "Main Menu": back to the main menu.
     void SkipClick();
+    /// The finish panel's "Fly it again": the training from its first step.
+    void AgainClick();
 
     const std::string& Line() const;
 };
 
-/// Builds the card over the training scene's HUD, for `match`; returns its object.
-GameObject* BuildTrainingCard(const Ref<Match>& match);
+/// Builds the card over the training scene's HUD (`hud`, the object the match's view was) and makes
+/// it the view of `match`; returns its object.
+GameObject* BuildTrainingCard(Match& match, GameObject* hud);
 
 }  // namespace qd

@@ -16,6 +16,7 @@
 #include "platform/storage/Storage.h"
 #include "scenes/TrainingCoach.h"
 #include "ui/TrainingCard.h"
+#include "world/Match.h"
 #include "world/Vocabulary.h"
 
 namespace qd::test {
@@ -133,6 +134,44 @@ TEST(Training, TheCardShowsTheLineOfTheInputInUseThenWellDone) {
             EXPECT_EQ(praise, "Well done!") << c.what;
         }
     }
+}
+
+TEST(Training, ThePauseTakesTheCardsPlaceAndTheEndIsTrainingCompleteWithoutScoreOrRecord) {
+    const TempDir dir;
+    bool cardInPause = true, pausePanel = false, cardBack = false, finish = false, hudEnd = true;
+    bool again = false;
+    RunInProcess({"--headless", "--autopilot", "--scene", "Training", "--fixed-dt", "0.0166667", "--frames",
+                  "1500", "--data-dir", dir.File("player")},
+                 [&](uint64_t f) {
+                     GameObject* hud = World::Get().FindWithTag(Tags::UserInterface);
+                     Match* m = hud ? hud->GetComponent<Match>() : nullptr;
+                     if (!m) return;
+                     if (f == 100) m->PauseButtonClick();
+                     if (f == 101) {
+                         cardInPause = LiveObject("TrainingCard") != nullptr;
+                         pausePanel = LiveObject("ResumeButton") != nullptr;
+                         m->ResumeButtonClick();
+                     }
+                     if (f == 102) cardBack = LiveObject("TrainingCard") != nullptr;
+                     if (f == 1450) {
+                         finish = m->Ended() && LiveObject("TrainingFinish") != nullptr;
+                         hudEnd = LiveObject("WatchReplayButton") != nullptr ||
+                                  LiveObject("ResumeButton") != nullptr;
+                         Click(LiveObject("AgainButton"));
+                     }
+                     if (f == 1460) {
+                         const GameObject* card = LiveObject("TrainingCard");
+                         again = World::Get().ActiveScene() == "Training" && card &&
+                                 card->GetComponent<TrainingCard>()->Line() ==
+                                     TrainingLine(TrainingStep::Look, InputMode::Keys);
+                     }
+                 });
+    EXPECT_FALSE(cardInPause);
+    EXPECT_TRUE(pausePanel);
+    EXPECT_TRUE(cardBack);
+    EXPECT_TRUE(finish) << "every step done by frame 1450";
+    EXPECT_FALSE(hudEnd) << "the battle's end screen, with its score and record, is not the training's";
+    EXPECT_TRUE(again) << "Fly it again: from the first step";
 }
 
 TEST(Training, TheMenuOffersItFirstMarksItDoneOnceFinishedAndSkipLeavesItUndone) {
