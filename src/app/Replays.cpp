@@ -218,8 +218,10 @@ struct ReplayDirector::Impl {
         endWritten = false;
         wasPaused = false;
         lastResumeSave = header.startTime;
-        // A match cut off earlier that the player did not resume: kept as a replay, not written over.
-        if (DataFolder::Exists(Resume::Path())) Resume::KeepAsReplay();
+        // The match cut off earlier that this run offered and the player did not resume: kept as a
+        // replay, not written over. (One another copy of the game sharing the folder is playing is not
+        // this run's to move; the latest match written is the one to resume.)
+        if (ReplayControl::CurrentResumeOffer().available) Resume::KeepAsReplay();
     }
 
     // The cut-off match has been played to its last frame: from the next frame it is the player's,
@@ -264,6 +266,7 @@ struct ReplayDirector::Impl {
         wasPaused = false;
         pauseNext = true;
         handedOver = true;
+        ReplayControl::SetResumeOffer({});  // it is being played on: nothing more to offer
         lastResumeSave = World::Get().TimeExact();
     }
 
@@ -308,7 +311,6 @@ struct ReplayDirector::Impl {
     void Write() {
         std::string file = Encoded();
         if (file.empty()) return;
-        KeepResume(file);
         std::string error;
         if (ReplayLibrary::Save(&libraryPath, header.date, file, &error)) {
             lastLibraryError.clear();
@@ -322,6 +324,9 @@ struct ReplayDirector::Impl {
                              Log::Escaped(recordPath).c_str(), error.c_str());
             recordFailed = true;
         }
+        // After the kept replay: a resume file on disk always has its battle's copy among the replays
+        // once the run is over, so another copy of the game that keeps it as a replay replaces that.
+        KeepResume(file);
         lastBytes = std::move(file);
     }
 

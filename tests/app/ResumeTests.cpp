@@ -221,6 +221,24 @@ TEST(Resume, TheFileIsKeptTheMomentTheAppLosesFocusGoesToTheBackgroundOrIsHidden
     }
 }
 
+TEST(Resume, AMatchNotResumedIsKeptAsAReplayWhenTheNextBattleBegins) {
+    const TempDir dir;
+    ASSERT_EQ(RunGame(BattleArgs(kBattles[0]) + " --frames 900 --data-dir " + dir.File("player")).status, 0);
+    const std::string cutOff = ReadFile(dir.File("player/resume.qdr"));
+    ASSERT_FALSE(cutOff.empty());
+    // Its copy among the replays is gone (as when the app was killed before writing it).
+    for (const std::string& name : DataFolder::ListFiles(dir.File("player/replays")))
+        DataFolder::RemoveFile(dir.File("player/replays/" + name));
+    ASSERT_EQ(RunGame(BattleArgs(kBattles[1]) + " --frames 300 --data-dir " + dir.File("player")).status, 0);
+    std::vector<std::string> kept;
+    for (const std::string& name : DataFolder::ListFiles(dir.File("player/replays")))
+        kept.push_back(ReadFile(dir.File("player/replays/" + name)));
+    ASSERT_EQ(kept.size(), 2u) << "the cut-off match and the new battle";
+    EXPECT_TRUE(kept[0] == cutOff || kept[1] == cutOff);
+    EXPECT_EQ(HeaderOf(dir.File("player/resume.qdr")).scene, "OrbitalPlatform")
+        << "the new battle's to resume";
+}
+
 TEST(Resume, ADamagedOrForeignFileIsKeptAsAReplayAndNeverResumed) {
     const TempDir source;
     ASSERT_EQ(RunGame(BattleArgs(kBattles[0]) + " --frames 400 --data-dir " + source.File("p")).status, 0);
