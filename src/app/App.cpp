@@ -14,6 +14,7 @@
 #include "app/Autopilot.h"
 #include "app/PageStatus.h"
 #include "app/Replays.h"
+#include "app/Resume.h"
 #include "controls/KeysFile.h"
 #include "platform/core/Jobs.h"
 #include "platform/core/Log.h"
@@ -62,7 +63,7 @@ std::string UsageText() {
            "                [--fixed-dt SECONDS | --frame-times S,S,...] [--seed N] [--data-dir DIR]\n"
            "                [--width W --height H] [--screenshot FILE.png] [--touch] [--autopilot]\n"
            "                [--set KEY=VALUE]... [--events FILE] [--frame-time]\n"
-           "                [--record FILE | --replay FILE] [--threads N]\n";
+           "                [--record FILE | --replay FILE | --resume] [--threads N]\n";
 }
 
 bool ParseCommandLine(const std::vector<std::string>& args, AppOptions* o, std::string* error) {
@@ -94,6 +95,8 @@ bool ParseCommandLine(const std::vector<std::string>& args, AppOptions* o, std::
             o->touch = true;
         } else if (a == "--autopilot") {
             o->autopilot = true;
+        } else if (a == "--resume") {
+            o->resume = true;
         } else if (a == "--frame-time") {
             o->showFrameTime = true;
         } else if (a == "--scene") {
@@ -195,6 +198,10 @@ bool ParseCommandLine(const std::vector<std::string>& args, AppOptions* o, std::
         *error = "options --record and --replay exclude each other (a replay is not recorded again)";
         return false;
     }
+    if (!o->replayFile.empty() && o->resume) {
+        *error = "options --replay and --resume exclude each other";
+        return false;
+    }
     if (!o->replayFile.empty() && o->autopilot) {
         *error = "options --replay and --autopilot exclude each other (the replay flies the ship)";
         return false;
@@ -290,6 +297,8 @@ bool StartApp(int argc, char** argv, int* status) {
     Settings::Open(DataFolder::Path() + "/settings.txt");
     KeysFile::LoadAtStart();  // the player's keys and mouse, in force from the first frame
     ReplayLibrary::Tidy();
+    // A match cut off last time: offered, or kept as a replay.
+    const std::string resumeRefused = Resume::CheckAtStart();
     if (!ApplySettingOverrides(options, &error)) {
         std::fprintf(stderr, "quadrant: %s\n%s", error.c_str(), UsageText().c_str());
         return refuse(2);
@@ -355,6 +364,16 @@ bool StartApp(int argc, char** argv, int* status) {
             return refuse(2);
         }
         run->frames = run->replays.StartFrames();  // the recorded run's frame numbers
+    } else if (options.resume) {
+        if (!resumeRefused.empty())
+            error = Log::Escaped(Resume::Path()) + ": " + resumeRefused + " (kept as a replay)";
+        if (!resumeRefused.empty() || !run->replays.StartResume(&error)) {
+            std::fprintf(stderr, "quadrant: cannot resume the battle: %s\n", error.c_str());
+            run->replays.Finish();
+            world.Reset();
+            return refuse(2);
+        }
+        run->frames = run->replays.StartFrames();  // the cut-off run's frame numbers
     } else {
         world.LoadSceneNow(options.scene);
         run->replays.EndFrame(0);
@@ -398,7 +417,9 @@ bool AppFrame() {
     NoteSceneLoads();
     if (replays.Playing()) {
         // The recorded frames, each with its own time and input, as many as the replay's speed asks.
+        const bool resuming = replays.Resuming();  // a resumed match's every step is a frame of the run
         const int steps = replays.StepsThisFrame();
+        int played = 0;
         for (int i = 0; i < steps; ++i) {
             float recorded = 0.0f;
             if (!replays.BeginStep(&recorded)) break;
@@ -409,7 +430,9 @@ bool AppFrame() {
                 Gui::BeginPass();
                 world.GuiPass();
             }
+            ++played;
         }
+        if (resuming && played > 1) run->frames += static_cast<uint64_t>(played - 1);
         if (run->frontend) {
             ReplayControl::RunViewHook();
             run->frontend->Render();

@@ -28,6 +28,7 @@ struct AppOptions {
     std::string eventsFile;
     std::string recordFile;  // --record: the run's latest battle is written here too
     std::string replayFile;  // --replay: the battle to play back
+    bool resume = false;     // --resume: the match the data folder's resume file holds
     int width = 1280;
     int height = 720;
     bool sizeGiven = false;

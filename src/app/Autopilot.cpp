@@ -8,6 +8,8 @@
 #include "platform/storage/Storage.h"
 #include "player/Pickup.h"
 #include "player/Player3D.h"
+#include "player/Weapon.h"
+#include "scenes/TrainingCoach.h"
 #include "world/BattleRules.h"
 #include "world/Vocabulary.h"
 
@@ -113,9 +115,14 @@ void Autopilot::Frame() {
     if (world.SceneLoadCount() != sceneLoads_) {
         sceneLoads_ = world.SceneLoadCount();
         FindShip();
+        coach_.Reset();
+        for (GameObject* o : World::Get().LiveObjects()) {
+            if (!o->IsPrototype() && o->GetComponent<TrainingCoach>()) coach_ = o;
+        }
         target_.Reset();
         nextRetarget_ = 0.0;
         nextSwitch_ = world.TimeExact() + switchPeriod * (0.5f + NextRandom());
+        if (coach_) nextSwitch_ = 0.0;  // the training's steps ask for clicks at once
     }
     GameObject* ship = ship_.Get();
     if (!ship || !ship->ActiveInHierarchy() || world.TimeScale() == 0.0f) {
@@ -123,6 +130,10 @@ void Autopilot::Frame() {
         return;
     }
     LetGo();
+    if (const GameObject* c = coach_.Get()) {
+        FollowTraining(*c->GetComponent<TrainingCoach>(), *ship);
+        return;
+    }
     const double now = world.TimeExact();
     const Vec3 shipPosition = ship->Position();
 
@@ -186,6 +197,81 @@ void Autopilot::Frame() {
         ++switches_;
         nextSwitch_ = now + switchPeriod * (0.5f + NextRandom());
     }
+}
+
+float Autopilot::TurnToward(const GameObject& ship, Vec3 goal) {
+    Input::State& in = Input::Virtual();
+    const Vec3 local = glm::inverse(ship.Rotation()) * NormalizedOrZero(goal - ship.Position());
+    const float yaw = std::atan2(local.x, local.z) * kRadToDeg;
+    const float pitch = std::atan2(local.y, std::sqrt(local.x * local.x + local.z * local.z)) * kRadToDeg;
+    const float degreesPerUnit = std::max(0.05f, 3.0f * Settings::GetFloat(Keys::Sensitivity, 0.5f));
+    auto step = [&](float angle) { return std::clamp(angle * 0.6f, -maxTurnPerFrame, maxTurnPerFrame); };
+    in.mouseX = step(yaw) / degreesPerUnit;
+    in.mouseY = step(pitch) / degreesPerUnit;
+    return std::acos(std::clamp(local.z, -1.0f, 1.0f)) * kRadToDeg;
+}
+
+void Autopilot::FollowTraining(const TrainingCoach& coach, const GameObject& ship) {
+    Input::State& in = Input::Virtual();
+    const double now = World::Get().TimeExact();
+    const Player3D* player = ship.GetComponent<Player3D>();
+    const float degreesPerUnit = std::max(0.05f, 3.0f * Settings::GetFloat(Keys::Sensitivity, 0.5f));
+    auto click = [&](bool* key) {
+        if (now < nextSwitch_) return;
+        *key = true;
+        ++switches_;
+        nextSwitch_ = now + 0.3;
+    };
+    // The weapon the step asks for, a right-click at a time.
+    const int wanted = coach.WantedWeapon();
+    const bool switching = wanted >= 0 && player && player->SelectedWeapon() != wanted;
+    if (switching) click(&in.rightMouseDown);
+
+    switch (coach.Step()) {
+        case TrainingStep::Look:
+            in.mouseX = 2.0f / degreesPerUnit;  // a steady turn
+            return;
+        case TrainingStep::Throttle:
+            in.vertical = 1.0f;
+            return;
+        case TrainingStep::SwitchWeapon:
+            click(&in.rightMouseDown);
+            return;
+        case TrainingStep::Done:
+            return;
+        default:
+            break;
+    }
+    GameObject* goal = coach.Goal();
+    if (!goal) return;
+    if (ObjectRef(goal) != target_) {
+        target_ = goal;
+        targetSeenAt_ = -1.0;
+        targetVelocity_ = Vec3(0.0f);
+    }
+    const Vec3 p = goal->Position();
+    if (targetSeenAt_ >= 0.0 && now > targetSeenAt_) {
+        const Vec3 v = (p - targetLastPosition_) / static_cast<float>(now - targetSeenAt_);
+        targetVelocity_ = glm::mix(targetVelocity_, v, 0.3f);
+    }
+    targetLastPosition_ = p;
+    targetSeenAt_ = now;
+
+    const Weapon* weapon = player ? player->SelectedWeaponComponent() : nullptr;
+    const bool targeted = weapon && weapon->SelectedTarget() == ObjectRef(goal);
+    // Picking a target and locking on are done with T, as the lines say.
+    if (coach.Step() == TrainingStep::PickTarget ||
+        (coach.Step() == TrainingStep::MissileLock && !targeted)) {
+        if (!targeted) click(&in.nextTargetDown);
+    }
+    const float distance = glm::length(p - ship.Position());
+    const float off = TurnToward(ship, p + targetVelocity_ * (distance / assumedShotSpeed));
+    // Close in, then hold off at a fighting distance.
+    in.vertical = distance > 220.0f ? 1.0f : distance < 90.0f ? -0.5f : 0.2f;
+    const bool firing = coach.Step() != TrainingStep::PickTarget && !switching;
+    const float cone = coach.Step() == TrainingStep::MissileLock ? 25.0f : fireCone;
+    in.fire1 = firing && off < cone && distance < fireRange &&
+               (coach.Step() != TrainingStep::MissileLock || targeted);
 }
 
 }  // namespace qd

@@ -4,6 +4,7 @@
 // virtual input state: mouse motion to turn the nose, "Vertical"/"Horizontal" to fly, "Fire1" held
 // while roughly on target, and a right-mouse click now and then to change weapons. It never calls
 // the ship's or the weapons' code. On a pause or end screen (time scale 0) it lets go of everything.
+// In the training flight it follows the coach's steps instead, doing what each line asks.
 #pragma once
 
 #include <array>
@@ -14,6 +15,8 @@
 #include "platform/core/Object.h"
 
 namespace qd {
+
+class TrainingCoach;
 
 class Autopilot {
   public:
@@ -46,12 +49,16 @@ class Autopilot {
     GameObject* NearestPickup(Vec3 from);
     void ChooseTarget(const GameObject& ship);
     void LetGo();
+    void FollowTraining(const TrainingCoach& coach, const GameObject& ship);
+    /// Mouse motion that turns the nose toward `goal`; the angle off the nose, in degrees.
+    float TurnToward(const GameObject& ship, Vec3 goal);
     float NextRandom();  // its own generator: the game's seeded sequence stays the same with or without it
 
     Recogniser isShip_;
     Recogniser isPickup_;
     ObjectRef ship_;
     ObjectRef target_;
+    ObjectRef coach_;  // the training flight's coach, in that scene
     Vec3 targetLastPosition_{0.0f};
     Vec3 targetVelocity_{0.0f};
     double targetSeenAt_ = -1.0;

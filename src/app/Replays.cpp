@@ -4,11 +4,13 @@
 //   [playback]   starting, stepping, leaving
 #include "app/Replays.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <optional>
 #include <vector>
 
+#include "app/Resume.h"
 #include "platform/core/Log.h"
 #include "platform/core/Random.h"
 #include "platform/core/Screen.h"
@@ -28,6 +30,9 @@
 
 namespace qd {
 namespace {
+
+// Catching up on a resumed match: the stepping each displayed frame may take.
+constexpr std::chrono::milliseconds kCatchUpBudget{30};
 
 // Every stored setting the battle may read, as it would read it; keys not set are left out, so a
 // replay reads them as the battle did (as their defaults).
@@ -147,6 +152,16 @@ struct ReplayDirector::Impl {
     std::vector<Replay::Operation> operations;  // operated this frame, in order
     std::vector<Replay::Operation> carried;     // operated on a new battle's scene before its first frame
 
+    // --- the resume file ---
+    bool resuming = false;        // playing a cut-off match to its last frame, to hand it back
+    bool pauseNext = false;       // the first frame handed back pauses the match
+    bool handedOver = false;      // this displayed frame played the match's last frame and handed it back
+    bool wasPaused = false;       // the match was paused at the frame before (a pause writes the file)
+    double lastResumeSave = 0.0;  // game time of the file's last write
+    std::string lastResumeError;  // its last failure, said once
+    std::chrono::steady_clock::time_point batchStart{};  // this displayed frame's catching up began
+    int batchSteps = 0;                                  // and the frames it has stepped
+
     // --- playback ---
     bool playing = false;
     bool fromCommandLine = false;
@@ -210,10 +225,62 @@ struct ReplayDirector::Impl {
         recording = true;
         leftBattle = false;
         endWritten = false;
+        wasPaused = false;
+        lastResumeSave = header.startTime;
+        // The match cut off earlier that this run offered and the player did not resume: kept as a
+        // replay, not written over. (One another copy of the game sharing the folder is playing is not
+        // this run's to move; the latest match written is the one to resume.)
+        if (ReplayControl::CurrentResumeOffer().available) Resume::KeepAsReplay();
     }
 
-    // The file as far as the battle has gone.
-    void Write() {
+    // The cut-off match has been played to its last frame: from the next frame it is the player's,
+    // recorded on from where it was, and paused as a lost focus pauses it.
+    void HandOver() {
+        playing = false;
+        resuming = false;
+        Events::Hold(false);
+        Settings::EndSandbox();
+        // The rest of the match reads the settings its start read, for this run only (the player may
+        // have changed one since); the record keys stay the player's.
+        for (const SettingKey& k : kSettingKeys) {
+            if (!SettingShapesBattle(k.key) || !k.hasDefault || k.key.starts_with(Keys::HighScore)) continue;
+            const auto it = std::find_if(header.settings.begin(), header.settings.end(),
+                                         [&](const Replay::Setting& s) { return s.key == k.key; });
+            if (k.isFloat) {
+                const float want = it != header.settings.end() ? it->floatValue : k.defaultValue;
+                if (Settings::GetFloat(k.key, k.defaultValue) != want) Settings::SetRunFloat(k.key, want);
+            } else {
+                const int want =
+                    it != header.settings.end() ? it->intValue : static_cast<int>(k.defaultValue);
+                if (Settings::GetInt(k.key, static_cast<int>(k.defaultValue)) != want)
+                    Settings::SetRunInt(k.key, want);
+            }
+        }
+        Input::KeepPointerFree(false);
+        Input::ResetAll();
+        ReplayControl::State() = ReplayControl::Playback{};
+        ReplayControl::SetViewHook(nullptr);
+        // The same battle's copy among the kept replays, if the cut-off run wrote one, is written over.
+        libraryPath.clear();
+        for (const ReplayLibrary::Entry& e : ReplayLibrary::List()) {
+            if (e.problem.empty() && e.header.date == header.date && e.header.scene == header.scene &&
+                e.header.randomState == header.randomState) {
+                libraryPath = e.path;
+                break;
+            }
+        }
+        recording = true;
+        leftBattle = false;
+        endWritten = false;
+        wasPaused = false;
+        pauseNext = true;
+        handedOver = true;
+        ReplayControl::SetResumeOffer({});  // it is being played on: nothing more to offer
+        lastResumeSave = World::Get().TimeExact();
+    }
+
+    // The file as far as the battle has gone (and its header, when asked).
+    std::string Encoded(Replay::Header* written = nullptr) {
         Replay::Header h = header;
         h.duration = World::Get().TimeExact() - header.startTime;
         if (const Match* m = FindMatch(); m && !leftBattle) {
@@ -227,7 +294,33 @@ struct ReplayDirector::Impl {
         header.outcome = h.outcome;  // kept for the write after the battle's scene is gone
         header.score = h.score;
         h.endsLeaving = leftBattle;
-        std::string file = recorder.Encode(h);
+        if (written) *written = h;
+        return recorder.Encode(h);
+    }
+
+    // The match so far into the resume file while it runs; the file goes once it is over or left.
+    void KeepResume(const std::string& file) {
+        if (header.outcome != Replay::Outcome::None || leftBattle) {
+            Resume::Remove();
+            return;
+        }
+        std::string error;
+        lastResumeSave = World::Get().TimeExact();
+        if (Resume::Save(file, &error)) {
+            lastResumeError.clear();
+        } else if (error != lastResumeError) {
+            Log::Warning("could not keep the match to resume: " + error);
+            lastResumeError = error;
+        }
+    }
+
+    void WriteResume() {
+        if (std::string file = Encoded(); !file.empty()) KeepResume(file);
+    }
+
+    void Write() {
+        Replay::Header h;
+        std::string file = Encoded(&h);
         if (file.empty()) return;
         std::string error;
         if (!KeptInTheList(h)) {
@@ -248,6 +341,9 @@ struct ReplayDirector::Impl {
             recordFailed = true;
         }
         OfferDailyReplay(h, file);  // the day's battle keeps the replay of its best apart
+        // After the kept replay: a resume file on disk always has its battle's copy among the replays
+        // once the run is over, so another copy of the game that keeps it as a replay replaces that.
+        KeepResume(file);
         lastBytes = std::move(file);
     }
 
@@ -259,7 +355,7 @@ struct ReplayDirector::Impl {
 
     // --- [playback] --------------------------------------------------------------------------------
 
-    bool StartPlayback(std::string file, std::string* error) {
+    bool StartPlayback(std::string file, std::string* error, bool resume = false) {
         Replay::Reader r;
         if (!r.Open(file, error)) return false;
         EndRecording();
@@ -288,6 +384,8 @@ struct ReplayDirector::Impl {
             Apply(s);
         for (const Replay::Setting& s : h.settings)
             Apply(s);
+        // Catching up is silent: hundreds of frames' sounds at once would be a roar.
+        if (resume) Settings::SetFloat(Keys::Volume, 0.0f);
         if (headless) {
             Screen::SetSize(h.width, h.height);
             Screen::SetUiScale(h.uiScale);
@@ -299,6 +397,12 @@ struct ReplayDirector::Impl {
         world.LoadSceneNow(h.scene);
         world.RestoreClock(h.startTime, h.startSteps, h.timeScale);
         lastToPlay = h.endsLeaving && !fromCommandLine && h.frames > 0 ? h.frames - 1 : h.frames;
+        resuming = resume;
+        if (resume) {
+            // Every frame played goes into the recording again, which the match then carries on.
+            header = h;
+            recorder.Clear();
+        }
         speedDebt = 0.0;
         ReplayControl::Playback& p = ReplayControl::State();
         const ReplayControl::Playback chosen = p;  // watching again keeps the viewer's speed and camera
@@ -311,13 +415,15 @@ struct ReplayDirector::Impl {
         p.frames = lastToPlay;
         p.duration = h.duration;
         p.finished = lastToPlay == 0;
-        if (!headless) ReplayControl::BuildOverlay();
+        p.resuming = resume;
+        if (!headless) resume ? ReplayControl::BuildResumeCard() : ReplayControl::BuildOverlay();
         return true;
     }
 
     void StopPlayback() {
         if (!playing) return;
         playing = false;
+        resuming = false;
         Events::Hold(false);
         Settings::EndSandbox();
         Input::KeepPointerFree(false);
@@ -366,7 +472,9 @@ void ReplayDirector::Finish() {
         ReplayControl::State() = ReplayControl::Playback{};
         ReplayControl::SetViewHook(nullptr);
         d.playing = false;
+        d.resuming = false;  // a match cut off again while catching up: its file stays as it was
     }
+    d.pauseNext = false;
     World::Get().SetSceneLoadHook(nullptr);
     SetUiOperationHook(nullptr);
     d.installed = false;
@@ -390,6 +498,20 @@ bool ReplayDirector::RecordFailed() const {
     return impl_->recordFailed;
 }
 
+bool ReplayDirector::StartResume(std::string* error) {
+    Impl& d = *impl_;
+    std::string file;
+    if (!Resume::Load(&file, error)) {
+        *error = Log::Escaped(Resume::Path()) + ": " + *error;
+        return false;
+    }
+    return d.StartPlayback(std::move(file), error, true);
+}
+
+bool ReplayDirector::Resuming() const {
+    return impl_->resuming;
+}
+
 uint64_t ReplayDirector::StartFrames() const {
     return impl_->playing ? impl_->reader.GetHeader().startFrames : 0;
 }
@@ -397,7 +519,7 @@ uint64_t ReplayDirector::StartFrames() const {
 void ReplayDirector::FocusLost() {
     Impl& d = *impl_;
     if (d.recording) d.Write();
-    if (d.playing) ReplayControl::State().paused = true;
+    if (d.playing && !d.resuming) ReplayControl::State().paused = true;
 }
 
 void ReplayDirector::TakeRequests() {
@@ -435,6 +557,14 @@ void ReplayDirector::TakeRequests() {
             if (!d.playing) ReplayControl::TakeShowReplays();  // nothing to leave
             d.StopPlayback();
             return;
+        case ReplayControl::RequestKind::Resume: {
+            std::string file;
+            if (Resume::Load(&file, &error) && d.StartPlayback(std::move(file), &error, true)) return;
+            Resume::KeepAsReplay();
+            ReplayControl::SetMessage("This battle cannot be resumed: " + error + ".");
+            Log::Warning("resume refused: " + error);
+            return;
+        }
     }
     ReplayControl::SetMessage("This replay cannot be played: " + error + ".");
     Log::Warning("replay refused: " + error);
@@ -449,6 +579,14 @@ int ReplayDirector::StepsThisFrame() {
     ReplayControl::Playback& p = ReplayControl::State();
     if (!d.playing || p.paused || p.finished) return 0;
     if (d.fromCommandLine) return 1;  // the command line plays frame for frame
+    if (d.resuming) {
+        if (d.headless) return 1;  // frame for frame, as it was run
+        // As fast as the machine goes while the view stays alive: BeginStep stops the displayed
+        // frame's steps after kCatchUpBudget.
+        d.batchStart = std::chrono::steady_clock::now();
+        d.batchSteps = 0;
+        return static_cast<int>(d.lastToPlay);
+    }
     d.speedDebt += ReplayControl::kSpeeds[std::clamp(p.speed, 0, 3)];
     const int steps = static_cast<int>(d.speedDebt);
     d.speedDebt -= steps;
@@ -457,12 +595,17 @@ int ReplayDirector::StepsThisFrame() {
 
 bool ReplayDirector::BeginStep(float* dt) {
     Impl& d = *impl_;
+    if (!d.playing) return false;  // a resumed match handed back in this displayed frame
+    if (d.resuming && !d.headless && d.batchSteps++ > 0 &&
+        std::chrono::steady_clock::now() - d.batchStart > kCatchUpBudget)
+        return false;  // the rest in the next displayed frames
     ReplayControl::Playback& p = ReplayControl::State();
     if (d.reader.FramesRead() >= d.lastToPlay || !d.reader.Next(&d.frame)) {
         p.finished = true;
         return false;
     }
     Replay::CopyRecordedInput(d.frame.input, &Input::Virtual());
+    if (d.resuming) d.recorder.Add(d.frame.dt, d.frame.input, d.frame.operations);
     for (const Replay::Operation& op : d.frame.operations) {
         if (op.phase == Replay::Operation::Phase::BeforeStep) d.Operate(op);
     }
@@ -478,7 +621,10 @@ void ReplayDirector::EndStep() {
     ReplayControl::Playback& p = ReplayControl::State();
     p.frame = d.reader.FramesRead();
     p.time = World::Get().TimeExact() - d.reader.GetHeader().startTime;
-    if (p.frame >= d.lastToPlay) p.finished = true;
+    if (p.frame >= d.lastToPlay) {
+        p.finished = true;
+        if (d.resuming) d.HandOver();
+    }
 }
 
 bool ReplayDirector::CommandLineReplayDone() const {
@@ -488,6 +634,11 @@ bool ReplayDirector::CommandLineReplayDone() const {
 void ReplayDirector::BeforeStep(float dt) {
     Impl& d = *impl_;
     if (d.playing) return;
+    if (d.pauseNext) {
+        // Handed back paused: as if the window had lost focus, which the recording keeps.
+        Input::Virtual().focusLost = true;
+        d.pauseNext = false;
+    }
     d.capturedDt = dt;
     Replay::CopyRecordedInput(Input::Virtual(), &d.captured);
     d.stepped = true;
@@ -495,7 +646,8 @@ void ReplayDirector::BeforeStep(float dt) {
 
 void ReplayDirector::EndFrame(uint64_t framesRun) {
     Impl& d = *impl_;
-    if (d.playing) {
+    if (d.playing || d.handedOver) {  // the frames played are in the recording already
+        d.handedOver = false;
         d.operations.clear();
         return;
     }
@@ -513,9 +665,17 @@ void ReplayDirector::EndFrame(uint64_t framesRun) {
         if (d.leftBattle) {
             d.EndRecording();
         } else if (!d.endWritten) {
-            if (const Match* m = FindMatch(); m && m->Ended()) {
+            const Match* m = FindMatch();
+            if (m && m->Ended()) {
                 d.Write();
                 d.endWritten = true;
+            } else {
+                // A pause, and every half minute of play: the match so far, should the app be killed.
+                const bool paused = m && m->userPause;
+                if ((paused && !d.wasPaused) ||
+                    World::Get().TimeExact() - d.lastResumeSave >= Resume::kSavePeriod)
+                    d.WriteResume();
+                d.wasPaused = paused;
             }
         }
     }

@@ -44,6 +44,13 @@ class ReplayDirector {
     /// --replay FILE: reads it and builds its battle; played to its last frame, then the run ends.
     /// False with a one-line reason (another build or format version, a damaged file).
     bool StartFromCommandLine(const std::string& path, std::string* error);
+    /// --resume, and the menu's "Resume the battle": plays the data folder's resume file to its last
+    /// frame (frame for frame when headless, as fast as the machine goes behind a progress card
+    /// otherwise), then hands the match back to the player, paused, and records on. False with a
+    /// one-line reason when there is none or it cannot be played on.
+    bool StartResume(std::string* error);
+    /// A resumed match is being played to its last frame: every step is one of the run's frames.
+    bool Resuming() const;
     /// The run's frames when the replay's battle began (the recorded run's count).
     uint64_t StartFrames() const;
 
@@ -57,7 +64,8 @@ class ReplayDirector {
     /// Playing: how many recorded frames to step this displayed frame (0 when paused or finished).
     int StepsThisFrame();
     /// Playing: the next recorded frame's input into the input state and its time into `*dt`, and
-    /// the controls operated before its step. False when no frame is left to play.
+    /// the controls operated before its step. False when no frame is left to play, or (catching up
+    /// on a resumed match in a window) this displayed frame's time for stepping is spent.
     bool BeginStep(float* dt);
     /// Playing: after the world's step, the controls the recorded frame operated after it.
     void EndStep();

@@ -28,6 +28,7 @@
 #include "sound/Sounds.h"
 #include "ui/FlightSettings.h"
 #include "ui/MainMenu.h"
+#include "ui/MenuOffers.h"
 #include "ui/SkirmishPanel.h"
 #include "world/Vocabulary.h"
 
@@ -549,6 +550,7 @@ void BuildMainMenu() {
     BuildExitConfirm(controller, menu);
     BuildLoadingScreen(controller, menu);
     BuildSkirmishPanel(controller, menu.mainMenu.Get(), menu.loadingScreen.Get());
+    BuildMenuOffers(controller, menu.mainMenu, menu.cheatMenu);  // training, and a match to resume
 }
 
 }  // namespace qd

@@ -4,6 +4,7 @@
 #include "platform/replay/ReplayControl.h"
 #include "scenes/SoundCues.h"
 #include "ui/ReplayOverlay.h"
+#include "ui/ResumeCard.h"
 #include "world/BattleRules.h"
 #include "world/Vocabulary.h"
 
@@ -14,6 +15,7 @@ void BuildMainGame();
 void BuildOrbitalPlatform();
 void BuildSkirmish();
 void BuildDaily();
+void BuildTraining();
 
 namespace {
 
@@ -34,7 +36,9 @@ void RegisterScenes() {
     World::RegisterScene(std::string(Scenes::OrbitalPlatform), FromTheRules(BuildOrbitalPlatform));
     World::RegisterScene(std::string(Scenes::Skirmish), FromTheRules(BuildSkirmish));
     World::RegisterScene(std::string(Scenes::Daily), FromTheRules(BuildDaily));
+    World::RegisterScene(std::string(Scenes::Training), FromTheRules(BuildTraining));
     ReplayControl::SetOverlayBuilder(BuildReplayOverlay);  // the controls over a battle played back
+    ReplayControl::SetResumeCardBuilder(BuildResumeCard);  // the progress over a match being resumed
 }
 
 }  // namespace qd

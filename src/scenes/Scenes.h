@@ -1,5 +1,6 @@
 // Registers the game's scenes with the World: "MainMenu", the rules' battles "MainGame" and
-// "OrbitalPlatform", and the battles of a set-up, "Skirmish" and "Daily".
+// "OrbitalPlatform", the battles of a set-up, "Skirmish" and "Daily", and the training flight,
+// "Training".
 #pragma once
 
 namespace qd {

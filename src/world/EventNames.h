@@ -17,6 +17,7 @@ inline constexpr std::string_view ScoreChanged = "score_changed";              /
 inline constexpr std::string_view MatchEnded = "match_ended";                  // victory or defeat
 inline constexpr std::string_view Paused = "paused";                           // the pause menu came up
 inline constexpr std::string_view Resumed = "resumed";                         // a paused match went on
-inline constexpr std::string_view Boost = "boost";  // the ship's boost began or ended
+inline constexpr std::string_view Boost = "boost";                 // the ship's boost began or ended
+inline constexpr std::string_view TrainingStep = "training_step";  // a training step was done
 
 }  // namespace qd::EventNames

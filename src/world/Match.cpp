@@ -68,6 +68,7 @@ void Match::UpdateScore(int inScore) {
 // --- the end of the match ------------------------------------------------------------------------
 
 void Match::WinCheck() {
+    if (!checksForWinner) return;
     // Sides rather than teams: a skirmish's allies count with the player's team (without allies
     // every team is its own side).
     int sidesFound = 0;

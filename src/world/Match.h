@@ -49,6 +49,7 @@ class Match : public Component, public ScoreKeeper {
     // --- match state ----------------------------------------------------------------------------------
     int32_t playerScore = 0;          // this match's score
     bool userPause = false;           // paused by the player (resume, not new game)
+    bool checksForWinner = true;      // false: the scene ends the match itself (the training flight)
     TeamAssociation teamAssociation;  // "Team1".."Team4" in the order the win check walks them
 
     Match();

@@ -11,7 +11,8 @@
 namespace qd {
 
 /// Whether a stored setting shapes the battle, and so is recorded with it and played back: every one
-/// but the device's own (the resolution, the window, the volume, the vibration), which stay the viewer's.
+/// but the device's own (the resolution, the window, the volume, the vibration), which stay the viewer's,
+/// and the player's progress (the training flown).
 bool SettingShapesBattle(std::string_view key);
 
 /// "" when the header is allowed, else what is wrong ("its setting 'UnitCap' is 99, not a whole

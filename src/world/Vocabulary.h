@@ -57,7 +57,9 @@ inline constexpr std::string_view OrbitalPlatform = "OrbitalPlatform";
 /// set-up comes from the date (world/Skirmish.h).
 inline constexpr std::string_view Skirmish = "Skirmish";
 inline constexpr std::string_view Daily = "Daily";
-/// True for the battles (not the menu).
+/// The guided first flight: not a battle (never recorded, scored or resumed).
+inline constexpr std::string_view Training = "Training";
+/// True for the battles (not the menu, not the training flight).
 inline bool IsBattle(std::string_view scene) {
     return scene == MainGame || scene == OrbitalPlatform || scene == Skirmish || scene == Daily;
 }
@@ -116,6 +118,8 @@ inline constexpr std::string_view DailyBattleDate = "DailyBattleDate";
 inline constexpr std::string_view DailyBest = "DailyBest";
 inline constexpr std::string_view DailyBestDate = "DailyBestDate";
 inline constexpr std::string_view DailyFlown = "DailyFlown";
+// 1 once the training flight has been flown to its end (the menu marks it done).
+inline constexpr std::string_view TrainingDone = "TrainingDone";
 }  // namespace Keys
 
 /// The levels of the "Difficulty" setting, as stored.
@@ -137,7 +141,7 @@ inline constexpr double kAnyInt = 2147483647.0;
 
 /// Every stored-setting key with its type, default and range. The ranges are the menu's: its sliders,
 /// its seven resolution rows; toggles and cheat flags take any whole number (on when exactly 1).
-inline constexpr std::array<SettingKey, 40> kSettingKeys = {{
+inline constexpr std::array<SettingKey, 41> kSettingKeys = {{
     {Keys::Sensitivity, true, 0.5f, true, 0.1, 1.5},
     {Keys::UnitCap, false, 5, true, 1, 15},
     {Keys::Difficulty, false, static_cast<float>(Difficulty::Easy), true,
@@ -180,6 +184,7 @@ inline constexpr std::array<SettingKey, 40> kSettingKeys = {{
     {Keys::DailyBest, false, 0, true, 0, kAnyInt},
     {Keys::DailyBestDate, false, 0, true, 0, 99991231},
     {Keys::DailyFlown, false, 0, true, 0, 99991231},
+    {Keys::TrainingDone, false, 0, true, 0, 1},
 }};
 
 /// The table entry of a key, or nullptr.

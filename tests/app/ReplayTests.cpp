@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "InProcessRun.h"
 #include "OffscreenSupport.h"
 #include "RunGame.h"
 #include "TestSupport.h"
@@ -383,22 +384,7 @@ class InProcessRun {
     /// Runs the game in this process with `args`; `driver` pushes SDL events after each frame.
     /// Returns the summary line.
     static std::string Run(std::vector<std::string> args, const Driver& driver) {
-        setenv("SDL_VIDEODRIVER", "offscreen", 1);
-        setenv("SDL_AUDIODRIVER", "dummy", 1);
-        args.insert(args.begin(), "quadrant");
-        std::vector<char*> argv;
-        for (std::string& a : args)
-            argv.push_back(a.data());
-        testing::internal::CaptureStdout();
-        int status = 0;
-        if (!StartApp(static_cast<int>(argv.size()), argv.data(), &status)) {
-            ADD_FAILURE() << "the run did not start: " << testing::internal::GetCapturedStdout();
-            return {};
-        }
-        while (AppFrame())
-            driver(AppFrames());
-        FinishApp();
-        return Summary(testing::internal::GetCapturedStdout());
+        return RunInProcess(std::move(args), driver);
     }
 };
 

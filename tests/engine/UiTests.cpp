@@ -550,3 +550,24 @@ TEST_F(MenuOnScreen, ResolutionListShowsItsFirstRowWhole) {
 
 }  // namespace
 }  // namespace qd::test
+
+namespace qd::test {
+namespace {
+
+TEST_F(UiCodeTest, ARectBroughtToTheFrontIsDrawnOverRectsFirstEnabledAfterIt) {
+    GameObject* card = UiNode("Card", nullptr, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {100, 100});
+    GameObject* bar = UiNode("Bar", card, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {50, 10});
+    card->GetComponent<UiRect>()->BringToFront();
+    bar->GetComponent<UiRect>()->BringToFront();
+    // A mark that first shows up later, as the HUD's lock frame does.
+    GameObject* mark = UiNode("Mark", nullptr, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {20, 20});
+    World::Get().Step(0.01f);  // every rect is enabled, the mark last
+    const std::vector<UiRect*>& drawn = UiRect::Active();
+    ASSERT_EQ(drawn.size(), 3u);
+    EXPECT_EQ(drawn[0], mark->GetComponent<UiRect>());
+    EXPECT_EQ(drawn[1], card->GetComponent<UiRect>());
+    EXPECT_EQ(drawn[2], bar->GetComponent<UiRect>());
+}
+
+}  // namespace
+}  // namespace qd::test

@@ -90,6 +90,15 @@ void UiRect::OnDisable() {
     if (at != activeRects.end()) activeRects.erase(at);
 }
 
+void UiRect::BringToFront() {
+    constexpr uint64_t kFront = uint64_t{1} << 62;  // above any order a rect is first enabled with
+    auto at = std::find(activeRects.begin(), activeRects.end(), this);
+    const bool listed = at != activeRects.end();
+    if (listed) activeRects.erase(at);
+    order_ = kFront + nextOrder++;
+    if (listed) OnEnable();
+}
+
 const std::vector<UiRect*>& UiRect::Active() {
     return activeRects;
 }

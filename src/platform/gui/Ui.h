@@ -50,8 +50,12 @@ class UiRect : public Component {
     void OnEnable() override;
     void OnDisable() override;
     /// The rects active now, in the order they were first enabled (their objects' creation order for
-    /// anything a scene builds), so the window draws the UI without walking the whole scene.
+    /// anything a scene builds), so the window draws the UI without walking the whole scene; those
+    /// brought to the front come after all others, in the order they were brought there.
     static const std::vector<UiRect*>& Active();
+    /// Draws this rect over every rect not in front, whenever those are first enabled (a card that
+    /// covers the whole screen). Call on each of the card's rects, parent first, when it is built.
+    void BringToFront();
 
   private:
     uint64_t order_ = 0;  // when first enabled; 0 before

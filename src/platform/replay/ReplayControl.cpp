@@ -8,6 +8,8 @@ std::string message;
 std::function<void()> viewHook;
 std::function<void()> overlayBuilder;
 bool showReplays = false;
+ResumeOffer resumeOffer;
+std::function<void()> resumeCardBuilder;
 }  // namespace
 
 Playback& State() {
@@ -36,6 +38,9 @@ bool TakeShowReplays() {
     showReplays = false;
     return shown;
 }
+void RequestResume() {
+    pending = Request{RequestKind::Resume, {}};
+}
 Request TakeRequest() {
     Request r = std::move(pending);
     pending = Request{};
@@ -63,6 +68,20 @@ void BuildOverlay() {
     if (overlayBuilder) overlayBuilder();
 }
 
+void SetResumeOffer(ResumeOffer offer) {
+    resumeOffer = std::move(offer);
+}
+const ResumeOffer& CurrentResumeOffer() {
+    return resumeOffer;
+}
+
+void SetResumeCardBuilder(std::function<void()> builder) {
+    resumeCardBuilder = std::move(builder);
+}
+void BuildResumeCard() {
+    if (resumeCardBuilder) resumeCardBuilder();
+}
+
 void Reset() {
     playback = Playback{};
     pending = Request{};
@@ -70,14 +89,18 @@ void Reset() {
     viewHook = nullptr;
     overlayBuilder = nullptr;
     showReplays = false;
+    resumeOffer = ResumeOffer{};
+    resumeCardBuilder = nullptr;
 }
 
 bool AtStart() {
     const Playback rest;
     return !playback.active && !playback.paused && !playback.finished && playback.speed == rest.speed &&
            playback.camera == rest.camera && playback.frame == 0 && playback.frames == 0 &&
-           playback.time == 0.0 && playback.duration == 0.0 && pending.kind == RequestKind::None &&
-           pending.path.empty() && message.empty() && !viewHook && !overlayBuilder && !showReplays;
+           playback.time == 0.0 && playback.duration == 0.0 && !playback.resuming &&
+           pending.kind == RequestKind::None && pending.path.empty() && message.empty() && !viewHook &&
+           !overlayBuilder && !showReplays && !resumeOffer.available && resumeOffer.scene.empty() &&
+           !resumeCardBuilder;
 }
 
 }  // namespace qd::ReplayControl

@@ -24,10 +24,11 @@ struct Playback {
     Camera camera = Camera::Chase;
     uint32_t frame = 0, frames = 0;     // frames played, of all
     double time = 0.0, duration = 0.0;  // game time into the battle, of all
+    bool resuming = false;              // a killed match played to its last frame, to be played on
 };
 Playback& State();
 
-enum class RequestKind : uint8_t { None, Watch, WatchLast, Restart, Leave };
+enum class RequestKind : uint8_t { None, Watch, WatchLast, Restart, Leave, Resume };
 struct Request {
     RequestKind kind = RequestKind::None;
     std::string path;  // Watch: the file
@@ -43,6 +44,8 @@ void RequestLeave();
 void RequestLeaveToReplays();
 /// The menu's side: whether the replay just left asked for the Replays panel (asked once).
 bool TakeShowReplays();
+/// The main menu's "Resume the battle": the match the data folder's resume file holds.
+void RequestResume();
 /// The application's side: the request made since the last call (the latest wins).
 Request TakeRequest();
 
@@ -62,8 +65,24 @@ void BuildOverlay();
 /// The name of the overlay's root object: only controls under it answer the viewer during a replay.
 inline constexpr const char* kOverlayName = "ReplayControls";
 
+/// A match that was cut off (the app killed, the window closed) and can be played on: set by the
+/// application at start-up and when the file goes; the menu offers it.
+struct ResumeOffer {
+    bool available = false;
+    std::string scene;  // the battle's scene name
+    double duration = 0.0;
+    int32_t score = 0;
+};
+void SetResumeOffer(ResumeOffer offer);
+const ResumeOffer& CurrentResumeOffer();
+
+/// Set by the game at start-up: builds the card with the progress bar shown while a resumed match
+/// is played to its last frame (called right after the scene is built).
+void SetResumeCardBuilder(std::function<void()> builder);
+void BuildResumeCard();
+
 /// Start-of-process state: no replay on screen, no request, no message, no view hook or overlay
-/// builder. Tests, between cases.
+/// builder, no resume offer or card builder. Tests, between cases.
 void Reset();
 bool AtStart();
 

@@ -424,7 +424,10 @@ void HandleEvent(const SDL_Event& e, int width, int height) {
             }
             break;
         case SDL_WINDOWEVENT:
-            if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
+            // A hidden window (minimised; in a browser, the page's tab hidden) may never come back. A
+            // window hidden as it is destroyed (the offscreen driver's first, replaced) is not ours.
+            if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST ||
+                (e.window.event == SDL_WINDOWEVENT_HIDDEN && SDL_GetWindowFromID(e.window.windowID))) {
                 s.focusLost = true;
                 ReleaseAll();
             }
