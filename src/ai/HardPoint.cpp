@@ -9,6 +9,7 @@
 #include "projectiles/Shot.h"
 #include "world/EventNames.h"
 #include "world/Intercept.h"
+#include "world/Shooters.h"
 #include "world/TeamSearch.h"
 #include "world/Vocabulary.h"
 
@@ -105,6 +106,11 @@ void HardPoint::ComputeInterceptPoint() {
                                               targetBody->Velocity());
 }
 
+uint16_t HardPoint::ShooterId() {
+    if (shooterId_ == 0) shooterId_ = Shooters::Id(Shooters::Kind::HardPoint, hardPointName);
+    return shooterId_;
+}
+
 void HardPoint::FireShot() {
     GameObject& self = Object();
     if (target && target->CompareTag(self.Tag())) target.Reset();
@@ -117,7 +123,10 @@ void HardPoint::FireShot() {
                 if (RigidBody* body = clone->GetComponent<RigidBody>()) {
                     body->SetVelocity(clone->Forward() * shotData->shotSpeed);
                 }
-                if (Shot* fired = clone->GetComponent<Shot>()) fired->team = myTeam;
+                if (Shot* fired = clone->GetComponent<Shot>()) {
+                    fired->team = myTeam;
+                    fired->shooter = ShooterId();
+                }
             }
         }
     } else {

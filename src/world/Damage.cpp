@@ -1,8 +1,11 @@
 #include "world/Damage.h"
 
+#include <algorithm>
+
 #include "platform/core/Component.h"
 #include "platform/core/World.h"
 #include "platform/storage/Events.h"
+#include "world/Account.h"
 #include "world/Feed.h"
 #include "world/StatusBar.h"
 #include "world/Vocabulary.h"
@@ -61,13 +64,21 @@ Contact ContactWith(Hurtable kind, int team, const GameObject& other) {
 void TakeBlowFrom(Vulnerable& struck, Hurtable kind, int team, GameObject& other) {
     const Contact contact = ContactWith(kind, team, other);
     if (contact.hitEffect) World::Get().Instantiate(contact.hitEffect, other.Position(), other.Rotation());
-    if (contact.blow) struck.TakeBlow(*contact.blow);
+    if (contact.blow) {
+        struck.TakeBlow(*contact.blow);
+        // The account counts shots that struck, not blows: a shot that wears a builder down flies on.
+        if (contact.blow->isPlayerShot && contact.blow->amount > 0) {
+            if (Striker* shot = other.GetComponent<Striker>(); shot && shot->MarkStruck())
+                Account::ShotLanded();
+        }
+    }
     if (contact.usesUpShot) World::Get().Destroy(&other);
 }
 
 bool TakeBlow(const Blow& blow, int& health, bool& dead, StatusBar* bar, float startHealth) {
     // Dies once: a second blow in the frame of its death must not score or report again.
     if (dead) return false;
+    if (blow.isPlayerShot) Account::Dealt(std::min(blow.amount, std::max(health, 0)));
     health -= blow.amount;
     const bool killed = health <= 0;
     if (blow.isPlayerShot && blow.amount > 0) Feed::PlayerHit(killed);
@@ -92,6 +103,7 @@ void CreditKill(const Blow& blow, const Victim& victim, ScoreKeeper* score) {
                                 {"by_player", blow.isPlayerShot},
                                 {"points", points}});
     if (blow.isPlayerShot) {
+        Account::Killed(victim.name);
         std::string line(victim.name);
         line += " destroyed +";
         line += std::to_string(points);
