@@ -193,8 +193,8 @@ void Register() {
     if (registered) return;
     registered = true;
     std::vector<float> (*const synth[kSoundCount])() = {
-        SynthShot,   SynthMissile, SynthHit,   SynthExplosion,
-        SynthPickup, SynthCapture, SynthClick, SynthMineDrop, SynthWarning,
+        SynthShot,    SynthMissile, SynthHit,      SynthExplosion, SynthPickup,
+        SynthCapture, SynthClick,   SynthMineDrop, SynthWarning,
     };
     for (int i = 0; i < kSoundCount; ++i)
         ids[static_cast<size_t>(i)] = Audio::Register(synth[i]());

@@ -44,11 +44,13 @@ Briefing& Briefing::Build(GameObject* hud) {
     auto& image = card->AddComponent<UiImage>();
     image.color = Vec4(0.03f, 0.05f, 0.09f, 0.78f);
     image.rounding = 10.0f;
-    auto& title = UiNode("BriefingTitle", card, {0.5f, 1}, {0.5f, 1}, {0, -8}, {720, 34})->AddComponent<UiLabel>();
+    auto& title =
+        UiNode("BriefingTitle", card, {0.5f, 1}, {0.5f, 1}, {0, -8}, {720, 34})->AddComponent<UiLabel>();
     title.fontSize = 28.0f;
     title.align = UiLabel::Align::Center;
     title.color = kTitle;
-    auto& body = UiNode("BriefingLines", card, {0.5f, 1}, {0.5f, 1}, {0, -44}, {720, 82})->AddComponent<UiLabel>();
+    auto& body =
+        UiNode("BriefingLines", card, {0.5f, 1}, {0.5f, 1}, {0, -44}, {720, 82})->AddComponent<UiLabel>();
     body.fontSize = 21.0f;
     body.align = UiLabel::Align::Center;
     body.valign = UiLabel::VAlign::Top;

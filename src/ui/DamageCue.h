@@ -13,10 +13,10 @@ namespace qd {
 
 class DamageCue : public Component {
   public:
-    static constexpr double kShown = 1.2;        // seconds of game time a wedge fades over
-    static constexpr double kFlashShown = 0.35;  // and the flash
-    static constexpr float kHeavyShare = 0.06f;  // a blow of this share of full health or more is heavy
-    static constexpr float kFlashShare = 0.02f;  // and of this share flashes the wedge
+    static constexpr double kShown = 1.2;            // seconds of game time a wedge fades over
+    static constexpr double kFlashShown = 0.35;      // and the flash
+    static constexpr float kHeavyShare = 0.06f;      // a blow of this share of full health or more is heavy
+    static constexpr float kFlashShare = 0.02f;      // and of this share flashes the wedge
     static constexpr double kWedgeFlashShown = 0.3;  // seconds of game time the wedge's flash lasts
 
     std::function<void(float strength)> shake;  // the chase camera's shake, 0..1; set by the builder

@@ -22,8 +22,8 @@ void SetLabel(const Ref<UiLabel>& label, std::string text) {
 
 EndAccount& EndAccount::Build(GameObject* hud, GameObject* panel, float panelWidth) {
     constexpr float kGap = 10.0f;
-    GameObject* block =
-        UiNode("MatchAccount", hud, {0.5f, 0.5f}, {0, 0.5f}, {panelWidth * 0.5f + kGap, 0}, {kWidth, kHeight});
+    GameObject* block = UiNode("MatchAccount", hud, {0.5f, 0.5f}, {0, 0.5f}, {panelWidth * 0.5f + kGap, 0},
+                               {kWidth, kHeight});
     auto& back = block->AddComponent<UiPanel>();
     back.color.a = 0.96f;  // as the end panel: the battle's labels must not show through
     auto& heading = UiNode("AccountHeading", block, {0.5f, 1}, {0.5f, 1}, {0, -14}, {kWidth - 28, 34})
@@ -45,7 +45,8 @@ EndAccount& EndAccount::Build(GameObject* hud, GameObject* panel, float panelWid
     lines.color = kLines;
     block->SetActive(false);
 
-    auto& record = UiNode("RecordLine", panel, {0.5f, 1}, {0.5f, 1}, {0, -222}, {520, 30})->AddComponent<UiLabel>();
+    auto& record =
+        UiNode("RecordLine", panel, {0.5f, 1}, {0.5f, 1}, {0, -222}, {520, 30})->AddComponent<UiLabel>();
     record.fontSize = 20.0f;
     record.align = UiLabel::Align::Center;
     record.color = kRecord;

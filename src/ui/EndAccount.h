@@ -18,10 +18,10 @@ class EndAccount : public Component {
   public:
     static constexpr float kWidth = 320.0f;  // reference pixels; the block sits right of the panel
 
-    ObjectRef block;          // the account's panel, shown with the end screen only
-    Ref<UiLabel> causeText;   // what destroyed the ship ("" when it was not)
-    Ref<UiLabel> accountText; // the account's lines
-    Ref<UiLabel> recordText;  // in the end panel, under its end text
+    ObjectRef block;           // the account's panel, shown with the end screen only
+    Ref<UiLabel> causeText;    // what destroyed the ship ("" when it was not)
+    Ref<UiLabel> accountText;  // the account's lines
+    Ref<UiLabel> recordText;   // in the end panel, under its end text
 
     /// Makes the block beside `panel` (the HUD's pause and end panel, `panelWidth` wide, centred)
     /// and the record line inside it, and an EndAccount for them on `hud`. Called once by the HUD's

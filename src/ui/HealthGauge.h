@@ -12,14 +12,14 @@ namespace qd {
 
 class HealthGauge : public Component {
   public:
-    static constexpr float kAmberBelow = 0.5f;  // the bar turns amber below half health
-    static constexpr float kRedBelow = 0.25f;   // and red below a quarter, with the warning
+    static constexpr float kAmberBelow = 0.5f;   // the bar turns amber below half health
+    static constexpr float kRedBelow = 0.25f;    // and red below a quarter, with the warning
     static constexpr double kPulsePeriod = 0.9;  // seconds of game time per pulse of the edge
 
     enum class Band { Healthy, Amber, Red };
 
-    Ref<UiImage> fill;     // the health bar's fill, coloured by band
-    Ref<UiLabel> number;   // beside the bar: "72%"
+    Ref<UiImage> fill;    // the health bar's fill, coloured by band
+    Ref<UiLabel> number;  // beside the bar: "72%"
 
     /// Makes the number's label beside the bar and hands both to a new gauge on `hud`. Called once
     /// by the HUD's builder.

@@ -13,7 +13,8 @@ constexpr float kCount = 102.0f;    // and of each side's count
 
 }  // namespace
 
-ObjectiveStrip& ObjectiveStrip::Build(GameObject* hud, Vec2 topLeft, const std::array<Vec4, kTeamCount>& colors) {
+ObjectiveStrip& ObjectiveStrip::Build(GameObject* hud, Vec2 topLeft,
+                                      const std::array<Vec4, kTeamCount>& colors) {
     const Vec2 size(kCaption + kCount * kTeamCount, kHeight);
     GameObject* strip = UiNode("ObjectiveStrip", hud, {0, 1}, {0, 1}, {topLeft.x, -topLeft.y}, size);
     auto& caption = UiNode("FactoriesCaption", strip, {0, 0.5f}, {0, 0.5f}, {0, 0}, {kCaption, kHeight})

@@ -17,6 +17,9 @@ constexpr int kShotWear = 1;                    // what any shot takes from a dr
 constexpr int kUnitExplosionDamage = 100;       // an "Explosion" object's cost to an AI unit
 constexpr int kHardPointExplosionDamage = 500;  // an "Explosion" object's cost to a hard point
 
+// The last blow TakeBlow was given found its target alive (contact handlers run one at a time).
+bool blowLanded = false;
+
 Contact ShotContact(Hurtable kind, int team, const Striker& shot) {
     Contact contact;
     const Blow blow = shot.StrikeBlow();
@@ -65,9 +68,11 @@ void TakeBlowFrom(Vulnerable& struck, Hurtable kind, int team, GameObject& other
     const Contact contact = ContactWith(kind, team, other);
     if (contact.hitEffect) World::Get().Instantiate(contact.hitEffect, other.Position(), other.Rotation());
     if (contact.blow) {
+        blowLanded = false;
         struck.TakeBlow(*contact.blow);
-        // The account counts shots that struck, not blows: a shot that wears a builder down flies on.
-        if (contact.blow->isPlayerShot && contact.blow->amount > 0) {
+        // The account counts shots that struck something alive, not blows: a shot that wears a
+        // builder down flies on, and may strike again.
+        if (blowLanded && contact.blow->isPlayerShot && contact.blow->amount > 0) {
             if (Striker* shot = other.GetComponent<Striker>(); shot && shot->MarkStruck())
                 Account::ShotLanded();
         }
@@ -78,6 +83,7 @@ void TakeBlowFrom(Vulnerable& struck, Hurtable kind, int team, GameObject& other
 bool TakeBlow(const Blow& blow, int& health, bool& dead, StatusBar* bar, float startHealth) {
     // Dies once: a second blow in the frame of its death must not score or report again.
     if (dead) return false;
+    blowLanded = true;
     if (blow.isPlayerShot) Account::Dealt(std::min(blow.amount, std::max(health, 0)));
     health -= blow.amount;
     const bool killed = health <= 0;

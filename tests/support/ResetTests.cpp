@@ -24,6 +24,8 @@
 #include "platform/storage/Events.h"
 #include "scenes/SoundCues.h"
 #include "sound/Sounds.h"
+#include "world/Account.h"
+#include "world/Factories.h"
 #include "world/Feed.h"
 #include "world/ReplayRules.h"
 
@@ -76,6 +78,8 @@ const Part kParts[] = {
     {"Report", [](const TempDir&) { Report::Set("kills", "3"); }},
     {"Page", [](const TempDir&) { Page::SetStatusFields([](std::string*) {}); }},
     {"Feed", [](const TempDir&) { Feed::PlayerHit(true); }},
+    {"Account", [](const TempDir&) { Account::ShotFired(); }},
+    {"Factories", [](const TempDir&) { Factories::Changed(); }},
     {"Log", [](const TempDir&) { Log::StartCapture(); }},
     {"Random", [](const TempDir&) { Random::Range(0, 10); }},
     {"VisualRandom", [](const TempDir&) { RenderLists::Visual().Next(); }},

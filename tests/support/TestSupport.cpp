@@ -22,6 +22,8 @@
 #include "platform/storage/Events.h"
 #include "scenes/SoundCues.h"
 #include "sound/Sounds.h"
+#include "world/Account.h"
+#include "world/Factories.h"
 #include "world/Feed.h"
 
 namespace qd::test {
@@ -48,6 +50,8 @@ void ResetAllState() {
     Report::Clear();
     Page::Reset();
     Feed::Clear();
+    Account::Reset();
+    Factories::Reset();
     Log::Reset();
     Random::SetState(Random::kStartState);
     RenderLists::Visual() = RenderLists::VisualRandom();
@@ -90,6 +94,8 @@ std::string StateLeftBehind() {
         {"Report", Report::AtStart()},
         {"Page", Page::AtStart()},
         {"Feed", Feed::AtStart()},
+        {"Account", Account::AtStart()},
+        {"Factories", Factories::AtStart()},
         {"Log", Log::AtStart()},
         {"Random", Random::State() == Random::kStartState},
         {"VisualRandom", RenderLists::Visual().State() == RenderLists::VisualRandom().State()},
