@@ -1,5 +1,6 @@
 // The objective under the score lines: how many factories each side holds, each count in its side's
-// colour ("Factories  Blue 2  Orange 1  Teal 1  Purple 0"), redrawn on every capture.
+// colour under a caption ("Factories held", then "Blue 2  Orange 1  Teal 1  Purple 0"), redrawn on
+// every capture.
 #pragma once
 
 #include <array>
@@ -14,7 +15,7 @@ namespace qd {
 
 class ObjectiveStrip : public Component {
   public:
-    static constexpr float kHeight = 30.0f;  // reference pixels, under the score lines
+    static constexpr float kHeight = 46.0f;  // reference pixels, under the score lines
 
     std::array<Vec4, kTeamCount> teamColors{};  // set by the builder, the sides' colours
 
