@@ -12,7 +12,7 @@ constexpr Vec4 kHeading{0.55f, 0.85f, 1.0f, 1.0f};
 constexpr Vec4 kCause{1.0f, 0.45f, 0.35f, 1.0f};
 constexpr Vec4 kLines{0.92f, 0.96f, 1.0f, 1.0f};
 constexpr Vec4 kRecord{0.72f, 0.78f, 0.86f, 1.0f};
-constexpr float kHeight = 440.0f;
+constexpr float kHeight = 400.0f;
 
 void SetLabel(const Ref<UiLabel>& label, std::string text) {
     if (UiLabel* l = label.Get()) l->SetText(std::move(text));

@@ -176,7 +176,7 @@ std::string MainMenu::ReplayAccountText(const std::vector<Replay::Tally>& tallie
     const Account::Summary a = Account::FromTallies(named, 0.0);
     const int kills = a.TotalKills();
     std::string text = std::to_string(kills) + (kills == 1 ? " kill" : " kills");
-    text += " \u00b7 " + std::to_string(a.Accuracy()) + "% of " + std::to_string(a.shots) + " shots";
+    text += " \u00b7 " + std::to_string(a.Accuracy()) + "% hit";
     text += " \u00b7 " + std::to_string(a.captures) + (a.captures == 1 ? " capture" : " captures");
     text += " \u00b7 took " + std::to_string(a.damageTaken);
     return text;

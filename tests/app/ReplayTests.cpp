@@ -568,8 +568,8 @@ TEST(Watching, TheReplaysPanelListsTheKeptBattlesAndPlaysOne) {
     for (size_t i = 0; i < 2; ++i) {
         const std::string account = rows[i].substr(rows[i].rfind('\n') + 1);
         EXPECT_EQ(std::count(rows[i].begin(), rows[i].end(), '\n'), 2) << rows[i];
-        EXPECT_NE(account.find("% of "), std::string::npos) << account;
-        EXPECT_NE(account.find(" shots \u00b7 "), std::string::npos) << account;
+        EXPECT_NE(account.find(" kill"), std::string::npos) << account;
+        EXPECT_NE(account.find("% hit \u00b7 "), std::string::npos) << account;
         EXPECT_NE(account.find(" \u00b7 took "), std::string::npos) << account;
     }
     EXPECT_EQ(rows[2], "Damaged replay\nreplay-20000101-000000-01.qdr");

@@ -819,9 +819,9 @@ TEST(ReplayRows, SayWhatThePlayerDidFromTheTalliesTheReplayKeeps) {
                                                 {"kill:Dart fighter", 8},
                                                 {"kill:Warden gunship", 4}};
     EXPECT_EQ(MainMenu::ReplayAccountText(tallies),
-              "12 kills \u00b7 40% of 240 shots \u00b7 1 capture \u00b7 took 640");
+              "12 kills \u00b7 40% hit \u00b7 1 capture \u00b7 took 640");
     EXPECT_EQ(MainMenu::ReplayAccountText({{"shots", 0}, {"kill:Dart fighter", 1}}),
-              "1 kill \u00b7 0% of 0 shots \u00b7 0 captures \u00b7 took 0");
+              "1 kill \u00b7 0% hit \u00b7 0 captures \u00b7 took 0");
 }
 
 }  // namespace
