@@ -1,6 +1,7 @@
 // What the battle HUD costs a frame of the stress battle (2,000 units, 5,000 shots), headless: the
-// GUI pass (scanner, edge arrows, target brackets, damage cue, hit marker, the units' health bars)
-// and the HUD's own per-frame steps (the aim marks, the feed, the read-out's timer), timed apart from
+// GUI pass (scanner, edge arrows, target brackets, damage cue, hit marker, low-health edge, the units'
+// health bars) and the HUD's own per-frame steps (the aim marks, the feed, the read-out's timer, the
+// factories' strip, the briefing's timer), timed apart from
 // the rest of the frame. Counters: `hud_ms` (the same as the benchmark's time), `allocs` (heap
 // allocations in the HUD's work per frame; 0 in steady state), and the battle's size.
 //
@@ -10,7 +11,9 @@
 #include "BattleBench.h"
 #include "CountAllocations.h"  // `allocations`: every allocation of this program, counted
 #include "player/AimMarks.h"
+#include "ui/Briefing.h"
 #include "ui/HitFeed.h"
+#include "ui/ObjectiveStrip.h"
 #include "ui/UserInterface.h"
 
 namespace qd::bench {
@@ -22,18 +25,24 @@ struct HudSteps {
     AimMarks* marks = nullptr;
     HitFeed* feed = nullptr;
     UserInterface* ui = nullptr;
+    ObjectiveStrip* strip = nullptr;
+    Briefing* briefing = nullptr;
     void Find() {
         for (GameObject* o : World::Get().LiveObjects()) {
             if (o->IsPrototype()) continue;
             if (auto* m = o->GetComponent<AimMarks>()) marks = m;
             if (auto* f = o->GetComponent<HitFeed>()) feed = f;
             if (auto* u = o->GetComponent<UserInterface>()) ui = u;
+            if (auto* p = o->GetComponent<ObjectiveStrip>()) strip = p;
+            if (auto* b = o->GetComponent<Briefing>()) briefing = b;
         }
     }
     void Run() const {
         if (marks) marks->Update();
         if (feed) feed->Update();
         if (ui) ui->Update();
+        if (strip) strip->Update();
+        if (briefing) briefing->Update();
     }
 };
 

@@ -14,6 +14,7 @@
 #include "world/BattleRules.h"
 #include "world/EventNames.h"
 #include "world/Intercept.h"
+#include "world/Shooters.h"
 #include "world/TeamSearch.h"
 
 namespace qd {
@@ -240,7 +241,10 @@ void AIUnit::FireShot() {
                 World::Get().Instantiate(shotTemplate, muzzle->Position(), muzzle->Rotation());
             if (clone) {
                 SetBodyVelocity(clone, clone->Forward() * launchSpeed);
-                if (Shot* shot = clone->GetComponent<Shot>()) shot->team = myTeam;
+                if (Shot* shot = clone->GetComponent<Shot>()) {
+                    shot->team = myTeam;
+                    shot->shooter = ShooterId();
+                }
             }
         }
         if (!turrets.empty() && alternateTurret) {
@@ -279,12 +283,20 @@ void AIUnit::LaunchLimitedWeapon() {
                 if (shot->isGuided && Random::Range(0, 100) < kRetargetChance) shot->SetTarget(aim);
             }
             World::Get().Destroy(model);
-            if (shot) shot->team = myTeam;
+            if (shot) {
+                shot->team = myTeam;
+                shot->shooter = ShooterId();
+            }
             break;
         }
     }
     World::Get().Invoke(this, &AIUnit::LaunchLimitedWeapon,
                         Random::Range(kLimitedMinDelay, kLimitedMaxDelay));
+}
+
+uint16_t AIUnit::ShooterId() {
+    if (shooterId_ == 0) shooterId_ = Shooters::Id(Shooters::Kind::Unit, unitName);
+    return shooterId_;
 }
 
 // --- contacts, damage and teams ------------------------------------------------------------------

@@ -132,6 +132,8 @@ class AIUnit final : public Component, public Combatant {
     void LaunchLimitedWeapon();
     void SetTeamMeshes(int team);
     RigidBody* Body() const;
+    /// The number its shots carry to name it (Shooters), taken at its first shot.
+    uint16_t ShooterId();
 
     float damageImmune = 0.0f;             // team switches are ignored until this game time
     int burstNumber = 0;                   // attempts made in the current burst
@@ -140,6 +142,7 @@ class AIUnit final : public Component, public Combatant {
     int turretIndex = 0;                   // next turret to fire
     bool alternateTurret = false;          // the next regular shot comes from a turret
     TeamAssociation teamAssociation;       // tag to team number
+    uint16_t shooterId_ = 0;               // its name as its shots carry it, once it has fired
 };
 
 }  // namespace qd

@@ -5,6 +5,7 @@
 #include "platform/core/Random.h"
 #include "platform/storage/Events.h"
 #include "projectiles/Shot.h"
+#include "world/Account.h"
 #include "world/BattleRules.h"
 #include "world/Damage.h"
 #include "world/EventNames.h"
@@ -32,6 +33,7 @@ void DroneBuilder::Start() {
     world.InvokeRepeating(this, &DroneBuilder::CreateUnit, kFirstLaunch, generationRate);
     SetCurrentTeam();
     WarnAboutBrokenLists();
+    Factories::Add(Object());
 }
 
 void DroneBuilder::WarnAboutBrokenLists() const {
@@ -129,18 +131,33 @@ bool DroneBuilder::TakeBlow(const Blow& blow) {
     health = maxHealth;
     // Only shots wear a builder down, and every shot names its team; a blow that names none refills
     // the builder and leaves it with its side.
-    if (blow.team) SwitchTeams(*blow.team);
+    if (blow.team) ChangeSides(*blow.team, blow.isPlayerShot);
     return true;
 }
 
 void DroneBuilder::SwitchTeams(int newTeam) {
+    ChangeSides(newTeam, false);
+}
+
+void DroneBuilder::ChangeSides(int newTeam, bool byPlayer) {
     World& world = World::Get();
     if (damageImmune > world.Time()) return;
     Events::Emit(EventNames::BuilderCaptured,
                  {{"builder", Object().Name()}, {"from", myTeam}, {"to", newTeam}});
-    std::string line(Feed::TeamName(newTeam));
-    line += " captured a factory";
-    Feed::Post(line);
+    // A factory the player's own shot took from another side is the player's capture; a factory
+    // worn down by its own side's shot stays where it was and is nobody's capture.
+    if (byPlayer && newTeam != myTeam) {
+        std::string line("You captured ");
+        line += Feed::TeamName(myTeam);
+        line += "'s factory";
+        Feed::Post(line);
+        Account::Captured();
+    } else {
+        std::string line(Feed::TeamName(newTeam));
+        line += " captured a factory";
+        Feed::Post(line);
+    }
+    if (newTeam != myTeam) Factories::Changed();
     Object().SetTag(TeamTag(newTeam));
     myTeam = newTeam;
     if (newTeam >= 0 && static_cast<size_t>(newTeam) < teamMaterials.size())

@@ -13,12 +13,13 @@
 #include "platform/core/World.h"
 #include "platform/render/Render.h"
 #include "world/Damage.h"
+#include "world/Factories.h"
 #include "world/Match.h"
 #include "world/Vocabulary.h"
 
 namespace qd {
 
-class DroneBuilder final : public Component, public Vulnerable {
+class DroneBuilder final : public Component, public Vulnerable, public Factory {
   public:
     // --- tuning, set on the scene object -------------------------------------------------------------
     int maxHealth = 5;                           // health at creation and after each capture
@@ -50,6 +51,9 @@ class DroneBuilder final : public Component, public Vulnerable {
     /// blow emptied it.
     bool TakeBlow(const Blow& blow) override;
 
+    /// The team that holds it, for the objective strip.
+    int FactoryTeam() const override { return myTeam; }
+
     /// The most units this builder keeps alive under the current settings.
     int EffectiveCap() const;
 
@@ -64,6 +68,9 @@ class DroneBuilder final : public Component, public Vulnerable {
     void SetCurrentTeam();
     void SetTeamMaterials(const MaterialPtr& inMat);
     void SwitchTeams(int newTeam);
+    /// SwitchTeams, and when `byPlayer` (the player's shot struck the last blow) the capture is the
+    /// player's: its own feed line and the match's account.
+    void ChangeSides(int newTeam, bool byPlayer);
     void TakeDamage(GameObject& other);
     void WarnAboutBrokenLists() const;
 

@@ -10,6 +10,7 @@
 #include "world/BattleRules.h"
 #include "world/EventNames.h"
 #include "world/Intercept.h"
+#include "world/Shooters.h"
 #include "world/TeamSearch.h"
 #include "world/Vocabulary.h"
 
@@ -106,6 +107,11 @@ void HardPoint::ComputeInterceptPoint() {
                                               targetBody->Velocity());
 }
 
+uint16_t HardPoint::ShooterId() {
+    if (shooterId_ == 0) shooterId_ = Shooters::Id(Shooters::Kind::HardPoint, hardPointName);
+    return shooterId_;
+}
+
 void HardPoint::FireShot() {
     GameObject& self = Object();
     if (target && BattleRules::SameSideTags(target->Tag(), self.Tag())) target.Reset();
@@ -118,7 +124,10 @@ void HardPoint::FireShot() {
                 if (RigidBody* body = clone->GetComponent<RigidBody>()) {
                     body->SetVelocity(clone->Forward() * shotData->shotSpeed);
                 }
-                if (Shot* fired = clone->GetComponent<Shot>()) fired->team = myTeam;
+                if (Shot* fired = clone->GetComponent<Shot>()) {
+                    fired->team = myTeam;
+                    fired->shooter = ShooterId();
+                }
             }
         }
     } else {

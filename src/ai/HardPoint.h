@@ -78,6 +78,8 @@ class HardPoint final : public Component, public Vulnerable {
     void FindTarget();
     void ComputeInterceptPoint();
     Vec3 AimOrigin() const;
+    /// The number its shots carry to name it (Shooters), taken at its first shot.
+    uint16_t ShooterId();
 
     std::unique_ptr<StatusBar> healthBar;       // made at creation
     float startHealth = 0.0f;                   // health at creation
@@ -90,6 +92,7 @@ class HardPoint final : public Component, public Vulnerable {
     ObjectRef parent;                           // the carrying unit
     Vec3 targetPoint{0.0f};                     // last aim point
     bool dead_ = false;                         // destroyed: further damage does nothing
+    uint16_t shooterId_ = 0;                    // its name as its shots carry it, once it has fired
 };
 
 }  // namespace qd

@@ -22,6 +22,7 @@
 #include "platform/replay/ReplayLibrary.h"
 #include "platform/storage/Events.h"
 #include "platform/storage/Storage.h"
+#include "world/Account.h"
 #include "world/DailyReplay.h"
 #include "world/Match.h"
 #include "world/ReplayRules.h"
@@ -287,12 +288,17 @@ struct ReplayDirector::Impl {
             h.outcome = m->Ended() ? (m->Won() ? Replay::Outcome::Victory : Replay::Outcome::Defeat)
                                    : Replay::Outcome::None;
             h.score = m->playerScore;
+            h.tallies.clear();
+            for (auto& [key, value] : Account::ToTallies(Account::Current()))
+                h.tallies.push_back(Replay::Tally{std::move(key), value});
         } else {
             h.outcome = header.outcome;
             h.score = header.score;
+            h.tallies = header.tallies;
         }
         header.outcome = h.outcome;  // kept for the write after the battle's scene is gone
         header.score = h.score;
+        header.tallies = h.tallies;
         h.endsLeaving = leftBattle;
         if (written) *written = h;
         return recorder.Encode(h);

@@ -1,4 +1,5 @@
 #include "player/Player3D.h"
+#include <algorithm>
 #include <array>
 
 #include "platform/core/World.h"
@@ -8,8 +9,10 @@
 #include "player/AimMarks.h"
 #include "player/FlightKeys.h"
 #include "projectiles/Shot.h"
+#include "world/Account.h"
 #include "world/BattleRules.h"
 #include "world/EventNames.h"
+#include "world/Shooters.h"
 #include "world/Vocabulary.h"
 
 namespace qd {
@@ -291,9 +294,9 @@ void Player3D::HandleHit(GameObject& inObject) {
         // ship as it wrecks AI units and is not used up, from where it stands.
         const RigidBody* body = contact.usesUpShot ? inObject.GetComponent<RigidBody>() : nullptr;
         const Vec3 velocity = body ? body->Velocity() : Vec3(0.0f);
-        TakeBlow(*contact.blow, glm::dot(velocity, velocity) > 1e-4f
-                                    ? -velocity
-                                    : inObject.Position() - Object().Position());
+        TakeBlow(*contact.blow,
+                 glm::dot(velocity, velocity) > 1e-4f ? -velocity : inObject.Position() - Object().Position(),
+                 inObject);
         if (contact.usesUpShot) World::Get().Destroy(&inObject);
         return;
     }
@@ -310,8 +313,10 @@ void Player3D::HandleHit(GameObject& inObject) {
     }
 }
 
-void Player3D::TakeBlow(const Blow& blow, Vec3 from) {
+void Player3D::TakeBlow(const Blow& blow, Vec3 from, const GameObject& source) {
+    const float before = health;
     TakeDamage(static_cast<float>(blow.amount));
+    Account::Took(static_cast<int>(before - std::max(health, 0.0f)));
     ShipView* view = View();
     if (view && maxHealth > 0.0f) view->ShipHit(from, static_cast<float>(blow.amount) / maxHealth);
     if (maxHealth > 0.0f) FeelBlow(static_cast<float>(blow.amount) / maxHealth);
@@ -328,9 +333,31 @@ void Player3D::TakeBlow(const Blow& blow, Vec3 from) {
     // Below zero, not at zero: a ship left at exactly 0 keeps flying.
     if (health < 0.0f) {
         health = 0.0f;
+        ReportDestroyed(blow, source);
         if (Match* m = match.Get()) m->EndGame(false);
     }
     if (view) view->HealthChanged(health / maxHealth);
+}
+
+void Player3D::ReportDestroyed(const Blow& blow, const GameObject& source) {
+    // A shot names who fired it; a planet's surface or a sun names nobody (the log's killer is null).
+    const Shooters::Shooter* shooter = blow.team ? Shooters::Find(blow.shooter) : nullptr;
+    const int team = blow.team.value_or(0);
+    Account::Destroyed(Account::CauseText(blow.team.has_value(),
+                                          shooter ? static_cast<int>(shooter->kind) : -1,
+                                          shooter ? std::string_view(shooter->name) : std::string_view(),
+                                          team, blow.team ? std::string_view() : source.Name()));
+    if (shooter) {
+        Events::Emit(EventNames::PlayerDestroyed, {{"killer_kind", Shooters::KindName(shooter->kind)},
+                                                   {"killer_name", shooter->name},
+                                                   {"killer_team", team}});
+    } else if (blow.team) {
+        Events::Emit(EventNames::PlayerDestroyed,
+                     {{"killer_kind", nullptr}, {"killer_name", nullptr}, {"killer_team", team}});
+    } else {
+        Events::Emit(EventNames::PlayerDestroyed,
+                     {{"killer_kind", nullptr}, {"killer_name", nullptr}, {"killer_team", nullptr}});
+    }
 }
 
 void Player3D::AddHealth(float in_health) {

@@ -126,7 +126,10 @@ class Player3D final : public Component, public PlayerShipMark {
     void HandleHit(GameObject& inObject);
     /// Takes a blow's damage through TakeDamage (unless invulnerable), logs it, shows where it came
     /// from (`from`, a world direction), and ends the match once health falls below zero.
-    void TakeBlow(const Blow& blow, Vec3 from);
+    void TakeBlow(const Blow& blow, Vec3 from, const GameObject& source);
+    /// The blow emptied the ship: notes in the match's account and the event log what did it (the
+    /// shooter the blow names, or `source`, what the ship flew into).
+    void ReportDestroyed(const Blow& blow, const GameObject& source);
     ShipView* View() const;
 
     float xSensitivity = 20.0f;  // strafe units per second at full input

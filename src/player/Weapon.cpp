@@ -7,7 +7,9 @@
 #include "platform/physics/Physics.h"
 #include "projectiles/Mine.h"
 #include "projectiles/Shot.h"
+#include "world/Account.h"
 #include "world/ShipView.h"
+#include "world/Shooters.h"
 #include "world/Vocabulary.h"
 
 namespace qd {
@@ -42,6 +44,9 @@ void Weapon::Update() {
             s->parent = player;
             s->team = 0;
             s->isPlayerShot = true;
+            if (shooterId_ == 0) shooterId_ = Shooters::Id(Shooters::Kind::Player, weaponName);
+            s->shooter = shooterId_;
+            Account::ShotFired();
             // The "High Powered Weapons" cheat doubles what the player's shots do while it is on.
             if (StoredInt(Keys::HighPoweredWeapons) == 1) s->damage *= 2;
             if (RigidBody* body = clone->GetComponent<RigidBody>())

@@ -57,6 +57,7 @@ class Weapon final : public Component {
     int firePointIndex = 0;          // fire point of the next shot
     ObjectRef selectedTarget;        // set by the aiming ray, never cleared
     std::string selectedTargetName;  // its read-out, line breaks turned to spaces
+    uint16_t shooterId_ = 0;         // its name as its shots carry it, once it has fired
     Ref<ConfiguredJoystick> gamePad;
 };
 

@@ -4,6 +4,8 @@
 // applies no damage itself: struck objects do that in their own contact handlers.
 #pragma once
 
+#include <cstdint>
+
 #include "platform/core/Component.h"
 #include "platform/core/Math.h"
 #include "platform/core/Object.h"
@@ -29,6 +31,7 @@ class Shot final : public Component, public Striker {
     bool isPlayerShot = false;            // player shots always use the full impact effect
     int team = 0;                         // the shooter's team number
     ObjectRef parent;                     // the shooter (only the player's weapon sets it)
+    uint16_t shooter = 0;                 // who fired it, by name (Shooters); set by every launcher
 
     Shot();
 
@@ -46,7 +49,13 @@ class Shot final : public Component, public Striker {
     /// Hands the shot a target (none allowed); launchers call it right after cloning.
     void SetTarget(ObjectRef inTarget);
     /// The blow this shot strikes: its damage, its team, and whether the player fired it.
-    Blow StrikeBlow() const override { return Blow{damage, team, isPlayerShot}; }
+    Blow StrikeBlow() const override { return Blow{damage, team, isPlayerShot, shooter}; }
+    /// True the first time the shot strikes something.
+    bool MarkStruck() override {
+        const bool first = !struck_;
+        struck_ = true;
+        return first;
+    }
     /// What a struck unit or hard point shows where the shot touched it: shotExplosion, whatever the
     /// "ShotHits" setting says.
     TemplateRef HitEffect() const override { return shotExplosion; }
@@ -68,6 +77,7 @@ class Shot final : public Component, public Striker {
     Vec3 direction{0.0f};                       // last steering direction, or zero
     Quat lookRotation{1.0f, 0.0f, 0.0f, 0.0f};  // last wanted orientation
     Vec3 targetPoint{0.0f};                     // last aim point
+    bool struck_ = false;                       // it has struck something
 };
 
 }  // namespace qd

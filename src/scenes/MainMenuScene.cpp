@@ -265,7 +265,7 @@ void BuildReplaysPanel(GameObject* root, MainMenu& menu) {
         UiButton& row = Button(p, "ReplayRow", "", {x, y}, {480, 64}, [ref, i] {
             if (MainMenu* m = ref.Get()) m->ReplayRowClick(i);
         });
-        row.fontSize = 21.0f;
+        row.fontSize = 18.0f;  // three lines: the battle, when, and what the player did
         menu.replayRows.push_back(&row);
     }
     menu.replaysMessage = &Label(At("ReplaysMessage", p, {110, -225}, {760, 64}), "", 22.0f,

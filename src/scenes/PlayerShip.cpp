@@ -28,6 +28,7 @@
 #include "ui/FlightHud.h"
 #include "ui/HitFeed.h"
 #include "ui/HudLayout.h"
+#include "ui/ObjectiveStrip.h"
 #include "ui/OffscreenArrows.h"
 #include "ui/Radar.h"
 #include "ui/TargetBrackets.h"
@@ -201,8 +202,10 @@ PlayerRig BuildPlayer(const Library& lib, Vec3 position, Quat rotation) {
         arrows.teamColors[static_cast<size_t>(team)] = Vec4(Palette::TeamColor(team), 0.95f);
     arrows.currentTarget = [shipRef = ObjectRef(ship)] { return SelectedTargetOf(shipRef); };
 
-    // The scanner under the score lines.
+    // The factories each side holds, under the score lines, and the scanner under them.
+    ObjectiveStrip::Build(rig.hud, Vec2(24.0f, 104.0f), arrows.teamColors);
     auto& radar = rig.hud->AddComponent<Radar>();
+    radar.topLeft.y += ObjectiveStrip::kHeight;
     radar.ship = ship;
     radar.teamColors = arrows.teamColors;
     radar.kindOf = RadarKind;

@@ -174,6 +174,14 @@ std::vector<float> SynthMineDrop() {
     return s;
 }
 
+std::vector<float> SynthWarning() {
+    std::vector<float> s = Buffer(0.5f);
+    Tone(s, 0.00f, 0.16f, 987.77f, 1.0f, 2.0f);  // B, B: two short, level beeps, unlike any effect
+    Tone(s, 0.22f, 0.16f, 987.77f, 1.0f, 2.0f);
+    Finish(s, 0.5f);
+    return s;
+}
+
 // --- registration ------------------------------------------------------------------------------
 
 std::array<Audio::SoundId, kSoundCount> ids{};
@@ -185,8 +193,8 @@ void Register() {
     if (registered) return;
     registered = true;
     std::vector<float> (*const synth[kSoundCount])() = {
-        SynthShot,   SynthMissile, SynthHit,   SynthExplosion,
-        SynthPickup, SynthCapture, SynthClick, SynthMineDrop,
+        SynthShot,    SynthMissile, SynthHit,      SynthExplosion, SynthPickup,
+        SynthCapture, SynthClick,   SynthMineDrop, SynthWarning,
     };
     for (int i = 0; i < kSoundCount; ++i)
         ids[static_cast<size_t>(i)] = Audio::Register(synth[i]());

@@ -18,8 +18,9 @@ enum class Sound {
     Capture,    // a two-tone fanfare
     Click,      // a UI tick
     MineDrop,   // a low beep
+    Warning,    // two urgent beeps: the ship's health is low
 };
-inline constexpr int kSoundCount = 8;
+inline constexpr int kSoundCount = 9;
 
 /// Synthesizes the effects and registers them with the mixer, and gives every UI button its click;
 /// the first call does it, later ones return at once. The app calls it at start-up; Id, Play and

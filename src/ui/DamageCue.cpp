@@ -20,6 +20,7 @@ constexpr float kWidth = 58.0f;
 constexpr float kDepth = 20.0f;
 constexpr Vec4 kWedge{1.0f, 0.18f, 0.12f, 0.9f};
 constexpr Vec4 kFlash{0.9f, 0.05f, 0.02f, 0.28f};
+constexpr Vec4 kWedgeFlash{1.0f, 0.75f, 0.55f, 0.85f};
 
 }  // namespace
 
@@ -30,6 +31,7 @@ void DamageCue::Hit(Vec3 from, float share) {
         from_ = from / length;
         hitTime_ = now;
         share_ = share;
+        if (share >= kFlashShare) wedgeFlashTime_ = now;
     }
     if (share >= kHeavyShare) {
         flashTime_ = now;
@@ -39,6 +41,10 @@ void DamageCue::Hit(Vec3 from, float share) {
 
 bool DamageCue::Showing() const {
     return World::Get().TimeExact() - hitTime_ < kShown;
+}
+
+bool DamageCue::WedgeFlashing() const {
+    return World::Get().TimeExact() - wedgeFlashTime_ < kWedgeFlashShown;
 }
 
 bool DamageCue::Flashing() const {
@@ -78,6 +84,13 @@ void DamageCue::OnGui() {
     Vec4 color = kWedge;
     color.a *= fade;
     wedge(2.0f * s, outline);
+    if (WedgeFlashing()) {
+        // A bright halo round the wedge, gone in a moment.
+        const float flash = static_cast<float>(1.0 - (now - wedgeFlashTime_) / kWedgeFlashShown);
+        Vec4 glow = kWedgeFlash;
+        glow.a *= flash;
+        wedge((2.0f + 7.0f * flash) * s, glow);
+    }
     wedge(0.0f, color);
 }
 

@@ -8,6 +8,9 @@
 #include "platform/gui/Ui.h"
 #include "platform/replay/ReplayControl.h"
 #include "sound/Sounds.h"
+#include "ui/Briefing.h"
+#include "ui/EndAccount.h"
+#include "ui/HealthGauge.h"
 #include "ui/PauseMenu.h"
 #include "ui/UserInterface.h"
 #include "world/Vocabulary.h"
@@ -146,7 +149,7 @@ GameObject* BuildHud() {
     GameObject* healthFrame = UiNode("HealthFrame", hud, {0.5f, 0}, {0.5f, 0}, {0, kEdge}, {368, 26});
     Image(healthFrame, kHealthBack, 6.0f);
     GameObject* healthFill = UiNode("HealthBar", healthFrame, {0, 0.5f}, {0, 0.5f}, {4, 0}, {360, 18});
-    Image(healthFill, kHealth, 4.0f);
+    HealthGauge::Build(hud, healthFrame, Image(healthFill, kHealth, 4.0f));
     ui.healthBar = healthFill->GetComponent<UiRect>();
     ui.weaponText = &Label(UiNode("WeaponText", hud, {0.5f, 0}, {0.5f, 0}, {0, kEdge + 34}, {360, 40}), "",
                            28.0f, UiLabel::Align::Center, kAccent);
@@ -165,6 +168,7 @@ GameObject* BuildHud() {
                             34.0f, UiLabel::Align::Center);
 
     ui.gamepadIcon = BuildGamepadIcon(hud);
+    Briefing::Build(hud);
 
     // An on-screen pause button, top right, big enough for a thumb (44 CSS px on a phone's page). It
     // does nothing while the pause panel is up, so the end screen cannot be turned into a pause that
@@ -195,6 +199,7 @@ GameObject* BuildHud() {
                                "Paused", 48.0f, UiLabel::Align::Center, kAccent);
     ui.pauseSubText = &Label(UiNode("PauseSubText", panel, {0.5f, 1}, {0.5f, 1}, {0, -100}, {520, 120}), "",
                              28.0f, UiLabel::Align::Center);
+    EndAccount::Build(hud, panel, 580.0f);
 
     GameObject* resume = Button(panel, "ResumeButton", {0, -70}, {380, 84}, Vec4(0.14f, 0.40f, 0.30f, 0.95f));
     resume->GetComponent<UiButton>()->onClick = [matchRef] {

@@ -15,6 +15,7 @@
 #include "platform/replay/ReplayControl.h"
 #include "platform/replay/ReplayLibrary.h"
 #include "platform/storage/Storage.h"
+#include "world/Account.h"
 #include "world/Vocabulary.h"
 
 namespace qd {
@@ -208,6 +209,21 @@ std::string MainMenu::ReplayRowText(const std::string& scene, int64_t date, int 
            length;
 }
 
+std::string MainMenu::ReplayAccountText(const std::vector<Replay::Tally>& tallies) {
+    if (tallies.empty()) return "";
+    std::vector<std::pair<std::string, int64_t>> named;
+    named.reserve(tallies.size());
+    for (const Replay::Tally& t : tallies)
+        named.emplace_back(t.key, t.value);
+    const Account::Summary a = Account::FromTallies(named, 0.0);
+    const int kills = a.TotalKills();
+    std::string text = std::to_string(kills) + (kills == 1 ? " kill" : " kills");
+    text += " \u00b7 " + std::to_string(a.Accuracy()) + "% hit";
+    text += " \u00b7 " + std::to_string(a.captures) + (a.captures == 1 ? " capture" : " captures");
+    text += " \u00b7 took " + std::to_string(a.damageTaken);
+    return text;
+}
+
 void MainMenu::ReplaysMenuClick() {
     CloseCheatMenu();
     Show(mainMenu, false);
@@ -229,6 +245,8 @@ void MainMenu::ReplaysMenuClick() {
         }
         const Replay::Header& h = e.header;
         row->label = ReplayRowText(h.scene, h.date, static_cast<int>(h.outcome), h.score, h.duration);
+        if (const std::string account = ReplayAccountText(h.tallies); !account.empty())
+            row->label += "\n" + account;
     }
     ReplayControl::SetMessage("");
     messageShown_.clear();

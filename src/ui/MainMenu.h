@@ -16,6 +16,7 @@
 #include "platform/core/Component.h"
 #include "platform/core/Object.h"
 #include "platform/gui/Ui.h"
+#include "platform/replay/ReplayFile.h"
 
 namespace qd {
 
@@ -104,6 +105,9 @@ class MainMenu : public Component {
     /// The text of a row: "Asteroid Field · Victory · score 160" over "25 Dec 2026 01:26 · 3:12".
     static std::string ReplayRowText(const std::string& scene, int64_t date, int outcome, int score,
                                      double seconds);
+    /// The replay row's account line from a replay's tallies ("12 kills · 40% hit · 1 capture
+    /// · took 640"), or "" for a replay that keeps none (one recorded before they were kept).
+    static std::string ReplayAccountText(const std::vector<Replay::Tally>& tallies);
 
     // --- settings, each stored and saved at once ----------------------------------------------------
     void OnSensitivityChange();

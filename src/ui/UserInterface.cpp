@@ -5,6 +5,8 @@
 #include "platform/core/World.h"
 #include "platform/replay/ReplayControl.h"
 #include "ui/DamageCue.h"
+#include "ui/EndAccount.h"
+#include "ui/HealthGauge.h"
 #include "ui/PauseMenu.h"
 #include "world/Vocabulary.h"
 
@@ -103,6 +105,7 @@ void UserInterface::ShowPause(int32_t score, int record) {
         "High Score: " + std::to_string(record) + "\n" + "Score: " + std::to_string(score) + "\n";
     if (score == record) text += kNewHighScore;
     SetLabel(pauseSubText, std::move(text));
+    if (EndAccount* account = Object().GetComponent<EndAccount>()) account->Hide();
     userPause = true;
     ArrangePanel(false);
     Show(pauseMenu, true);
@@ -115,12 +118,9 @@ void UserInterface::ShowEnd(bool playerWon, int32_t score, int record) {
     std::string text =
         "High Score: " + std::to_string(record) + "\n" + "Your Score: " + std::to_string(score) + "\n";
     if (score >= record) text += kNewHighScore;
-    // How the record was made, as the match stored it with the score.
-    if (const std::string details = RecordDetailsText(); !details.empty()) {
-        if (!text.empty() && text.back() != '\n') text += '\n';
-        text += "Record " + details;
-    }
     SetLabel(pauseSubText, std::move(text));
+    // The match's account and the stored record's line, each beside the end text.
+    if (EndAccount* account = Object().GetComponent<EndAccount>()) account->ShowEnd(record);
     userPause = false;
     ArrangePanel(true);
     Show(pauseMenu, true);
@@ -128,6 +128,7 @@ void UserInterface::ShowEnd(bool playerWon, int32_t score, int record) {
 
 void UserInterface::HidePause() {
     Show(pauseMenu, false);
+    if (EndAccount* account = Object().GetComponent<EndAccount>()) account->Hide();
     userPause = false;
 }
 
@@ -139,6 +140,7 @@ void UserInterface::ShipHit(Vec3 from, float share) {
 
 void UserInterface::UpdateHealth(float newHealth) {
     if (UiRect* r = healthBar.Get()) r->scale.x = newHealth;
+    if (HealthGauge* gauge = Object().GetComponent<HealthGauge>()) gauge->Show(newHealth);
 }
 
 void UserInterface::SetMessage(std::string message, float time) {

@@ -1,8 +1,11 @@
 #include "world/Damage.h"
 
+#include <algorithm>
+
 #include "platform/core/Component.h"
 #include "platform/core/World.h"
 #include "platform/storage/Events.h"
+#include "world/Account.h"
 #include "world/BattleRules.h"
 #include "world/Feed.h"
 #include "world/StatusBar.h"
@@ -14,6 +17,9 @@ namespace {
 constexpr int kShotWear = 1;                    // what any shot takes from a drone builder
 constexpr int kUnitExplosionDamage = 100;       // an "Explosion" object's cost to an AI unit
 constexpr int kHardPointExplosionDamage = 500;  // an "Explosion" object's cost to a hard point
+
+// The last blow TakeBlow was given found its target alive (contact handlers run one at a time).
+bool blowLanded = false;
 
 Contact ShotContact(Hurtable kind, int team, const Striker& shot) {
     Contact contact;
@@ -62,13 +68,24 @@ Contact ContactWith(Hurtable kind, int team, const GameObject& other) {
 void TakeBlowFrom(Vulnerable& struck, Hurtable kind, int team, GameObject& other) {
     const Contact contact = ContactWith(kind, team, other);
     if (contact.hitEffect) World::Get().Instantiate(contact.hitEffect, other.Position(), other.Rotation());
-    if (contact.blow) struck.TakeBlow(*contact.blow);
+    if (contact.blow) {
+        blowLanded = false;
+        struck.TakeBlow(*contact.blow);
+        // The account counts shots that struck something alive, not blows: a shot that wears a
+        // builder down flies on, and may strike again.
+        if (blowLanded && contact.blow->isPlayerShot && contact.blow->amount > 0) {
+            if (Striker* shot = other.GetComponent<Striker>(); shot && shot->MarkStruck())
+                Account::ShotLanded();
+        }
+    }
     if (contact.usesUpShot) World::Get().Destroy(&other);
 }
 
 bool TakeBlow(const Blow& blow, int& health, bool& dead, StatusBar* bar, float startHealth) {
     // Dies once: a second blow in the frame of its death must not score or report again.
     if (dead) return false;
+    blowLanded = true;
+    if (blow.isPlayerShot) Account::Dealt(std::min(blow.amount, std::max(health, 0)));
     health -= blow.amount;
     const bool killed = health <= 0;
     if (blow.isPlayerShot && blow.amount > 0) Feed::PlayerHit(killed);
@@ -93,6 +110,7 @@ void CreditKill(const Blow& blow, const Victim& victim, ScoreKeeper* score) {
                                 {"by_player", blow.isPlayerShot},
                                 {"points", points}});
     if (blow.isPlayerShot) {
+        Account::Killed(victim.name);
         std::string line(victim.name);
         line += " destroyed +";
         line += std::to_string(points);

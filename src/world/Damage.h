@@ -10,6 +10,7 @@
 // Combatant without knowing what they are.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -26,6 +27,7 @@ struct Blow {
     int amount = 0;             // health taken
     std::optional<int> team;    // the striking shot's team; none for explosions and contact destroyers
     bool isPlayerShot = false;  // a shot of the player's ship, or the ship itself: a kill scores
+    uint16_t shooter = 0;       // who fired the shot (Shooters::Find); 0: not known, or no shot
 };
 
 /// A blow that no shot struck (an explosion, a contact destroyer): it names no killer and never
@@ -43,6 +45,9 @@ class Striker {
     virtual Blow StrikeBlow() const = 0;
     /// The full hit effect (may be none).
     virtual TemplateRef HitEffect() const = 0;
+    /// Notes that the shot has struck something: true the first time only (a shot that wears a
+    /// builder down flies on and may strike again). The match's account counts hits by it.
+    virtual bool MarkStruck() { return true; }
 };
 
 /// Carried by the contact destroyers (a planet's surface, a sun): whatever flies into one is wrecked.

@@ -13,6 +13,7 @@ inline constexpr std::string_view HardpointDestroyed = "hardpoint_destroyed";  /
 inline constexpr std::string_view BuilderCaptured = "builder_captured";        // a factory changed sides
 inline constexpr std::string_view PickupTaken = "pickup_taken";                // the ship took a pickup
 inline constexpr std::string_view PlayerDamaged = "player_damaged";            // a blow reached the ship
+inline constexpr std::string_view PlayerDestroyed = "player_destroyed";        // and emptied it
 inline constexpr std::string_view ScoreChanged = "score_changed";              // the player's score moved
 inline constexpr std::string_view MatchEnded = "match_ended";                  // victory or defeat
 inline constexpr std::string_view Paused = "paused";                           // the pause menu came up

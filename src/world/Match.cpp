@@ -1,12 +1,15 @@
 #include "world/Match.h"
 
+#include <span>
 #include <string>
+#include <vector>
 
 #include "platform/core/Report.h"
 #include "platform/core/World.h"
 #include "platform/input/Input.h"
 #include "platform/storage/Events.h"
 #include "platform/storage/Storage.h"
+#include "world/Account.h"
 #include "world/BattleRules.h"
 #include "world/EventNames.h"
 
@@ -34,6 +37,7 @@ MatchView* Match::View() const {
 void Match::Start() {
     Report::Set("outcome", "none");
     Report::Set("score", "0");
+    Account::Begin();
     UpdateScore(0);
     World::Get().InvokeRepeating(this, &Match::WinCheck, kWinCheckFirst, kWinCheckPeriod);
 }
@@ -101,11 +105,22 @@ void Match::EndGame(bool playerWon) {
     // a finished one.
     userPause = false;
     World::Get().SetTimeScale(0.0f);
+    Account::End();
     if (MatchView* v = View()) v->ShowEnd(playerWon, playerScore, record);
     Report::Set("outcome", playerWon ? "victory" : "defeat");
-    Events::Emit(
-        EventNames::MatchEnded,
-        {{"outcome", playerWon ? "victory" : "defeat"}, {"score", playerScore}, {"high_score", record}});
+    if (Events::IsOpen()) {
+        const Account::Summary account = Account::Current();
+        const std::vector<Events::Count> kills = Account::KillCounts(account);
+        Events::Emit(EventNames::MatchEnded, {{"outcome", playerWon ? "victory" : "defeat"},
+                                              {"score", playerScore},
+                                              {"high_score", record},
+                                              {"kills", std::span<const Events::Count>(kills)},
+                                              {"shots", account.shots},
+                                              {"hits", account.hits},
+                                              {"captures", account.captures},
+                                              {"damage_dealt", account.damageDealt},
+                                              {"damage_taken", account.damageTaken}});
+    }
     ReportScore();
 }
 

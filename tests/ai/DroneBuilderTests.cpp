@@ -11,6 +11,9 @@
 #include "platform/render/Render.h"
 #include "projectiles/Shot.h"
 #include "ui/UserInterface.h"
+#include "world/Account.h"
+#include "world/Factories.h"
+#include "world/Feed.h"
 #include "world/Vocabulary.h"
 
 namespace qd {
@@ -276,6 +279,42 @@ TEST_F(DroneBuilderTest, FiveHitsCaptureAFreshBuilderForTheLastShotsTeam) {
     EXPECT_EQ(B(b).maxHealth, 15);
     EXPECT_EQ(renderer->material, materials[0]);
     EXPECT_NEAR(B(b).DamageImmune(), world().Time() + 2.0f, 1e-4f);
+}
+
+TEST_F(DroneBuilderTest, ACaptureByThePlayersShotIsThePlayersInTheFeedTheAccountAndTheStrip) {
+    struct Case {
+        const char* what;
+        const char* tag;   // the builder's side before
+        bool playerShot;   // the last blow is the player's (team 0); else an allied unit's
+        const char* line;  // the feed's newest line
+        int captures;      // in the match's account
+        int blueHeld;      // factories Blue holds afterwards
+    };
+    const Case cases[] = {
+        {"the player takes Teal's", "Team3", true, "You captured Teal's factory", 1, 1},
+        {"an ally takes Orange's", "Team2", false, "Blue captured a factory", 0, 1},
+        {"the player wears down a Blue one", "Team1", true, "Blue captured a factory", 0, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Account::Begin();
+        GameObject* b = MakeBuilder(c.tag);
+        Frames(1, kDt);
+        const uint64_t changes = Factories::Changes();
+        GameObject* shot = MakeShot(0);
+        shot->GetComponent<Shot>()->isPlayerShot = c.playerShot;
+        for (int i = 0; i < 5; ++i)
+            B(b).OnTriggerEnter(*shot);
+        EXPECT_EQ(b->Tag(), "Team1");
+        ASSERT_GE(Feed::Count(), 1u);
+        EXPECT_EQ(Feed::At(0).text, c.line);
+        EXPECT_EQ(Account::Current().captures, c.captures);
+        EXPECT_EQ(Factories::Held()[0], c.blueHeld);
+        EXPECT_EQ(Factories::Changes() > changes, std::string(c.tag) != "Team1")
+            << "the strip redraws on a capture";
+        world().Destroy(b);
+        Frames(1, kDt);
+    }
 }
 
 TEST_F(DroneBuilderTest, ShotDamageAndTeamDoNotMatterOnlyTheCount) {

@@ -31,6 +31,7 @@
 #include "player/Weapon.h"
 #include "projectiles/Shot.h"
 #include "scenes/Scenes.h"
+#include "ui/EndAccount.h"
 #include "ui/MainMenu.h"
 #include "ui/UserInterface.h"
 #include "world/Vocabulary.h"
@@ -685,8 +686,12 @@ TEST_F(GameLoop, AVictorysScoreIsKeptAsTheHighScoreShownOnTheMenu) {
     EXPECT_EQ(Text(hud->pauseTitleText), "Victory!");
     EXPECT_EQ(Text(hud->resumeButtonText), "New Game");
     const std::string k = std::to_string(kill);
-    EXPECT_EQ(Text(hud->pauseSubText), "High Score: " + k + "\nYour Score: " + k +
-                                           "\nYou got a new high score!\nRecord set on Easy, unit cap 1");
+    EXPECT_EQ(Text(hud->pauseSubText),
+              "High Score: " + k + "\nYour Score: " + k + "\nYou got a new high score!");
+    const EndAccount* account = hud->Object().GetComponent<EndAccount>();
+    ASSERT_NE(account, nullptr);
+    EXPECT_EQ(Text(account->recordText), "Best " + k + ", set on Easy, unit cap 1")
+        << "the record's own line";
     EXPECT_TRUE(SettingsFileHas("int HighScoreUnitCap=1")) << "how the record was made, saved with it";
     EXPECT_FALSE(Input::CursorLocked());
     EXPECT_TRUE(Input::CursorVisible());

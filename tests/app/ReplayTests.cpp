@@ -716,6 +716,14 @@ TEST(Watching, TheReplaysPanelListsTheKeptBattlesAndPlaysOne) {
     EXPECT_EQ(rows[0].rfind("Orbital Platform \u00b7 Unfinished \u00b7 score ", 0), 0u) << rows[0];
     EXPECT_EQ(rows[1].rfind("Asteroid Field \u00b7 Unfinished \u00b7 score ", 0), 0u) << rows[1];
     EXPECT_NE(rows[1].find(" \u00b7 0:15"), std::string::npos) << rows[1];
+    // Under them, what the player did in that battle, from the account the replay keeps.
+    for (size_t i = 0; i < 2; ++i) {
+        const std::string account = rows[i].substr(rows[i].rfind('\n') + 1);
+        EXPECT_EQ(std::count(rows[i].begin(), rows[i].end(), '\n'), 2) << rows[i];
+        EXPECT_NE(account.find(" kill"), std::string::npos) << account;
+        EXPECT_NE(account.find("% hit \u00b7 "), std::string::npos) << account;
+        EXPECT_NE(account.find(" \u00b7 took "), std::string::npos) << account;
+    }
     EXPECT_EQ(rows[2], "Damaged replay\nreplay-20000101-000000-01.qdr");
     EXPECT_NE(message.find("This replay cannot be played: the replay is damaged"), std::string::npos)
         << message;

@@ -17,8 +17,8 @@ namespace {
 
 using Sounds::Sound;
 
-constexpr Sound kAll[] = {Sound::Shot,   Sound::Missile, Sound::Hit,   Sound::Explosion,
-                          Sound::Pickup, Sound::Capture, Sound::Click, Sound::MineDrop};
+constexpr Sound kAll[] = {Sound::Shot,    Sound::Missile, Sound::Hit,      Sound::Explosion, Sound::Pickup,
+                          Sound::Capture, Sound::Click,   Sound::MineDrop, Sound::Warning};
 
 class AudioTest : public test::WorldTest {
   protected:

@@ -8,6 +8,7 @@
 #include <limits>
 #include <map>
 #include <new>
+#include <span>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -70,6 +71,19 @@ TEST_F(EventsTest, OneObjectPerLineWithTimeTypeAndTypedFields) {
     // A float field prints as the shortest text of its single-precision value, a double as its own.
     EXPECT_EQ(lines[2],
               "{\"t\":1.5000,\"type\":\"score_changed\",\"points\":-3,\"ratio\":0.1,\"fraction\":0.1}");
+}
+
+TEST_F(EventsTest, AFieldOfCountsIsAnObjectOfWholeNumbers) {
+    ASSERT_TRUE(Events::Open(dir.File("counts.jsonl")));
+    const std::string quoted = "Dart \"Ace\"";
+    const Events::Count kills[] = {{"Dart fighter", 3}, {quoted, 1}, {"Big", int64_t{1} << 40}};
+    Events::Emit("match_ended", {{"kills", std::span<const Events::Count>(kills)},
+                                 {"none", std::span<const Events::Count>()},
+                                 {"shots", 9}});
+    const auto lines = ReadLines(dir.File("counts.jsonl"));
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0], R"({"t":0.0000,"type":"match_ended","kills":{"Dart fighter":3,"Dart \"Ace\"":1,)"
+                        R"("Big":1099511627776},"none":{},"shots":9})");
 }
 
 TEST_F(EventsTest, StringsAreEscapedForJson) {

@@ -225,6 +225,37 @@ TEST(ReplayFile, EveryFrameComesBackAsItWasRecorded) {
     }
 }
 
+TEST(ReplayFile, TheAccountKeptWithTheOutcomeComesBackAndAHeaderWithoutOneIsAsBefore) {
+    Replay::Header with = SomeHeader();
+    with.tallies = {
+        {"shots", 240}, {"kill:Dart fighter", 8}, {"damage_taken", -3}, {"cause:Flew into the sun", 1}};
+    const std::string file = Encode(SomeFrames(), with);
+    Replay::Reader reader;
+    std::string error;
+    ASSERT_TRUE(reader.Open(file, &error)) << error;
+    EXPECT_EQ(reader.GetHeader().tallies, with.tallies);
+    Replay::Header listed;
+    ASSERT_TRUE(Replay::Reader::ReadHeader(file, &listed, &error)) << error;
+    EXPECT_EQ(listed.tallies, with.tallies) << "the list of replays reads them too";
+
+    // A header that keeps none is the bytes a build before the account wrote, and reads as before:
+    // the block is the header's end, written only when there is one.
+    const std::string without = Encode(SomeFrames());
+    ASSERT_TRUE(reader.Open(without, &error)) << error;
+    EXPECT_TRUE(reader.GetHeader().tallies.empty());
+    EXPECT_GT(file.size(), without.size());
+    // An empty block is not one the recorder writes: refused.
+    std::string emptied = without;
+    // The header's length sits after the magic and the version; its last byte is endsLeaving.
+    const uint32_t headerSize = Le32(emptied, 12);
+    emptied.insert(16 + headerSize, 1, '\0');
+    for (int i = 0; i < 4; ++i)
+        emptied[12 + static_cast<size_t>(i)] = static_cast<char>((headerSize + 1) >> (8 * i));
+    Reseal(&emptied);
+    EXPECT_FALSE(reader.Open(emptied, &error));
+    EXPECT_NE(error.find("header"), std::string::npos) << error;
+}
+
 TEST(ReplayFile, AnIdleFrameIsOneByteAndAFrameAllocatesNothingOncePlayIsUnderWay) {
     Replay::Recorder r;
     Input::State s;

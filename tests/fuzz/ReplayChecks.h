@@ -136,6 +136,7 @@ inline void ReadAndCheck(std::string_view file) {
     const Replay::Header& h = reader.GetHeader();
     FUZZ_CHECK(h.build == Replay::BuildId() && listed.build == h.build && listed.scene == h.scene);
     FUZZ_CHECK(listed.frames == h.frames && listed.settings.size() == h.settings.size());
+    FUZZ_CHECK(listed.tallies == h.tallies && h.tallies.size() <= Replay::kMaxTallies);
     if (values) CheckAcceptedHeader(h);
 
     Replay::Frame frame;

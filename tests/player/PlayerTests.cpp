@@ -27,9 +27,12 @@
 #include "scenes/PlayerShip.h"
 #include "scenes/Scenery.h"
 #include "ui/DamageCue.h"
+#include "ui/EndAccount.h"
 #include "ui/HudLayout.h"
 #include "ui/UserInterface.h"
+#include "world/Account.h"
 #include "world/ShipView.h"
+#include "world/Shooters.h"
 #include "world/Vocabulary.h"
 
 #include "CountAllocations.h"  // `allocations`: every allocation of this program, counted
@@ -535,6 +538,71 @@ TEST_F(Ship, EveryBlowIsLoggedWithWhatItTookWhatIsLeftAndWhoStruckIt) {
         EXPECT_NE(hits.back().find(R"("type":"player_damaged",)" + std::string(c.lastLine)),
                   std::string::npos)
             << hits.back();
+    }
+}
+
+TEST_F(Ship, TheBlowThatDestroysTheShipNamesWhatDidItOnTheEndScreenAndInTheLog) {
+    struct Case {
+        const char* what;
+        Shooters::Kind kind;  // of the shooter, when `shooter` is set
+        const char* shooter;  // "" for a shot whose shooter is not known; nullptr for a planet
+        int team;
+        const char* cause;   // the end screen's line
+        const char* logged;  // the fields of player_destroyed after "type"
+    };
+    const Case cases[] = {
+        {"an enemy battery", Shooters::Kind::HardPoint, "Bastion battery", 1,
+         "Destroyed by Orange Bastion battery",
+         R"("killer_kind":"hardpoint","killer_name":"Bastion battery","killer_team":1})"},
+        {"a fighter", Shooters::Kind::Unit, "Dart fighter", 2, "Destroyed by Teal Dart fighter",
+         R"("killer_kind":"unit","killer_name":"Dart fighter","killer_team":2})"},
+        {"the ship's own missile", Shooters::Kind::Player, "Missile", 0, "Destroyed by your own Missile",
+         R"("killer_kind":"player","killer_name":"Missile","killer_team":0})"},
+        {"a shot nobody named", Shooters::Kind::Unit, "", 3, "Destroyed by Purple fire",
+         R"("killer_kind":null,"killer_name":null,"killer_team":3})"},
+        {"a planet", Shooters::Kind::Unit, nullptr, 0, "Flew into the planet",
+         R"("killer_kind":null,"killer_name":null,"killer_team":null})"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        world().Reset();
+        Build();
+        const std::string path = dir.File("end.jsonl");
+        ASSERT_TRUE(Events::Open(path));
+        ship->OnTriggerEnter(*MakeShot(990));  // a blow that leaves it flying names nothing
+        EXPECT_FALSE(Account::Current().destroyed);
+        if (c.shooter) {
+            GameObject* shot = MakeShot(50);
+            Shot& s = *shot->GetComponent<Shot>();
+            s.team = c.team;
+            if (*c.shooter) s.shooter = Shooters::Id(c.kind, c.shooter);
+            ship->OnTriggerEnter(*shot);
+        } else {
+            ship->OnCollisionEnter(*Scenery::AddPlanet(Vec3(0, 0, 500), 100.0f));
+        }
+        Events::Close();
+        EXPECT_EQ(world().TimeScale(), 0.0f);
+        EXPECT_EQ(Account::Current().cause, c.cause);
+        const EndAccount* end = hud->Object().GetComponent<EndAccount>();
+        ASSERT_NE(end, nullptr);
+        EXPECT_EQ(end->causeText->Text(), c.cause);
+        EXPECT_EQ(hud->pauseSubText->Text().find(c.cause), std::string::npos)
+            << "beside the end text, not in it";
+        std::ifstream in(path);
+        std::vector<std::string> lines;
+        for (std::string line; std::getline(in, line);)
+            lines.push_back(line);
+        ASSERT_GE(lines.size(), 2u);
+        const std::string destroyed = R"("type":"player_destroyed",)" + std::string(c.logged);
+        size_t at = 0;
+        while (at < lines.size() && lines[at].find("player_destroyed") == std::string::npos)
+            ++at;
+        ASSERT_LT(at, lines.size()) << "no player_destroyed line";
+        EXPECT_NE(lines[at].find(destroyed), std::string::npos) << lines[at];
+        ASSERT_LT(at + 1, lines.size());
+        EXPECT_NE(lines[at + 1].find(R"("type":"match_ended")"), std::string::npos)
+            << "then the end of the match";
+        EXPECT_NE(lines[at - 1].find(R"("type":"player_damaged")"), std::string::npos) << "after the blow";
     }
 }
 

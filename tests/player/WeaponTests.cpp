@@ -15,6 +15,8 @@
 #include "projectiles/Shot.h"
 #include "ui/HudLayout.h"
 #include "ui/UserInterface.h"
+#include "world/Account.h"
+#include "world/Shooters.h"
 #include "world/Vocabulary.h"
 
 namespace qd::test {
@@ -162,6 +164,21 @@ TEST_F(Weapons, ShotIsThePlayersAndInheritsTheShipsVelocity) {
     const Vec3 v = shots[0]->GetComponent<RigidBody>()->Velocity();
     EXPECT_NEAR(glm::length(v - Vec3(0, 0, 150)), 0.0f, 1e-3f);
     EXPECT_EQ(Label(), "Gun: 29");
+    // It names the weapon as its shooter, and the match's account counts it.
+    const Shooters::Shooter* shooter = Shooters::Find(s->shooter);
+    ASSERT_NE(shooter, nullptr);
+    EXPECT_EQ(shooter->kind, Shooters::Kind::Player);
+    EXPECT_EQ(shooter->name, "Gun");
+    EXPECT_EQ(Account::Current().shots, 1);
+}
+
+TEST_F(Weapons, TheMatchsAccountCountsEveryShot) {
+    Build(shotTemplate, 3);
+    gun->rateOfFire = 0.0f;
+    Input::Virtual().fireBtn = true;
+    for (int i = 0; i < 5; ++i)
+        Frame();
+    EXPECT_EQ(Account::Current().shots, 5);
 }
 
 TEST_F(Weapons, HighPoweredWeaponsDoubleDamageOnlyWhenExactlyOne) {
@@ -190,6 +207,7 @@ TEST_F(Weapons, MineIsTheTeamsAndGetsTheShipsVelocity) {
     EXPECT_EQ(mines[0]->GetComponent<Mine>()->team, 0);
     EXPECT_EQ(mines[0]->GetComponent<RigidBody>()->Velocity(), Vec3(0.0f));  // the ship stood still
     EXPECT_EQ(gun->ammoLevel, 29);
+    EXPECT_EQ(Account::Current().shots, 0) << "a mine is not a shot of the account";
 }
 
 TEST_F(Weapons, CloneWithNeitherShotNorMineStillCostsAmmunition) {

@@ -26,7 +26,9 @@
 #include "platform/storage/Events.h"
 #include "scenes/SoundCues.h"
 #include "sound/Sounds.h"
+#include "world/Account.h"
 #include "world/BattleRules.h"
+#include "world/Factories.h"
 #include "world/Feed.h"
 #include "world/ReplayRules.h"
 
@@ -88,6 +90,8 @@ const Part kParts[] = {
     {"Page", [](const TempDir&) { Page::SetStatusFields([](std::string*) {}); }},
     {"Feed", [](const TempDir&) { Feed::PlayerHit(true); }},
     {"BattleRules", [](const TempDir&) { BattleRules::Set({.alliedWithPlayer = 2, .unitCap = 3}); }},
+    {"Account", [](const TempDir&) { Account::ShotFired(); }},
+    {"Factories", [](const TempDir&) { Factories::Changed(); }},
     {"Log", [](const TempDir&) { Log::StartCapture(); }},
     {"Random", [](const TempDir&) { Random::Range(0, 10); }},
     {"VisualRandom", [](const TempDir&) { RenderLists::Visual().Next(); }},

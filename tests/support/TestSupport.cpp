@@ -24,7 +24,9 @@
 #include "platform/storage/Events.h"
 #include "scenes/SoundCues.h"
 #include "sound/Sounds.h"
+#include "world/Account.h"
 #include "world/BattleRules.h"
+#include "world/Factories.h"
 #include "world/Feed.h"
 
 namespace qd::test {
@@ -54,6 +56,8 @@ void ResetAllState() {
     Page::Reset();
     Feed::Clear();
     BattleRules::Reset();
+    Account::Reset();
+    Factories::Reset();
     Log::Reset();
     Random::SetState(Random::kStartState);
     RenderLists::Visual() = RenderLists::VisualRandom();
@@ -99,6 +103,8 @@ std::string StateLeftBehind() {
         {"Page", Page::AtStart()},
         {"Feed", Feed::AtStart()},
         {"BattleRules", BattleRules::AtStart()},
+        {"Account", Account::AtStart()},
+        {"Factories", Factories::AtStart()},
         {"Log", Log::AtStart()},
         {"Random", Random::State() == Random::kStartState},
         {"VisualRandom", RenderLists::Visual().State() == RenderLists::VisualRandom().State()},

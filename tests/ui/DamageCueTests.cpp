@@ -64,5 +64,35 @@ TEST_F(Cue, HeavyBlowsFlashAndShakeUnlessShakeIsOff) {
     Settings::SetInt(Keys::CameraShake, 1);
 }
 
+TEST_F(Cue, EveryBlowOfTwoPercentFlashesTheWedgeAndOnlyAHeavyOneTheScreen) {
+    struct Case {
+        float share;
+        bool wedgeFlash;
+        bool screenFlash;
+    };
+    const Case cases[] = {
+        {0.002f, false, false},                        // a laser bolt on Easy: the wedge alone
+        {0.019f, false, false}, {0.02f, true, false},  // 20 of 1000
+        {0.05f, true, false},   {0.06f, true, true},   // heavy, as before
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.share);
+        RunUntil(world().TimeExact() + DamageCue::kShown + 0.1);
+        cue->Hit(Vec3(1, 0, 0), c.share);
+        EXPECT_TRUE(cue->Showing());
+        EXPECT_EQ(cue->WedgeFlashing(), c.wedgeFlash);
+        EXPECT_EQ(cue->Flashing(), c.screenFlash);
+        GuiPass();
+        const size_t drawn = Gui::Triangles().size();
+        RunUntil(world().TimeExact() + DamageCue::kWedgeFlashShown + 0.05);
+        EXPECT_FALSE(cue->WedgeFlashing()) << "a moment only";
+        EXPECT_TRUE(cue->Showing()) << "the wedge stays while it fades";
+        GuiPass();
+        if (c.wedgeFlash && !c.screenFlash) {
+            EXPECT_GT(drawn, Gui::Triangles().size()) << "the flash is drawn";
+        }
+    }
+}
+
 }  // namespace
 }  // namespace qd::test

@@ -992,5 +992,20 @@ TEST_F(MenuSceneTest, NoTwoControlsOfAPanelOverlapAndAllStayInside) {
     }
 }
 
+TEST(ReplayRows, SayWhatThePlayerDidFromTheTalliesTheReplayKeeps) {
+    EXPECT_EQ(MainMenu::ReplayAccountText({}), "") << "a replay from before they were kept: no line";
+    const std::vector<Replay::Tally> tallies = {{"shots", 240},
+                                                {"hits", 96},
+                                                {"captures", 1},
+                                                {"damage_dealt", 820},
+                                                {"damage_taken", 640},
+                                                {"kill:Dart fighter", 8},
+                                                {"kill:Warden gunship", 4}};
+    EXPECT_EQ(MainMenu::ReplayAccountText(tallies),
+              "12 kills \u00b7 40% hit \u00b7 1 capture \u00b7 took 640");
+    EXPECT_EQ(MainMenu::ReplayAccountText({{"shots", 0}, {"kill:Dart fighter", 1}}),
+              "1 kill \u00b7 0% hit \u00b7 0 captures \u00b7 took 0");
+}
+
 }  // namespace
 }  // namespace qd::test

@@ -12,8 +12,10 @@
 #include "platform/gui/Ui.h"
 #include "platform/input/Input.h"
 #include "platform/storage/Storage.h"
+#include "ui/EndAccount.h"
 #include "ui/HudLayout.h"
 #include "ui/UserInterface.h"
+#include "world/Account.h"
 #include "world/Vocabulary.h"
 
 namespace qd::test {
@@ -192,14 +194,18 @@ TEST_F(HudTest, EndScreenTexts) {
         bool won;
         const char* title;
         const char* sub;
+        const char* record;  // the stored record's own line, under the end text
     };
     const Case cases[] = {
-        {-1, 0, false, "Game Over!", "High Score: 0\nYour Score: 0\nYou got a new high score!"},
-        {400, 150, true, "Victory!", "High Score: 400\nYour Score: 150\n"},
-        {400, 400, true, "Victory!", "High Score: 400\nYour Score: 400\nYou got a new high score!"},
-        // A record set in this match says how it was made (the settings of a fresh store).
-        {400, 650, false, "Game Over!",
-         "High Score: 650\nYour Score: 650\nYou got a new high score!\nRecord set on Easy, unit cap 5"},
+        {-1, 0, false, "Game Over!", "High Score: 0\nYour Score: 0\nYou got a new high score!", ""},
+        // A record kept from before its making was stored: its number alone.
+        {400, 150, true, "Victory!", "High Score: 400\nYour Score: 150\n", "Best 400"},
+        {400, 400, true, "Victory!", "High Score: 400\nYour Score: 400\nYou got a new high score!",
+         "Best 400"},
+        // A record set in this match says how it was made (the settings of a fresh store), on its own
+        // line: the end text stays as the rules write it.
+        {400, 650, false, "Game Over!", "High Score: 650\nYour Score: 650\nYou got a new high score!",
+         "Best 650, set on Easy, unit cap 5"},
     };
     for (const Case& c : cases) {
         Settings::Clear();
@@ -209,11 +215,52 @@ TEST_F(HudTest, EndScreenTexts) {
         Hud()->EndGame(c.won);
         EXPECT_EQ(Text(Hud()->pauseTitleText), c.title);
         EXPECT_EQ(Text(Hud()->pauseSubText), c.sub);
+        const EndAccount* account = Hud()->Object().GetComponent<EndAccount>();
+        ASSERT_NE(account, nullptr);
+        EXPECT_EQ(Text(account->recordText), c.record);
+        EXPECT_TRUE(account->Showing()) << "the match's account beside the end panel";
         EXPECT_EQ(Text(Hud()->resumeButtonText), "New Game");
         EXPECT_EQ(world().TimeScale(), 0.0f);
         EXPECT_TRUE(PauseShown());
         EXPECT_FALSE(Hud()->userPause);
     }
+}
+
+TEST_F(HudTest, TheEndScreenGivesTheMatchsAccountInABlockOfItsOwn) {
+    StartBattle();
+    PlayUntil(65.5);  // the match's clock started with its creation step, a frame in
+    for (int i = 0; i < 10; ++i)
+        Account::ShotFired();
+    for (int i = 0; i < 4; ++i)
+        Account::ShotLanded();
+    Account::Killed("Dart fighter");
+    Account::Killed("Hammer bomber");
+    Account::Killed("Dart fighter");
+    Account::Captured();
+    Account::Dealt(30);
+    Account::Took(120);
+    Account::Destroyed("Destroyed by Orange Bastion battery");
+    Hud()->PauseButtonClick();
+    const EndAccount* account = Hud()->Object().GetComponent<EndAccount>();
+    ASSERT_NE(account, nullptr);
+    EXPECT_FALSE(account->Showing()) << "the pause has no account";
+    EXPECT_EQ(Text(account->recordText), "");
+    Hud()->ResumeButtonClick();
+    Hud()->EndGame(false);
+    EXPECT_TRUE(account->Showing());
+    EXPECT_EQ(Text(account->causeText), "Destroyed by Orange Bastion battery");
+    EXPECT_EQ(
+        Text(account->accountText),
+        "Time 1:05\nKills 3\n   Dart fighter: 2\n   Hammer bomber: 1\nShots 10, hits 4 (40%)\nCaptures 1\n"
+        "Damage dealt 30\nDamage taken 120");
+    EXPECT_EQ(Text(Hud()->pauseSubText), "High Score: 0\nYour Score: 0\nYou got a new high score!")
+        << "the end text as the rules write it";
+    // Beside the end panel, never over it.
+    const UiRect::Box block = account->Bounds();
+    const UiRect::Box panel = Hud()->pausePanelRect->ScreenBox();
+    EXPECT_GT(block.width, 0.0f);
+    EXPECT_GE(block.x, panel.x + panel.width);
+    EXPECT_LE(block.x + block.width, static_cast<float>(Screen::Width()));
 }
 
 TEST_F(HudTest, ALostMatchStaysLostWhenTheLastEnemyFallsInTheSameFrame) {

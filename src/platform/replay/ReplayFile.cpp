@@ -210,6 +210,13 @@ void WriteHeader(Out<std::string>& o, const Header& h) {
     o.Var(h.frames);
     o.F64(h.duration);
     o.U8(h.endsLeaving ? 1 : 0);
+    if (h.tallies.empty()) return;
+    const size_t count = std::min(h.tallies.size(), kMaxTallies);
+    o.Var(count);
+    for (size_t i = 0; i < count; ++i) {
+        o.Str(std::string_view(h.tallies[i].key).substr(0, kMaxName));
+        o.Signed(h.tallies[i].value);
+    }
 }
 
 bool ParseHeader(In& in, Header* h) {
@@ -255,6 +262,18 @@ bool ParseHeader(In& in, Header* h) {
     const uint8_t leaving = in.U8();
     if (leaving > 1) return false;
     h->endsLeaving = leaving == 1;
+    h->tallies.clear();
+    if (in.ok() && !in.AtEnd()) {
+        // The game's account, in a header that has one.
+        const size_t tallies = in.Count(kMaxTallies);
+        if (tallies == 0) return false;  // a block is written only with something in it
+        for (size_t i = 0; i < tallies && in.ok(); ++i) {
+            Tally t;
+            in.Str(&t.key, kMaxName);
+            t.value = in.Signed();
+            h->tallies.push_back(std::move(t));
+        }
+    }
     return in.ok() && in.AtEnd();
 }
 

@@ -40,6 +40,15 @@ struct Setting {
 
 enum class Outcome : uint8_t { None, Victory, Defeat };
 
+/// A named number the game keeps with the battle's outcome (what the player did, for the list of
+/// replays); this layer only carries them.
+struct Tally {
+    std::string key;
+    int64_t value = 0;
+    bool operator==(const Tally&) const = default;
+};
+inline constexpr size_t kMaxTallies = 128;
+
 struct Header {
     std::string build;  // BuildId() of the build that recorded it
     std::string scene;
@@ -59,6 +68,10 @@ struct Header {
     uint32_t frames = 0;       // frame records
     double duration = 0.0;     // game time from the first frame to the last
     bool endsLeaving = false;  // the last frame is the one that left the battle's scene
+    // The game's account of the battle, at most kMaxTallies. The header ends with them, and only
+    // when there are any: a header without them is byte for byte one written before they were
+    // kept, and reads as none.
+    std::vector<Tally> tallies;
 };
 
 /// A control the player operated, named so a replay finds it again: the names of the object and

@@ -202,6 +202,16 @@ void Emit(std::string_view type, std::initializer_list<Field> fields) {
             case Field::Kind::Null:
                 line.append("null");
                 break;
+            case Field::Kind::Counts:
+                line.push_back('{');
+                for (size_t i = 0; i < f.counts.size(); ++i) {
+                    if (i) line.push_back(',');
+                    AppendJsonString(&line, f.counts[i].name);
+                    line.push_back(':');
+                    AppendInt(&line, f.counts[i].value);
+                }
+                line.push_back('}');
+                break;
         }
     }
     line.append("}\n");

@@ -9,14 +9,21 @@
 #include <concepts>
 #include <cstdint>
 #include <initializer_list>
+#include <span>
 #include <string>
 #include <string_view>
 
 namespace qd::Events {
 
+/// One entry of a field that is an object of named whole numbers, {"a":1,"b":2}.
+struct Count {
+    std::string_view name;
+    int64_t value = 0;
+};
+
 /// One named, typed field of an event. Strings are viewed, not copied: they need only outlive Emit.
 struct Field {
-    enum class Kind { Int, Float, Bool, String, Null };
+    enum class Kind { Int, Float, Bool, String, Null, Counts };
 
     template <std::integral T>
     requires(!std::same_as<T, bool>) Field(std::string_view k, T v)
@@ -29,6 +36,7 @@ struct Field {
     Field(std::string_view k, const char* v) : key(k), kind(Kind::String), s(v ? v : "") {}
     Field(std::string_view k, const std::string& v) : key(k), kind(Kind::String), s(v) {}
     Field(std::string_view k, std::nullptr_t) : key(k), kind(Kind::Null) {}
+    Field(std::string_view k, std::span<const Count> v) : key(k), kind(Kind::Counts), counts(v) {}
 
     std::string_view key;
     Kind kind;
@@ -37,6 +45,7 @@ struct Field {
     bool isSingle = false;  // a float prints as its shortest single-precision form
     bool b = false;
     std::string_view s;
+    std::span<const Count> counts;  // viewed, as strings are
 };
 
 /// Opens (creates or truncates) the log file. False with a one-line reason when it cannot be opened;
