@@ -300,7 +300,7 @@ void AIUnit::TakeDamage(ObjectRef inParent, int damage) {
 }
 
 bool AIUnit::TakeBlow(const Blow& blow) {
-    if (!qd::TakeBlow(blow, health, inactive, healthBar.get(), startHealth)) return false;
+    if (!qd::TakeBlow(blow, health, inactive, healthBar.get(), startHealth, myTeam)) return false;
 
     World& world = World::Get();
     GameObject& self = Object();

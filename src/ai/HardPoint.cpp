@@ -149,7 +149,7 @@ void HardPoint::TakeDamage(ObjectRef inParent, int damage) {
 }
 
 bool HardPoint::TakeBlow(const Blow& blow) {
-    if (!qd::TakeBlow(blow, health, dead_, healthBar.get(), startHealth)) return false;
+    if (!qd::TakeBlow(blow, health, dead_, healthBar.get(), startHealth, myTeam)) return false;
 
     GameObject& self = Object();
     CreditKill(

@@ -22,9 +22,11 @@
 #include "scenes/MeshPart.h"
 #include "scenes/Palette.h"
 #include "ui/BattleArea.h"
+#include "ui/CrosshairTint.h"
 #include "ui/DamageCue.h"
 #include "ui/HitFeed.h"
 #include "ui/HudLayout.h"
+#include "ui/HudPalette.h"
 #include "ui/OffscreenArrows.h"
 #include "ui/Radar.h"
 #include "ui/TargetBrackets.h"
@@ -98,11 +100,13 @@ bool ReadBracketed(const GameObject& o, TargetBrackets::Reading* r) {
     r->radius = FramedRadius(o);
     if (const AIUnit* unit = o.GetComponent<AIUnit>()) {
         r->team = unit->myTeam;
+        r->name = unit->unitName;
         if (unit->StartHealth() > 0.0f) r->health = static_cast<float>(unit->health) / unit->StartHealth();
         return true;
     }
     if (const HardPoint* point = o.GetComponent<HardPoint>()) {
         r->team = point->myTeam;
+        r->name = point->hardPointName;
         if (point->StartHealth() > 0.0f) r->health = static_cast<float>(point->health) / point->StartHealth();
         return true;
     }
@@ -122,6 +126,15 @@ GameObject* LookedAtBuilder(const ObjectRef& shipRef) {
     if (!p || World::Get().TimeExact() - p->LookedAtTime() > 0.5) return nullptr;
     GameObject* o = p->LookedAt().Get();
     return o && o->GetComponent<DroneBuilder>() ? o : nullptr;
+}
+
+// The side of what the crosshair rests on this frame (a unit, a hard point, a factory), or -1.
+int RestingOn(const ObjectRef& shipRef) {
+    const Player3D* p = shipRef ? shipRef->GetComponent<Player3D>() : nullptr;
+    if (!p || World::Get().TimeExact() - p->LookedAtTime() > 0.1) return -1;
+    const GameObject* o = p->LookedAt().Get();
+    TargetBrackets::Reading reading;
+    return o && ReadBracketed(*o, &reading) ? reading.team : -1;
 }
 
 Radar::Kind RadarKind(const GameObject& o) {
@@ -194,7 +207,7 @@ PlayerRig BuildPlayer(const Library& lib, Vec3 position, Quat rotation) {
     auto& arrows = rig.hud->AddComponent<OffscreenArrows>();
     arrows.ship = ship;
     for (int team = 0; team < kTeamCount; ++team)
-        arrows.teamColors[static_cast<size_t>(team)] = Vec4(Palette::TeamColor(team), 0.95f);
+        arrows.teamColors[static_cast<size_t>(team)] = HudPalette::TeamColor(team);
     arrows.currentTarget = [shipRef = ObjectRef(ship)] { return SelectedTargetOf(shipRef); };
 
     // The scanner under the score lines.
@@ -218,6 +231,12 @@ PlayerRig BuildPlayer(const Library& lib, Vec3 position, Quat rotation) {
     brackets.onTap = [playerRef = Ref<Player3D>(&player)] {
         if (Player3D* p = playerRef.Get()) p->CycleTarget();
     };
+
+    // The crosshair takes the colour of what it rests on, and says "friendly" over an ally.
+    auto& tint = rig.hud->AddComponent<CrosshairTint>();
+    if (const UserInterface* ui = rig.hud->GetComponent<UserInterface>()) tint.crosshair = ui->crosshair;
+    tint.teamColors = arrows.teamColors;
+    tint.restingOn = [shipRef = ObjectRef(ship)] { return RestingOn(shipRef); };
 
     // The hit marker round the crosshair and the feed of kills and captures.
     auto& feed = rig.hud->AddComponent<HitFeed>();
@@ -250,8 +269,9 @@ void SetBattleArea(const PlayerRig& rig, Vec3 centre, float radius) {
     GameObject* node = UiNode("BattleAreaWarning", rig.hud, {0.5f, 1.0f}, {0.5f, 1.0f}, {0, -64}, {820, 50});
     auto& label = node->AddComponent<UiLabel>();
     label.fontSize = 30.0f;
-    label.color = Vec4(1.0f, 0.85f, 0.25f, 1.0f);
+    label.color = HudPalette::kWarning;
     label.align = UiLabel::Align::Center;
+    HudPalette::Rim(label);
     auto& area = rig.hud->AddComponent<BattleArea>();
     area.centre = centre;
     area.radius = radius;

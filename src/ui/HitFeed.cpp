@@ -5,6 +5,7 @@
 #include "platform/core/Screen.h"
 #include "platform/core/World.h"
 #include "platform/gui/Gui.h"
+#include "ui/HudPalette.h"
 #include "ui/HudShapes.h"
 
 namespace qd {
@@ -25,6 +26,7 @@ void HitFeed::Start() {
         auto& label = node->AddComponent<UiLabel>();
         label.fontSize = 22.0f;
         label.align = UiLabel::Align::Right;
+        HudPalette::Rim(label);
         labels_[i] = &label;
         node->SetActive(false);
     }

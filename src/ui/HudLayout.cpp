@@ -8,6 +8,7 @@
 #include "platform/gui/Ui.h"
 #include "platform/replay/ReplayControl.h"
 #include "sound/Sounds.h"
+#include "ui/HudPalette.h"
 #include "ui/UserInterface.h"
 #include "world/Vocabulary.h"
 
@@ -35,6 +36,7 @@ UiLabel& Label(GameObject* o, std::string text, float fontSize, UiLabel::Align a
     l.fontSize = fontSize;
     l.align = align;
     l.color = color;
+    HudPalette::Rim(l);
     return l;
 }
 

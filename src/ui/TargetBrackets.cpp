@@ -12,16 +12,18 @@
 #include "platform/core/World.h"
 #include "platform/input/Input.h"
 #include "platform/render/Render.h"
+#include "ui/HudPalette.h"
 #include "ui/HudShapes.h"
 #include "world/Feed.h"
 
 namespace qd {
 namespace {
 
-constexpr float kMinHalf = 22.0f;   // reference pixels
-constexpr float kCorner = 0.45f;    // a corner's arm, as a share of the half side
-constexpr float kThickness = 2.5f;  // reference pixels
-constexpr float kBarWidth = 64.0f;  // the health or capture bar under the brackets, reference pixels
+constexpr float kMinHalf = 22.0f;    // reference pixels
+constexpr float kAllyMarker = 6.0f;  // half an ally's diamond, reference pixels
+constexpr float kCorner = 0.45f;     // a corner's arm, as a share of the half side
+constexpr float kThickness = 2.5f;   // reference pixels
+constexpr float kBarWidth = 64.0f;   // the health or capture bar under the brackets, reference pixels
 constexpr float kBarHeight = 5.0f;
 constexpr Vec4 kBarBack{0.0f, 0.0f, 0.0f, 0.6f};
 constexpr Vec4 kHealthColor{0.35f, 0.95f, 0.45f, 1.0f};
@@ -56,6 +58,7 @@ void TargetBrackets::Start() {
         label.fontSize = 20.0f;
         label.align = UiLabel::Align::Center;
         label.text.reserve(64);
+        HudPalette::Rim(label);
         labels_[i] = &label;
         node->SetActive(false);
     }
@@ -95,31 +98,43 @@ void TargetBrackets::Place(size_t which, GameObject* object) {
     frame.reading = reading;
     frame.centre = Vec2(centre.x, height - centre.y);
     const float projected = glm::length(Vec2(edge.x - centre.x, edge.y - centre.y)) * 1.15f;
-    frame.half = std::clamp(projected, kMinHalf * s, height * 0.3f);
+    frame.ally = reading.team == ownTeam;
+    frame.half = frame.ally ? kAllyMarker * s : std::clamp(projected, kMinHalf * s, height * 0.3f);
 
     const Vec4 color = reading.team >= 0 && reading.team < kTeamCount
                            ? teamColors[static_cast<size_t>(reading.team)]
                            : Vec4(1.0f);
-    Corners(frame.centre, frame.half + 1.5f * s, (kThickness + 3.0f) * s, HudShapes::kOutline);
-    Corners(frame.centre, frame.half, kThickness * s, color);
+    if (frame.ally) {
+        // A small diamond on the ally, over its outline: no brackets, no health bar.
+        const Vec2 c = frame.centre;
+        const float h = frame.half, o = h + 2.0f * s;
+        HudShapes::Quad(c + Vec2(0, -o), c + Vec2(o, 0), c + Vec2(0, o), c + Vec2(-o, 0),
+                        HudShapes::kOutline);
+        HudShapes::Quad(c + Vec2(0, -h), c + Vec2(h, 0), c + Vec2(0, h), c + Vec2(-h, 0), color);
+    } else {
+        Corners(frame.centre, frame.half + 1.5f * s, (kThickness + 3.0f) * s, HudShapes::kOutline);
+        Corners(frame.centre, frame.half, kThickness * s, color);
+    }
 
     // Under the brackets: the bar (health, or for a builder how near it is to falling), then the line.
     float below = frame.centre.y + frame.half + 6.0f * s;
     if (reading.capture >= 0.0f) {
         Bar(Vec2(frame.centre.x, below), reading.capture, kCaptureColor, s);
         below += (kBarHeight + 5.0f) * s;
-    } else if (reading.health >= 0.0f) {
+    } else if (reading.health >= 0.0f && !frame.ally) {
         Bar(Vec2(frame.centre.x, below), reading.health, kHealthColor, s);
         below += (kBarHeight + 5.0f) * s;
     }
     if (!label) return;
     const float distance = glm::length(object->Position() - self->Position());
-    const std::string_view team = reading.team >= 0 ? Feed::TeamName(reading.team) : std::string_view("?");
+    const std::string_view team = reading.team >= 0 ? TeamName(reading.team) : std::string_view("?");
     char line[64];
     if (reading.capture >= 0.0f) {
         std::snprintf(line, sizeof line, "Held by %.*s  %.0f m  capture %d%%", static_cast<int>(team.size()),
                       team.data(), static_cast<double>(distance),
                       static_cast<int>(std::lround(reading.capture * 100.0f)));
+    } else if (frame.ally) {
+        std::snprintf(line, sizeof line, "%.*s", static_cast<int>(reading.name.size()), reading.name.data());
     } else {
         std::snprintf(line, sizeof line, "%.*s  %.0f m", static_cast<int>(team.size()), team.data(),
                       static_cast<double>(distance));

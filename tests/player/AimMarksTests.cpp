@@ -243,6 +243,26 @@ TEST_F(AimMarksTest, NoTargetNoPip) {
     EXPECT_FALSE(Shown(hud->leadPip));
 }
 
+TEST_F(AimMarksTest, AnAllyGetsNeitherPipNorLockFrame) {
+    // The aiming ray makes allies the weapon's target too; the marks that say "shoot here" are for
+    // enemies only.
+    for (int slot : {kLaser, kMissile}) {
+        SCOPED_TRACE(slot);
+        world().Reset();
+        Build(slot);
+        GameObject* dart = Target(Vec3(30, 10, 200), Vec3(-20, 0, 0));
+        dart->SetTag(kTeamTags[1]);
+        Selected().SetSelectedTarget(ObjectRef(dart), "Enemy\nDart");
+        Frame();
+        EXPECT_TRUE(Shown(slot == kLaser ? hud->leadPip : hud->lockMark)) << "an enemy has its mark";
+        dart->SetTag(rig.ship->Tag());
+        Selected().SetSelectedTarget(ObjectRef(dart), "Allied\nDart");
+        Frame();
+        EXPECT_FALSE(Shown(hud->leadPip));
+        EXPECT_FALSE(Shown(hud->lockMark));
+    }
+}
+
 // --- the lock -------------------------------------------------------------------------------------
 
 TEST_F(AimMarksTest, GuidedWeaponShowsItsLockInsteadOfThePip) {
