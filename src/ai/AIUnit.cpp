@@ -239,7 +239,10 @@ void AIUnit::FireShot() {
                 World::Get().Instantiate(shotTemplate, muzzle->Position(), muzzle->Rotation());
             if (clone) {
                 SetBodyVelocity(clone, clone->Forward() * launchSpeed);
-                if (Shot* shot = clone->GetComponent<Shot>()) shot->team = myTeam;
+                if (Shot* shot = clone->GetComponent<Shot>()) {
+                    shot->team = myTeam;
+                    shot->shooter = &self;
+                }
             }
         }
         if (!turrets.empty() && alternateTurret) {
@@ -278,7 +281,10 @@ void AIUnit::LaunchLimitedWeapon() {
                 if (shot->isGuided && Random::Range(0, 100) < kRetargetChance) shot->SetTarget(aim);
             }
             World::Get().Destroy(model);
-            if (shot) shot->team = myTeam;
+            if (shot) {
+                shot->team = myTeam;
+                shot->shooter = &Object();
+            }
             break;
         }
     }

@@ -117,7 +117,10 @@ void HardPoint::FireShot() {
                 if (RigidBody* body = clone->GetComponent<RigidBody>()) {
                     body->SetVelocity(clone->Forward() * shotData->shotSpeed);
                 }
-                if (Shot* fired = clone->GetComponent<Shot>()) fired->team = myTeam;
+                if (Shot* fired = clone->GetComponent<Shot>()) {
+                    fired->team = myTeam;
+                    fired->shooter = &self;
+                }
             }
         }
     } else {

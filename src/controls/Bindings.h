@@ -41,8 +41,9 @@ class ControlsMap {
     using Entry = std::pair<std::string, ButtonInfo>;
 
     /// The eight controls with their defaults, in file order: "Pitch", "Yaw", "Roll", "Throttle" (axes),
-    /// "Fire", "SwitchWeapons", "Pause", "NextTarget" (buttons); no axis, key code -1, no invert,
-    /// scaler 1. A bindings file from before "NextTarget" simply leaves it unbound.
+    /// "Fire", "SwitchWeapons", "Pause", "NextTarget", "LastAttacker" (buttons); no axis, key code -1,
+    /// no invert, scaler 1. A bindings file from before "NextTarget" or "LastAttacker" simply leaves it
+    /// unbound.
     ControlsMap();
 
     /// The binding of a control (exact, case-sensitive name), or nullptr.
@@ -61,8 +62,8 @@ class ControlsMap {
 };
 
 /// The control names in map (and screen) order.
-inline constexpr std::string_view kControlNames[8] = {"Pitch", "Yaw",           "Roll",  "Throttle",
-                                                      "Fire",  "SwitchWeapons", "Pause", "NextTarget"};
+inline constexpr std::string_view kControlNames[9] = {
+    "Pitch", "Yaw", "Roll", "Throttle", "Fire", "SwitchWeapons", "Pause", "NextTarget", "LastAttacker"};
 
 /// The controller name: the ASCII letters and digits of the connected controllers' names run
 /// together in list order, once that run holds at least 4 characters; none otherwise.

@@ -5,6 +5,7 @@
 #include "platform/input/Input.h"
 #include "platform/physics/Physics.h"
 #include "platform/storage/Events.h"
+#include "projectiles/Shot.h"
 #include "world/EventNames.h"
 #include "world/Vocabulary.h"
 
@@ -52,6 +53,9 @@ void Player3D::Update() {
     if (Input::NextTargetDown() ||
         (pad && pad->ButtonValid("NextTarget") && pad->GetButtonDown("NextTarget")))
         CycleTarget();
+    if (Input::LastAttackerDown() ||
+        (pad && pad->ButtonValid("LastAttacker") && pad->GetButtonDown("LastAttacker")))
+        TargetLastAttacker();
     if (pad && pad->ButtonValid("Pause") && pad->GetButtonDown("Pause")) {
         if (Match* m = match.Get()) m->PauseButtonClick();
     }
@@ -167,6 +171,12 @@ bool Player3D::CycleTarget() {
     return next && SelectTarget(*next);
 }
 
+bool Player3D::TargetLastAttacker() {
+    GameObject* attacker = lastAttacker_.Get();
+    if (!attacker || !attacker->ActiveInHierarchy() || attacker->IsDestroying()) return false;
+    return SelectTarget(*attacker);
+}
+
 // --- health and pickups -------------------------------------------------------------------------
 
 void Player3D::OnTriggerEnter(GameObject& other) {
@@ -187,6 +197,8 @@ void Player3D::HandleHit(GameObject& inObject) {
     if (contact.blow) {
         // A shot came from where it was flying from; a planet's surface or a sun, which wrecks the
         // ship as it wrecks AI units and is not used up, from where it stands.
+        if (const Shot* shot = inObject.GetComponent<Shot>(); shot && shot->shooter)
+            lastAttacker_ = shot->shooter;
         const RigidBody* body = contact.usesUpShot ? inObject.GetComponent<RigidBody>() : nullptr;
         const Vec3 velocity = body ? body->Velocity() : Vec3(0.0f);
         TakeBlow(*contact.blow, glm::dot(velocity, velocity) > 1e-4f

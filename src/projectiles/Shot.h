@@ -29,6 +29,8 @@ class Shot final : public Component, public Striker {
     bool isPlayerShot = false;            // player shots always use the full impact effect
     int team = 0;                         // the shooter's team number
     ObjectRef parent;                     // the shooter (only the player's weapon sets it)
+    ObjectRef
+        shooter;  // the unit or hard point that fired it, for the HUD's "last attacker"; no rule reads it
 
     Shot();
 

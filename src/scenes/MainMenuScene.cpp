@@ -355,8 +355,9 @@ void BuildGamepadPanel(GameObject* root, MainMenu& menu, ConfigureControls& cont
 
     // A row per control: its select toggle and what it is bound to.
     constexpr std::array<const char*, std::size(kControlNames)> kNames = {
-        "Pitch", "Yaw", "Roll", "Throttle", "Fire", "Switch weapons", "Pause", "Next target"};
-    constexpr float kTop = 130.0f, kStep = 48.0f;
+        "Pitch",          "Yaw",   "Roll",        "Throttle",     "Fire",
+        "Switch weapons", "Pause", "Next target", "Last attacker"};
+    constexpr float kTop = 138.0f, kStep = 44.0f;
     Ref<ConfigureControls> ref(&controls);
     for (int i = 0; i < static_cast<int>(kNames.size()); ++i) {
         const float y = kTop - kStep * static_cast<float>(i);

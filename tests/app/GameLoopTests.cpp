@@ -254,7 +254,7 @@ class GameLoop : public WorldTest {
         const std::vector<std::string> expected = {
             "Pitch=-1,JoystickY,False,1",  "Yaw=-1,JoystickX,False,1", "Roll=-1,3rdAxis,False,1",
             "Throttle=-1,4thAxis,False,1", "Fire=330,,False,1",        "SwitchWeapons=331,,False,1",
-            "Pause=337,,False,1",          "NextTarget=333,,False,1",
+            "Pause=337,,False,1",          "NextTarget=333,,False,1",  "LastAttacker=-1,,False,1",
         };
         EXPECT_EQ(lines, expected);
     }
@@ -759,7 +759,7 @@ TEST_F(GameLoop, APadButtonThatPressesAPanelControlIsNotCapturedAsABinding) {
     press(0);
     Click("Save & Back");
     const std::vector<std::string> lines = DataFolder::ReadAllLines(dir_.File(kPadFile));
-    ASSERT_EQ(lines.size(), 8u);
+    ASSERT_EQ(lines.size(), 9u);
     EXPECT_EQ(lines[4], "Fire=332,,False,1");
     // A press in one frame and a click on a row in a later one bind as before.
     Click("Gamepad");
@@ -1189,7 +1189,7 @@ TEST_F(RealWindow, AGamepadBoundOnTheMenuFliesFiresAndPauses) {
     const std::vector<std::string> expected = {
         "Pitch=-1,JoystickY,False,1",  "Yaw=-1,JoystickX,False,1", "Roll=-1,,False,1",
         "Throttle=-1,4thAxis,False,1", "Fire=330,,False,1",        "SwitchWeapons=-1,,False,1",
-        "Pause=337,,False,1",          "NextTarget=-1,,False,1",
+        "Pause=337,,False,1",          "NextTarget=-1,,False,1",   "LastAttacker=-1,,False,1",
     };
     EXPECT_EQ(DataFolder::ReadAllLines(dir_.File(kPadFile)), expected);
 
@@ -1270,7 +1270,7 @@ TEST_F(RealWindow, ThePadsConfirmButtonOnThePanelKeepsTheBindingJustMade) {
               std::to_string(KeyCode::JoystickButton0 + SDL_CONTROLLER_BUTTON_X));
     if (!panel->menuActive()) {  // the focus landed on "Save & Back": the file has X for fire
         const std::vector<std::string> lines = DataFolder::ReadAllLines(dir_.File(kPadFile));
-        ASSERT_EQ(lines.size(), 8u);
+        ASSERT_EQ(lines.size(), 9u);
         EXPECT_EQ(lines[4], "Fire=332,,False,1");
     }
 }

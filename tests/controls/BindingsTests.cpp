@@ -57,12 +57,13 @@ TEST(ButtonInfoTest, ConstructorSetsTheFiveFields) {
 TEST(ControlsMapTest, EightDefaultsInFileOrder) {
     const ControlsMap map;
     const std::pair<const char*, ButtonAxis> expected[] = {
-        {"Pitch", ButtonAxis::Axis},   {"Yaw", ButtonAxis::Axis},
-        {"Roll", ButtonAxis::Axis},    {"Throttle", ButtonAxis::Axis},
-        {"Fire", ButtonAxis::Button},  {"SwitchWeapons", ButtonAxis::Button},
-        {"Pause", ButtonAxis::Button}, {"NextTarget", ButtonAxis::Button},
+        {"Pitch", ButtonAxis::Axis},          {"Yaw", ButtonAxis::Axis},
+        {"Roll", ButtonAxis::Axis},           {"Throttle", ButtonAxis::Axis},
+        {"Fire", ButtonAxis::Button},         {"SwitchWeapons", ButtonAxis::Button},
+        {"Pause", ButtonAxis::Button},        {"NextTarget", ButtonAxis::Button},
+        {"LastAttacker", ButtonAxis::Button},
     };
-    ASSERT_EQ(map.size(), 8u);
+    ASSERT_EQ(map.size(), 9u);
     size_t i = 0;
     for (const auto& [name, info] : map) {
         EXPECT_EQ(name, expected[i].first);
@@ -135,7 +136,8 @@ TEST_F(Bindings, WorkedExampleLinesAndFileOrder) {
               "Fire=334,,False,1\n"
               "SwitchWeapons=-1,,False,1\n"
               "Pause=-1,,False,1\n"
-              "NextTarget=-1,,False,1\n");
+              "NextTarget=-1,,False,1\n"
+              "LastAttacker=-1,,False,1\n");
 }
 
 TEST_F(Bindings, WrittenFileReadsBackToTheSameBindings) {
@@ -250,7 +252,8 @@ TEST_F(Bindings, LaterLineWinsAndSavingWritesMapOrder) {
               "Fire=332,,False,1\n"
               "SwitchWeapons=-1,,False,1\n"
               "Pause=335,,False,1\n"
-              "NextTarget=-1,,False,1\n");
+              "NextTarget=-1,,False,1\n"
+              "LastAttacker=-1,,False,1\n");
 }
 
 TEST_F(Bindings, AByteOrderMarkFromAnEditorIsNotPartOfTheFirstLine) {

@@ -275,7 +275,8 @@ TEST_F(GamepadPanel, SaveWritesEveryControlsLineInOrderAndTheNextVisitShowsThem)
               "Fire=336,,False,1\n"
               "SwitchWeapons=-1,,False,1\n"
               "Pause=349,,False,1\n"
-              "NextTarget=-1,,False,1\n");
+              "NextTarget=-1,,False,1\n"
+              "LastAttacker=-1,,False,1\n");
 
     world().Reset();
     ConfigureControls& again = Build();
@@ -306,7 +307,7 @@ TEST_F(GamepadPanel, AFileThatCannotBeWrittenIsShownAndTheSecondTryLeaves) {
     std::filesystem::remove(dir.File("TestPad.ini"));
     EXPECT_TRUE(c.SaveSettings());
     EXPECT_EQ(c.saveErrorText->Text(), "");
-    EXPECT_EQ(DataFolder::ReadAllLines(dir.File("TestPad.ini")).size(), 8u);
+    EXPECT_EQ(DataFolder::ReadAllLines(dir.File("TestPad.ini")).size(), 9u);
 }
 
 TEST_F(GamepadPanel, LoadedScalerIsKeptWithinTheSlidersRange) {

@@ -66,6 +66,7 @@ std::vector<Replay::Frame> SomeFrames() {
         s.escapeDown = s.escape = i == 120;
         s.rightMouseDown = i == 33;
         s.nextTargetDown = i == 34;
+        s.lastAttackerDown = i == 35;
         s.mousePresent = i < 180;
         s.focusLost = i == 150;
         if (i > 60 && i < 90) s.touches.push_back({0, Vec2(100.0f + static_cast<float>(i), 80.0f)});
@@ -153,6 +154,7 @@ void ExpectSameInput(const Input::State& a, const Input::State& b, int frame) {
     EXPECT_EQ(a.escapeDown, b.escapeDown);
     EXPECT_EQ(a.rightMouseDown, b.rightMouseDown);
     EXPECT_EQ(a.nextTargetDown, b.nextTargetDown);
+    EXPECT_EQ(a.lastAttackerDown, b.lastAttackerDown);
     EXPECT_EQ(a.mousePresent, b.mousePresent);
     EXPECT_EQ(a.focusLost, b.focusLost);
     ASSERT_EQ(a.touches.size(), b.touches.size());

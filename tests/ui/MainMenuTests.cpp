@@ -428,7 +428,7 @@ TEST_F(MenuTest, LeavingTheGamepadPanelSavesTheAttachedControllersBindings) {
     EXPECT_FALSE(r.controls->menuActive());
     ASSERT_FALSE(r.controls->joystickFilename.empty());
     EXPECT_TRUE(DataFolder::Exists(r.controls->joystickFilename));
-    EXPECT_EQ(DataFolder::ReadAllLines(r.controls->joystickFilename).size(), 8u);
+    EXPECT_EQ(DataFolder::ReadAllLines(r.controls->joystickFilename).size(), 9u);
 }
 
 TEST_F(MenuTest, AnUnsavedGamepadFileKeepsThePanelOpenOnce) {
@@ -657,8 +657,8 @@ TEST_F(MenuSceneTest, EveryReferenceIsSetAndLoadingWritesNothing) {
 
     ConfigureControls* c = m->Object().GetComponent<ConfigureControls>();
     ASSERT_NE(c, nullptr);
-    EXPECT_EQ(c->selectTexts.size(), 8u);
-    EXPECT_EQ(c->selectToggles.size(), 8u);
+    EXPECT_EQ(c->selectTexts.size(), 9u);
+    EXPECT_EQ(c->selectToggles.size(), 9u);
     EXPECT_EQ(c->invertToggles.size(), 4u);
     EXPECT_EQ(c->axisSliders.size(), 3u);
     EXPECT_EQ(c->axisTextValues.size(), 3u);

@@ -50,6 +50,9 @@ bool RightMouseDown() {
 bool NextTargetDown() {
     return state.nextTargetDown;
 }
+bool LastAttackerDown() {
+    return state.lastAttackerDown;
+}
 bool MousePresent() {
     return state.mousePresent;
 }
@@ -91,6 +94,7 @@ void BeginFrame() {
     state.escapeDown = false;
     state.rightMouseDown = false;
     state.nextTargetDown = false;
+    state.lastAttackerDown = false;
     state.focusLost = false;
 }
 

@@ -51,6 +51,8 @@ bool GetKeyDown(int keyCode);
 bool RightMouseDown();  // went down during this frame
 /// The next-target key (T) went down during this frame.
 bool NextTargetDown();
+/// The "Last attacker" key (R) went down during this frame: target whoever last hit the ship.
+bool LastAttackerDown();
 bool MousePresent();
 /// The window lost focus or the app went to the background during this frame.
 bool FocusLost();
@@ -78,7 +80,8 @@ struct State {
     bool fireBtn = false;
     bool escape = false, escapeDown = false;
     bool rightMouseDown = false;
-    bool nextTargetDown = false;  // the T key went down this frame
+    bool nextTargetDown = false;    // the T key went down this frame
+    bool lastAttackerDown = false;  // the "Last attacker" key (R) went down this frame
     bool mousePresent = true;
     std::vector<Touch> touches;
     std::vector<std::string> joystickNames;

@@ -295,6 +295,7 @@ uint64_t Bits(const Input::State& s) {
         down = (down << 1) | (s.joystickButtonsDown[i] ? 1u : 0u);
     }
     b |= (s.nextTargetDown ? 1ull : 0ull) << 47;
+    b |= (s.lastAttackerDown ? 1ull : 0ull) << 48;
     return b | (held << 7) | (down << 27);
 }
 
@@ -311,6 +312,7 @@ void SetBits(Input::State* s, uint64_t b) {
         s->joystickButtonsDown[i] = (b >> (27 + i)) & 1;
     }
     s->nextTargetDown = (b >> 47) & 1;
+    s->lastAttackerDown = (b >> 48) & 1;
 }
 
 bool SameTouches(std::span<const Touch> a, std::span<const Touch> b) {
@@ -338,7 +340,7 @@ bool ParseFrame(In& in, Frame* f) {
     }
     if (flags & kBits) {
         const uint64_t b = in.Var();
-        if (b >> 48) return false;
+        if (b >> 49) return false;  // no bit the game records
         SetBits(&s, b);
     }
     if (flags & kJoystickAxes) {

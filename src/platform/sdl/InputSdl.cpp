@@ -32,6 +32,8 @@ namespace {
 
 constexpr float kMouseScale = 0.1f;        // "Mouse X"/"Mouse Y" per pixel of motion
 constexpr SDL_FingerID kMouseFinger = -7;  // the mouse as a finger in touch mode
+// The keyboard's "Last attacker" action: target whoever last hit the ship.
+constexpr SDL_Scancode kLastAttackerKey = SDL_SCANCODE_R;
 
 struct Finger {
     SDL_FingerID sdlId = 0;
@@ -278,10 +280,11 @@ void HandleEvent(const SDL_Event& e, int width, int height) {
             if (down && !e.key.repeat && (code == SDL_SCANCODE_ESCAPE || code == SDL_SCANCODE_AC_BACK))
                 s.escapeDown = true;
             if (down && !e.key.repeat && code == SDL_SCANCODE_LCTRL) firePressed = true;
-            // Not while typing: a cheat phrase may hold a T.
-            if (down && !e.key.repeat && code == SDL_SCANCODE_T &&
-                !(ImGui::GetCurrentContext() && ImGui::GetIO().WantTextInput))
-                s.nextTargetDown = true;
+            // Not while typing: a cheat phrase may hold a T or an R.
+            if (down && !e.key.repeat && !(ImGui::GetCurrentContext() && ImGui::GetIO().WantTextInput)) {
+                if (code == SDL_SCANCODE_T) s.nextTargetDown = true;
+                if (code == kLastAttackerKey) s.lastAttackerDown = true;
+            }
             SetKey(e.key.keysym.scancode, down);
             break;
         }
