@@ -357,17 +357,18 @@ void BuildGamepadPanel(GameObject* root, MainMenu& menu, ConfigureControls& cont
     constexpr std::array<const char*, std::size(kControlNames)> kNames = {
         "Pitch",          "Yaw",   "Roll",        "Throttle",     "Fire",
         "Switch weapons", "Pause", "Next target", "Last attacker"};
-    constexpr float kTop = 138.0f, kStep = 44.0f;
+    // The rows of the nine controls sit closer than the settings beside them.
+    constexpr float kTop = 130.0f, kStep = 48.0f, kRowStep = 43.0f;
     Ref<ConfigureControls> ref(&controls);
     for (int i = 0; i < static_cast<int>(kNames.size()); ++i) {
-        const float y = kTop - kStep * static_cast<float>(i);
+        const float y = kTop - kRowStep * static_cast<float>(i);
         UiToggle& t =
-            Toggle(p, "SelectToggle", kNames[static_cast<size_t>(i)], {-340, y}, {280, kStep - 6}, {});
+            Toggle(p, "SelectToggle", kNames[static_cast<size_t>(i)], {-340, y}, {280, kRowStep - 6}, {});
         t.onValueChanged = [ref, i] {
             if (ConfigureControls* c = ref.Get()) c->ToggleSelected(i);
         };
         controls.selectToggles.push_back(&t);
-        controls.selectTexts.push_back(&Label(At("SelectText", p, {-100, y}, {200, kStep - 6}), "-", 26.0f,
+        controls.selectTexts.push_back(&Label(At("SelectText", p, {-100, y}, {200, kRowStep - 6}), "-", 26.0f,
                                               UiLabel::Align::Left, kTitleColor));
     }
 

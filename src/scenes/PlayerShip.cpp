@@ -25,11 +25,14 @@
 #include "ui/CrosshairTint.h"
 #include "ui/DamageCue.h"
 #include "ui/HitFeed.h"
+#include "ui/HudArrange.h"
+#include "ui/HudBoxes.h"
 #include "ui/HudLayout.h"
 #include "ui/HudPalette.h"
 #include "ui/OffscreenArrows.h"
 #include "ui/Radar.h"
 #include "ui/TargetBrackets.h"
+#include "ui/TargetPanel.h"
 #include "ui/UserInterface.h"
 #include "world/Vocabulary.h"
 
@@ -137,6 +140,12 @@ int RestingOn(const ObjectRef& shipRef) {
     return o && ReadBracketed(*o, &reading) ? reading.team : -1;
 }
 
+StatusBar* StatusBarOf(GameObject& o) {
+    if (AIUnit* unit = o.GetComponent<AIUnit>()) return unit->HealthBar();
+    if (HardPoint* point = o.GetComponent<HardPoint>()) return point->HealthBar();
+    return nullptr;
+}
+
 Radar::Kind RadarKind(const GameObject& o) {
     if (o.GetComponent<DroneBuilder>()) return Radar::Kind::Builder;
     if (o.GetComponent<AIUnit>()) return Radar::Kind::Unit;
@@ -201,7 +210,7 @@ PlayerRig BuildPlayer(const Library& lib, Vec3 position, Quat rotation) {
         if (Weapon* w = weapon->GetComponent<Weapon>()) w->userInterface = rig.hud;
     }
 
-    BuildTouchControls(ship, ShipTouchActions(ship, rig.hud));
+    GameObject* touchRoot = BuildTouchControls(ship, ShipTouchActions(ship, rig.hud));
 
     // Arrows at the screen's edge toward the target and the nearest enemies out of view.
     auto& arrows = rig.hud->AddComponent<OffscreenArrows>();
@@ -215,6 +224,7 @@ PlayerRig BuildPlayer(const Library& lib, Vec3 position, Quat rotation) {
     radar.ship = ship;
     radar.teamColors = arrows.teamColors;
     radar.kindOf = RadarKind;
+    radar.followFight = true;
     radar.currentTarget = arrows.currentTarget;
     radar.pick = [playerRef = Ref<Player3D>(&player)](GameObject& o) {
         Player3D* p = playerRef.Get();
@@ -241,6 +251,15 @@ PlayerRig BuildPlayer(const Library& lib, Vec3 position, Quat rotation) {
     // The hit marker round the crosshair and the feed of kills and captures.
     auto& feed = rig.hud->AddComponent<HitFeed>();
     if (const UserInterface* ui = rig.hud->GetComponent<UserInterface>()) feed.crosshair = ui->crosshair;
+
+    // The picked target's panel, on screen or not; the target's own floating bar hides meanwhile.
+    auto& panel = rig.hud->AddComponent<TargetPanel>();
+    panel.ship = ship;
+    panel.teamColors = arrows.teamColors;
+    panel.currentTarget = arrows.currentTarget;
+    panel.read = ReadBracketed;
+    panel.statusBarOf = StatusBarOf;
+    ArrangeHud(rig.hud, radar, feed, panel, touchRoot);
 
     GameObject* camera = world.Create("MainCamera");
     rig.camera = camera;
@@ -277,6 +296,10 @@ void SetBattleArea(const PlayerRig& rig, Vec3 centre, float radius) {
     area.radius = radius;
     area.ship = rig.ship;
     area.warning = &label;
+    // Below the read-out when both show.
+    if (HudBoxes* boxes = rig.hud->GetComponent<HudBoxes>())
+        boxes->AddRect("BattleAreaWarning", node->GetComponent<UiRect>(), HudBoxes::Kind::Fixed,
+                       Vec2(0.0f, 1.0f));
 }
 
 AimedAt ReadAim(GameObject& target, GameObject& ship, std::string& readout) {

@@ -5,6 +5,7 @@
 #include "platform/core/Screen.h"
 #include "platform/core/World.h"
 #include "platform/gui/Gui.h"
+#include "ui/HudBoxes.h"
 #include "ui/HudPalette.h"
 #include "ui/HudShapes.h"
 
@@ -65,6 +66,15 @@ void HitFeed::OnGui() {
     const bool kill = marker == 2;
     const float inner = (kill ? 14.0f : 11.0f) * s, outer = (kill ? 30.0f : 21.0f) * s;
     const float width = (kill ? 4.0f : 3.0f) * s;
+    // The marker is the crosshair's own: it claims its four bars for the HUD's layout, drawn always.
+    if (HudBoxes* boxes = Object().GetComponent<HudBoxes>()) {
+        for (const Vec2 d : {Vec2(1, 1), Vec2(-1, 1), Vec2(1, -1), Vec2(-1, -1)}) {
+            const Vec2 a = centre + glm::normalize(d) * (inner - 1.5f * s);
+            const Vec2 b = centre + glm::normalize(d) * (outer + 1.5f * s);
+            const float w = (width + 3.0f * s) * 0.5f * 0.7072f;  // the bar's side, on a diagonal
+            boxes->Mark("HitMarker", HudBoxes::Box{glm::min(a, b) - Vec2(w), glm::max(a, b) + Vec2(w)});
+        }
+    }
     for (const Vec2 d : {Vec2(1, 1), Vec2(-1, 1), Vec2(1, -1), Vec2(-1, -1)}) {
         const Vec2 u = glm::normalize(d);
         Bar(centre + u * (inner - 1.5f * s), centre + u * (outer + 1.5f * s), width + 3.0f * s, kOutline);

@@ -8,6 +8,7 @@
 #include "platform/gui/Ui.h"
 #include "platform/replay/ReplayControl.h"
 #include "sound/Sounds.h"
+#include "ui/HudBoxes.h"
 #include "ui/HudPalette.h"
 #include "ui/UserInterface.h"
 #include "world/Vocabulary.h"
@@ -228,6 +229,7 @@ GameObject* BuildHud() {
         Sounds::Play(Sounds::Sound::Click, 0.6f);
         if (Match* m = matchRef.Get()) m->ExitButtonClick();
     };
+    AddHudBoxes(hud);  // the layout pass, ahead of every mark drawn over the view
     return hud;
 }
 

@@ -12,6 +12,7 @@
 #include "platform/core/World.h"
 #include "platform/input/Input.h"
 #include "platform/render/Render.h"
+#include "ui/HudBoxes.h"
 #include "ui/HudPalette.h"
 #include "ui/HudShapes.h"
 #include "world/Feed.h"
@@ -104,25 +105,48 @@ void TargetBrackets::Place(size_t which, GameObject* object) {
     const Vec4 color = reading.team >= 0 && reading.team < kTeamCount
                            ? teamColors[static_cast<size_t>(reading.team)]
                            : Vec4(1.0f);
+    // The HUD's layout pass: the frame, its bar and its line each give way to what is there already
+    // (the HUD's fixed elements, an open panel, the replay bar, the crosshair, the lead pip).
+    HudBoxes* boxes = Object().GetComponent<HudBoxes>();
+    const Vec2 c = frame.centre;
+    std::array<HudBoxes::Box, 4> parts{};
+    size_t partCount = 0;
     if (frame.ally) {
-        // A small diamond on the ally, over its outline: no brackets, no health bar.
-        const Vec2 c = frame.centre;
-        const float h = frame.half, o = h + 2.0f * s;
-        HudShapes::Quad(c + Vec2(0, -o), c + Vec2(o, 0), c + Vec2(0, o), c + Vec2(-o, 0),
-                        HudShapes::kOutline);
-        HudShapes::Quad(c + Vec2(0, -h), c + Vec2(h, 0), c + Vec2(0, h), c + Vec2(-h, 0), color);
+        const float o = frame.half + 2.0f * s;
+        parts[partCount++] = HudBoxes::Box{c - Vec2(o), c + Vec2(o)};
     } else {
-        Corners(frame.centre, frame.half + 1.5f * s, (kThickness + 3.0f) * s, HudShapes::kOutline);
-        Corners(frame.centre, frame.half, kThickness * s, color);
+        const float outer = frame.half + 1.5f * s + 1.5f * s, arm = (frame.half + 1.5f * s) * kCorner;
+        for (const Vec2 k : {Vec2(-1, -1), Vec2(1, -1), Vec2(1, 1), Vec2(-1, 1)}) {
+            const Vec2 corner = c + k * outer, inner = corner - k * (arm + 1.5f * s);
+            parts[partCount++] = HudBoxes::Box{glm::min(corner, inner), glm::max(corner, inner)};
+        }
+    }
+    frame.drawn = true;
+    for (size_t i = 0; i < partCount; ++i)
+        frame.drawn = frame.drawn && (!boxes || boxes->Free(parts[i]));
+    if (frame.drawn) {
+        for (size_t i = 0; i < partCount; ++i)
+            if (boxes) boxes->Mark(frame.ally ? "AllyMarker" : "Brackets", parts[i]);
+        if (frame.ally) {
+            // A small diamond on the ally, over its outline: no brackets, no health bar.
+            const float h = frame.half, o = h + 2.0f * s;
+            HudShapes::Quad(c + Vec2(0, -o), c + Vec2(o, 0), c + Vec2(0, o), c + Vec2(-o, 0),
+                            HudShapes::kOutline);
+            HudShapes::Quad(c + Vec2(0, -h), c + Vec2(h, 0), c + Vec2(0, h), c + Vec2(-h, 0), color);
+        } else {
+            Corners(frame.centre, frame.half + 1.5f * s, (kThickness + 3.0f) * s, HudShapes::kOutline);
+            Corners(frame.centre, frame.half, kThickness * s, color);
+        }
     }
 
     // Under the brackets: the bar (health, or for a builder how near it is to falling), then the line.
     float below = frame.centre.y + frame.half + 6.0f * s;
-    if (reading.capture >= 0.0f) {
-        Bar(Vec2(frame.centre.x, below), reading.capture, kCaptureColor, s);
-        below += (kBarHeight + 5.0f) * s;
-    } else if (reading.health >= 0.0f && !frame.ally) {
-        Bar(Vec2(frame.centre.x, below), reading.health, kHealthColor, s);
+    const float fill = reading.capture >= 0.0f ? reading.capture : reading.health;
+    if (frame.drawn && (reading.capture >= 0.0f || (reading.health >= 0.0f && !frame.ally))) {
+        const HudBoxes::Box bar{Vec2(c.x - (kBarWidth * 0.5f + 1.0f) * s, below - 1.0f * s),
+                                Vec2(c.x + (kBarWidth * 0.5f + 1.0f) * s, below + (kBarHeight + 1.0f) * s)};
+        if (!boxes || boxes->Claim("BracketsBar", bar))
+            Bar(Vec2(c.x, below), fill, reading.capture >= 0.0f ? kCaptureColor : kHealthColor, s);
         below += (kBarHeight + 5.0f) * s;
     }
     if (!label) return;
@@ -143,7 +167,8 @@ void TargetBrackets::Place(size_t which, GameObject* object) {
     label->color = color;
     if (UiRect* rect = label->Object().GetComponent<UiRect>())
         rect->SetScreenPosition(Vec2(frame.centre.x, height - below));
-    if (!label->Object().ActiveSelf()) label->Object().SetActive(true);
+    const bool free = !boxes || boxes->Claim("BracketsLine", HudBoxes::TextBox(*label));
+    if (label->Object().ActiveSelf() != free) label->Object().SetActive(free);
 }
 
 void TargetBrackets::OnGui() {

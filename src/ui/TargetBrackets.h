@@ -34,9 +34,10 @@ class TargetBrackets : public Component {
     /// One set of brackets as last drawn.
     struct Frame {
         bool shown = false;
-        Vec2 centre{0.0f};  // GUI pixels from the top left
-        float half = 0.0f;  // half the side, GUI pixels (an ally's marker: half its size)
-        bool ally = false;  // of the player's side: a marker, no brackets
+        Vec2 centre{0.0f};   // GUI pixels from the top left
+        float half = 0.0f;   // half the side, GUI pixels (an ally's marker: half its size)
+        bool ally = false;   // of the player's side: a marker, no brackets
+        bool drawn = false;  // the brackets (or marker) were drawn: nothing else of the HUD was there
         Reading reading;
     };
 

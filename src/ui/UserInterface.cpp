@@ -2,9 +2,11 @@
 
 #include <utility>
 
+#include "platform/core/Screen.h"
 #include "platform/core/World.h"
 #include "platform/replay/ReplayControl.h"
 #include "ui/DamageCue.h"
+#include "ui/HudBoxes.h"
 #include "world/Vocabulary.h"
 
 namespace qd {
@@ -174,13 +176,25 @@ void UserInterface::PlaceCrosshair(Vec2 screenPoint) {
     if (UiRect* r = crosshair.Get()) r->SetScreenPosition(screenPoint);
 }
 
+bool UserInterface::OnCrosshair(const ObjectRef& mark, Vec2 screenPoint) const {
+    // The mark's box, were it placed at the point, against the crosshair's drawn parts.
+    const UiRect* cross = crosshair.Get();
+    const GameObject* m = mark.Get();
+    const UiRect* r = m ? m->GetComponent<UiRect>() : nullptr;
+    if (!cross || !r) return false;
+    const Vec2 half = r->size * (Screen::UiScale() * 0.5f);
+    const Vec2 at(screenPoint.x, static_cast<float>(Screen::Height()) - screenPoint.y);
+    return HudBoxes::OverParts(cross->Object(), HudBoxes::Box{at - half, at + half});
+}
+
 void UserInterface::ShowLeadPip(bool shown, Vec2 screenPoint) {
-    PlaceMark(leadPip, shown, screenPoint);
+    // On the crosshair the pip gives way: the shots are on their way to the target.
+    PlaceMark(leadPip, shown && !OnCrosshair(leadPip, screenPoint), screenPoint);
 }
 
 void UserInterface::ShowLock(bool guided, bool locked, std::string_view target, bool framed,
                              Vec2 screenPoint) {
-    PlaceMark(lockMark, guided && framed, screenPoint);
+    PlaceMark(lockMark, guided && framed && !OnCrosshair(lockMark, screenPoint), screenPoint);
     UiLabel* l = lockText.Get();
     if (!l) return;
     if (!guided) {

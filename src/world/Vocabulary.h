@@ -56,6 +56,8 @@ inline constexpr std::string_view Wall = "Wall";
 // Pickups and mines are found through the tag index (the scanner, the autopilot).
 inline constexpr std::string_view Pickup = "Pickup";
 inline constexpr std::string_view Mine = "Mine";
+// The bar over a replay being watched: the HUD's marks keep off it.
+inline constexpr std::string_view ReplayBar = "ReplayBar";
 }  // namespace Tags
 
 // --- scenes --------------------------------------------------------------------------------------
