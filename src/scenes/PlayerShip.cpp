@@ -287,7 +287,7 @@ PlayerRig BuildPlayer(const Library& lib, Vec3 position, Quat rotation) {
 void SetBattleArea(const PlayerRig& rig, Vec3 centre, float radius) {
     GameObject* node = UiNode("BattleAreaWarning", rig.hud, {0.5f, 1.0f}, {0.5f, 1.0f}, {0, -64}, {820, 50});
     auto& label = node->AddComponent<UiLabel>();
-    label.fontSize = 30.0f;
+    label.fontSize = 26.0f;
     label.color = HudPalette::kWarning;
     label.align = UiLabel::Align::Center;
     HudPalette::Rim(label);
@@ -299,7 +299,7 @@ void SetBattleArea(const PlayerRig& rig, Vec3 centre, float radius) {
     // Below the read-out when both show.
     if (HudBoxes* boxes = rig.hud->GetComponent<HudBoxes>())
         boxes->AddRect("BattleAreaWarning", node->GetComponent<UiRect>(), HudBoxes::Kind::Fixed,
-                       Vec2(0.0f, 1.0f));
+                       {{Vec2(0.0f, 1.0f), Vec2(-1.0f, 0.0f)}});
 }
 
 AimedAt ReadAim(GameObject& target, GameObject& ship, std::string& readout) {

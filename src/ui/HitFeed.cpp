@@ -48,6 +48,11 @@ void HitFeed::Update() {
     }
 }
 
+float HitFeed::Reach() {
+    const float s = Screen::UiScale();
+    return (30.0f + 1.5f) * 0.7072f * s + (4.0f + 3.0f) * 0.5f * 0.7072f * s;
+}
+
 int HitFeed::Marker() const {
     const double now = World::Get().TimeExact();
     if (now - Feed::LastKillTime() < kKillShown) return 2;

@@ -83,25 +83,21 @@ void HudBoxes::Add(std::string_view name, BoxOf box, Kind kind) {
     elements_.push_back(std::move(e));
 }
 
-void HudBoxes::AddRect(std::string_view name, Ref<UiRect> rect, Kind kind, Vec2 nudge,
-                       std::vector<Spot> spots) {
+void HudBoxes::AddRect(std::string_view name, Ref<UiRect> rect, Kind kind, Give give) {
     Element e;
     e.name = name;
     e.kind = kind;
     e.rect = rect;
-    e.nudge = nudge;
-    e.spots = std::move(spots);
+    e.give = std::move(give);
     elements_.push_back(std::move(e));
 }
 
-void HudBoxes::AddRect(std::string_view name, std::function<UiRect*()> find, Kind kind, Vec2 nudge,
-                       std::vector<Spot> spots) {
+void HudBoxes::AddRect(std::string_view name, std::function<UiRect*()> find, Kind kind, Give give) {
     Element e;
     e.name = name;
     e.kind = kind;
     e.find = std::move(find);
-    e.nudge = nudge;
-    e.spots = std::move(spots);
+    e.give = std::move(give);
     elements_.push_back(std::move(e));
 }
 
@@ -109,54 +105,75 @@ bool HudBoxes::Current(Element& e, Box* box) {
     if (e.box) return e.box(box) && !box->Empty();
     if (!e.rect && e.find) e.rect = e.find();
     const UiRect* rect = e.rect.Get();
-    if (!rect || !(rect->Object().ActiveInHierarchy() || e.hiddenByCover)) return false;
+    if (!rect || !(rect->Object().ActiveInHierarchy() || e.hiddenByCover || e.dropped)) return false;
     const UiLabel* label = rect->Object().GetComponent<UiLabel>();
     *box = label ? TextBox(*label) : RectBox(*rect);
     return !box->Empty();
 }
 
-void HudBoxes::Place(Element& e, Box* box) {
+bool HudBoxes::Place(Element& e, Box* box) {
     UiRect* rect = e.rect.Get();
+    const float s = Screen::UiScale();
+    const Vec2 screen(static_cast<float>(Screen::Width()), static_cast<float>(Screen::Height()));
+    // Nothing moves onto the crosshair and the hit marker round it.
+    Box cross{};
+    if (const UiRect* c = crosshair.Get()) {
+        cross = RectBox(*c);
+        cross.min -= Vec2(kGap * s);
+        cross.max += Vec2(kGap * s);
+    }
     auto taken = [&](const Box& b) {
-        for (size_t i = 0; i < entries_.size(); ++i) {
-            if (entries_[i].kind == Kind::Fixed && entries_[i].box.Overlaps(b)) return true;
+        if (b.min.x < 0.0f || b.min.y < 0.0f || b.max.x > screen.x || b.max.y > screen.y) return true;
+        for (const Entry& other : entries_) {
+            if (other.kind == Kind::Fixed && other.box.Overlaps(b)) return true;
         }
         return false;
     };
-    if (!rect || (e.nudge == Vec2(0.0f) && e.spots.empty()) || !taken(*box)) return;
-    // Its other places in turn, and the first that is free; else from its own place on along the
-    // nudge, past whatever it meets.
-    for (const Spot& s : e.spots) {
-        rect->anchor = s.anchor;
-        rect->pivot = s.pivot;
-        rect->offset = s.offset;
+    if (!taken(*box)) return true;
+    if (!rect) return false;
+    auto put = [&](const Spot& spot) {
+        rect->anchor = spot.anchor;
+        rect->pivot = spot.pivot;
+        rect->offset = spot.offset;
         Current(e, box);
-        if (!taken(*box)) return;
-    }
-    rect->anchor = e.home.anchor;
-    rect->pivot = e.home.pivot;
-    rect->offset = e.home.offset;
-    Current(e, box);
-    if (e.nudge == Vec2(0.0f)) return;
-    const float s = Screen::UiScale();
-    const Vec2 dir = glm::normalize(e.nudge);
-    for (int move = 0; move < kMoves && taken(*box); ++move) {
-        // The least step along the nudge that clears every box it meets now.
-        float step = 0.0f;
-        for (const Entry& other : entries_) {
-            if (other.kind != Kind::Fixed || !other.box.Overlaps(*box)) continue;
-            float need = 1e9f;
-            if (dir.y > 0.01f) need = std::min(need, (other.box.max.y - box->min.y) / dir.y);
-            if (dir.y < -0.01f) need = std::min(need, (box->max.y - other.box.min.y) / -dir.y);
-            if (dir.x > 0.01f) need = std::min(need, (other.box.max.x - box->min.x) / dir.x);
-            if (dir.x < -0.01f) need = std::min(need, (box->max.x - other.box.min.x) / -dir.x);
-            step = std::max(step, need);
+    };
+    auto meets = [&](const Box& b) { return taken(b) || (!cross.Empty() && cross.Overlaps(b)); };
+    std::vector<Spot>& spots = e.give.spots;
+    for (size_t k = 0; k <= spots.size(); ++k) {
+        const Spot& spot = k == 0 ? e.home : spots[k - 1];
+        if (k > 0) {
+            put(spot);
+            if (!meets(*box)) return true;
         }
-        step += kGap * s;
-        // The rect's offset is in reference pixels with y up.
-        rect->offset += Vec2(dir.x, -dir.y) * (step / s);
-        Current(e, box);
+        for (const Vec2 nudge : e.give.nudges) {
+            put(spot);
+            const Vec2 dir = glm::normalize(nudge);
+            for (int move = 0; move < kMoves && meets(*box); ++move) {
+                // The least step along the nudge that clears every box it meets now.
+                float step = 0.0f;
+                auto clear = [&](const Box& other) {
+                    float need = 1e9f;
+                    if (dir.y > 0.01f) need = std::min(need, (other.max.y - box->min.y) / dir.y);
+                    if (dir.y < -0.01f) need = std::min(need, (box->max.y - other.min.y) / -dir.y);
+                    if (dir.x > 0.01f) need = std::min(need, (other.max.x - box->min.x) / dir.x);
+                    if (dir.x < -0.01f) need = std::min(need, (box->max.x - other.min.x) / -dir.x);
+                    step = std::max(step, need);
+                };
+                for (const Entry& other : entries_) {
+                    if (other.kind == Kind::Fixed && other.box.Overlaps(*box)) clear(other.box);
+                }
+                if (!cross.Empty() && cross.Overlaps(*box)) clear(cross);
+                if (step <= 0.0f || step > 1e8f) break;  // off the screen, with nothing to move past
+                step += kGap * s;
+                // The rect's offset is in reference pixels with y up.
+                rect->offset += Vec2(dir.x, -dir.y) * (step / s);
+                Current(e, box);
+            }
+            if (!meets(*box)) return true;
+        }
     }
+    put(e.home);
+    return false;
 }
 
 void HudBoxes::Layout() {
@@ -177,7 +194,18 @@ void HudBoxes::Layout() {
         }
         Box box;
         if (!Current(e, &box)) continue;
-        Place(e, &box);
+        const bool placed = Place(e, &box);
+        // No free place: an element that may be dropped is hidden until there is one.
+        if (UiRect* rect = e.rect.Get(); rect && e.give.drop) {
+            if (!placed && rect->Object().ActiveSelf()) {
+                rect->Object().SetActive(false);
+                e.dropped = true;
+            } else if (placed && e.dropped) {
+                e.dropped = false;
+                rect->Object().SetActive(true);
+            }
+            if (!placed) continue;
+        }
         bool covered = false;
         for (const Entry& c : entries_) {
             if (c.kind == Kind::Cover && c.box.Overlaps(box)) covered = true;
@@ -199,6 +227,24 @@ void HudBoxes::Layout() {
 
     // The crosshair's own parts, the lead pip and the lock's frame, placed by the aim marks before
     // the pass: marks that are drawn whatever else is there.
+    // Under an open panel they are hidden: the crosshair until the panel goes, the pip and the lock's
+    // frame until the aim marks place them again.
+    auto underCover = [&](const UiRect* r) { return r && UnderCover(RectBox(*r)); };
+    if (UiRect* cross = crosshair.Get()) {
+        GameObject& o = cross->Object();
+        const bool covered = underCover(cross);
+        if (covered && o.ActiveSelf()) {
+            o.SetActive(false);
+            crosshairHidden_ = true;
+        } else if (!covered && crosshairHidden_) {
+            crosshairHidden_ = false;
+            o.SetActive(true);
+        }
+    }
+    for (const ObjectRef& mark : {leadPip, lockMark}) {
+        if (GameObject* o = mark.Get(); o && o->ActiveSelf() && underCover(o->GetComponent<UiRect>()))
+            o->SetActive(false);
+    }
     auto parts = [&](const GameObject* o, std::string_view name) {
         if (!o || !o->ActiveInHierarchy()) return;
         for (const GameObject* c : o->Children()) {
@@ -285,7 +331,7 @@ HudBoxes& AddHudBoxes(GameObject* hud) {
     boxes.AddRect("GamepadIcon", rect("GamepadIcon"));
     boxes.AddRect("ScoreText", rect("ScoreText"));
     boxes.AddRect("HealthFrame", rect("HealthFrame"));
-    boxes.AddRect("WeaponText", rect("WeaponText"), HudBoxes::Kind::Fixed, Vec2(0.0f, -1.0f));
+    boxes.AddRect("WeaponText", rect("WeaponText"), HudBoxes::Kind::Fixed, {{Vec2(0.0f, -1.0f)}});
     boxes.AddRect("PauseMenu", rect("PauseMenu"), HudBoxes::Kind::Cover);
     // The bar over a replay being watched, once it is built (found through its tag's index).
     boxes.AddRect(
@@ -308,9 +354,13 @@ void HudBoxes::AddLate(GameObject* hud) {
         GameObject* o = hud->FindChild(name);
         return Ref<UiRect>(o ? o->GetComponent<UiRect>() : nullptr);
     };
-    // The read-out and the messages move down (and up) past what they meet at the top and middle.
-    AddRect("HudText", rect("HudText"), Kind::Fixed, Vec2(0.0f, 1.0f));
-    AddRect("MessageText", rect("MessageText"), Kind::Fixed, Vec2(0.0f, -1.0f));
+    // The read-out moves aside (or down) past what it meets at the top; the messages up or down.
+    AddRect("HudText", rect("HudText"), Kind::Fixed,
+            {{Vec2(-1.0f, 0.0f), Vec2(1.0f, 0.0f), Vec2(0.0f, 1.0f)}});
+    // A message that finds no room (a crowded phone at the largest HUD scale) waits for it: the
+    // weapon line says the same.
+    AddRect("MessageText", rect("MessageText"), Kind::Fixed,
+            {{Vec2(0.0f, -1.0f), Vec2(0.0f, 1.0f)}, {}, true});
 }
 
 }  // namespace qd

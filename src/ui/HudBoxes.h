@@ -3,15 +3,16 @@
 //
 // How an element takes part (any HUD component, in its Start or at build time):
 //   - a UI control (a label, an image, a panel): `AddRect("Name", rect)`. A label counts by the box
-//     its text covers, not its whole rect. An element that may move out of the way says where to:
-//     `nudge` (a direction in GUI pixels, y down: (0, 1) moves it down past what it meets), or
-//     `spots`, other places to try in turn when its own is taken.
+//     its text covers, not its whole rect. An element that may move out of the way says how, in a
+//     `Give`: `spots`, other places to try in turn when its own is taken, and `nudges`, directions in
+//     GUI pixels (y down: (0, 1) moves it down past what it meets) tried in turn from each place;
+//     with `drop` it is hidden while no place is free (a feed line), else it stays where it is.
 //   - something drawn in the GUI pass that stays put (the scanner's disc): `Add("Name", boxOf)`,
 //     with a function that gives its box now, or false while it is not shown.
 //   - a cover (the pause and end panel, the replay bar): `Kind::Cover`. While a cover shows, the
 //     fixed elements under it are hidden and no mark is drawn on it.
 // Elements are laid out in the order they were added: an earlier one keeps its place, a later one
-// moves (nudge, spots) or, if it cannot, is left where it is.
+// moves as its Give says; nothing moves onto the crosshair or off the screen.
 //
 // Marks over the view (brackets, arrows, the hit marker) ask as they draw: `Claim("Name", box)`
 // draws only when the box is free of every fixed element, every cover and every mark claimed before
@@ -54,6 +55,12 @@ class HudBoxes : public Component {
         Vec2 anchor, pivot, offset;
     };
     using BoxOf = std::function<bool(Box*)>;
+    /// How an element makes way; see the header's comment.
+    struct Give {
+        std::vector<Vec2> nudges;
+        std::vector<Spot> spots;
+        bool drop;  // {} makes it false
+    };
 
     // The crosshair's parts, the lead pip and the lock's frame: entered as marks at every pass.
     Ref<UiRect> crosshair;
@@ -61,13 +68,12 @@ class HudBoxes : public Component {
 
     /// Something the HUD draws that stays put; `box` gives its box now, false while it is not shown.
     void Add(std::string_view name, BoxOf box, Kind kind = Kind::Fixed);
-    /// A UI control, while active; see the header's comment for `nudge` and `spots`.
-    void AddRect(std::string_view name, Ref<UiRect> rect, Kind kind = Kind::Fixed, Vec2 nudge = Vec2(0.0f),
-                 std::vector<Spot> spots = {});
-    /// The same for a control its component makes at its creation step: `find` gives it (or nullptr
-    /// while it is not made yet), once.
+    /// A UI control, while active; see the header's comment for `give`.
+    void AddRect(std::string_view name, Ref<UiRect> rect, Kind kind = Kind::Fixed, Give give = {});
+    /// The same for a control its component makes at its creation step (or later): `find` gives it,
+    /// or nullptr while it is not there, and is asked at each pass until it gives one.
     void AddRect(std::string_view name, std::function<UiRect*()> find, Kind kind = Kind::Fixed,
-                 Vec2 nudge = Vec2(0.0f), std::vector<Spot> spots = {});
+                 Give give = {});
 
     /// The HUD's read-out and messages, which move past everything added before them: call once the
     /// battle's fixed elements are in.
@@ -114,18 +120,19 @@ class HudBoxes : public Component {
         BoxOf box;
         Ref<UiRect> rect;
         std::function<UiRect*()> find;
-        Vec2 nudge{0.0f};
-        std::vector<Spot> spots;
+        Give give{};
         Spot home{};  // the rect's own place, taken at the first pass
         bool homeTaken = false;
         bool hiddenByCover = false;
+        bool dropped = false;  // hidden: no place was free
     };
     static bool Current(Element& e, Box* box);
-    void Place(Element& e, Box* box);
+    bool Place(Element& e, Box* box);
     std::vector<Element> elements_;
     std::vector<Entry> entries_;
     size_t placed_ = 0;  // entries_ [0, placed_) are fixed elements and covers
     bool coverShown_ = false;
+    bool crosshairHidden_ = false;  // by a cover
 };
 
 /// Adds the layout pass to the HUD object and enters the HUD's own controls (score, health bar,

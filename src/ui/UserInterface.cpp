@@ -6,6 +6,7 @@
 #include "platform/core/World.h"
 #include "platform/replay/ReplayControl.h"
 #include "ui/DamageCue.h"
+#include "ui/HitFeed.h"
 #include "ui/HudBoxes.h"
 #include "world/Vocabulary.h"
 
@@ -176,6 +177,17 @@ void UserInterface::PlaceCrosshair(Vec2 screenPoint) {
     if (UiRect* r = crosshair.Get()) r->SetScreenPosition(screenPoint);
 }
 
+bool UserInterface::UnderAPanel() const {
+    const HudBoxes* boxes = Object().GetComponent<HudBoxes>();
+    return boxes && boxes->CoverShown();
+}
+
+static bool OnTheScreen(Vec2 screenPoint) {
+    return screenPoint.x >= 0.0f && screenPoint.y >= 0.0f &&
+           screenPoint.x <= static_cast<float>(Screen::Width()) &&
+           screenPoint.y <= static_cast<float>(Screen::Height());
+}
+
 bool UserInterface::OnCrosshair(const ObjectRef& mark, Vec2 screenPoint) const {
     // The mark's box, were it placed at the point, against the crosshair's drawn parts.
     const UiRect* cross = crosshair.Get();
@@ -188,13 +200,29 @@ bool UserInterface::OnCrosshair(const ObjectRef& mark, Vec2 screenPoint) const {
 }
 
 void UserInterface::ShowLeadPip(bool shown, Vec2 screenPoint) {
-    // On the crosshair the pip gives way: the shots are on their way to the target.
-    PlaceMark(leadPip, shown && !OnCrosshair(leadPip, screenPoint), screenPoint);
+    // On the crosshair the pip gives way: the shots are on their way to the target; and so round it
+    // while the hit marker shows there.
+    bool onMarker = false;
+    if (const HitFeed* feed = Object().GetComponent<HitFeed>(); shown && feed && feed->Marker() != 0) {
+        if (const UiRect* cross = crosshair.Get()) {
+            const UiRect::Box c = cross->ScreenBox();
+            const Vec2 d = screenPoint - Vec2(c.x + c.width * 0.5f, c.y + c.height * 0.5f);
+            const float reach = HitFeed::Reach() + 8.5f * Screen::UiScale();  // and the pip's half
+            onMarker = std::abs(d.x) < reach && std::abs(d.y) < reach;
+        }
+    }
+    PlaceMark(leadPip,
+              shown && OnTheScreen(screenPoint) && !onMarker && !OnCrosshair(leadPip, screenPoint) &&
+                  !UnderAPanel(),
+              screenPoint);
 }
 
 void UserInterface::ShowLock(bool guided, bool locked, std::string_view target, bool framed,
                              Vec2 screenPoint) {
-    PlaceMark(lockMark, guided && framed && !OnCrosshair(lockMark, screenPoint), screenPoint);
+    PlaceMark(
+        lockMark,
+        guided && framed && OnTheScreen(screenPoint) && !OnCrosshair(lockMark, screenPoint) && !UnderAPanel(),
+        screenPoint);
     UiLabel* l = lockText.Get();
     if (!l) return;
     if (!guided) {
