@@ -26,6 +26,7 @@ constexpr Vec4 kMineColor{1.0f, 0.3f, 0.2f, 1.0f};
 constexpr float kTapReach = 28.0f;  // reference pixels from a blip that a tap still takes it
 constexpr float kStemMax = 16.0f;   // the longest height stem, reference pixels
 constexpr float kStemLeast = 2.5f;  // shorter stems are left out: the object is level with the ship
+constexpr float kRimLift = 4.0f;    // how far a blip on the rim sits above or below its place
 constexpr Vec4 kRing{0.45f, 0.65f, 0.9f, 0.5f};
 constexpr Vec4 kRingText{0.72f, 0.84f, 0.96f, 1.0f};
 constexpr int kRingSegments = 40;
@@ -308,7 +309,10 @@ void Radar::OnGui() {
     const float size = kBlip * scale;
     for (const Blip& b : blips_) {
         const float s = b.onRim ? size * 0.7f : size;
-        if (b.stem != 0.0f) {
+        // Inside the range a stem; on the rim (a crowd, in a large battle) the blip only sits a
+        // little above or below its place, which costs no more triangles than the blip.
+        const float lift = b.onRim ? std::clamp(b.stem, -kRimLift * scale, kRimLift * scale) : b.stem;
+        if (b.stem != 0.0f && !b.onRim) {
             // The stem from the blip's place in the plane to the blip, with a foot on the plane.
             const Vec2 top = b.at + Vec2(0.0f, b.stem);
             HudShapes::Bar(b.at, top, 3.5f * scale, kOutline);
@@ -316,7 +320,7 @@ void Radar::OnGui() {
             HudShapes::Box(b.at - Vec2(2.5f * scale, 1.0f * scale), b.at + Vec2(2.5f * scale, 1.0f * scale),
                            b.color);
         }
-        const Vec2 at = b.at + Vec2(0.0f, b.stem);
+        const Vec2 at = b.at + Vec2(0.0f, lift);
         Shape(b.kind, at, s + 1.5f * scale, kOutline);
         Shape(b.kind, at, s, b.color);
         if (b.target) {
