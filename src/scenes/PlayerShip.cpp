@@ -299,7 +299,7 @@ void SetBattleArea(const PlayerRig& rig, Vec3 centre, float radius) {
     // Below the read-out when both show.
     if (HudBoxes* boxes = rig.hud->GetComponent<HudBoxes>())
         boxes->AddRect("BattleAreaWarning", node->GetComponent<UiRect>(), HudBoxes::Kind::Fixed,
-                       {{Vec2(0.0f, 1.0f), Vec2(-1.0f, 0.0f)}});
+                       {{Vec2(0.0f, 1.0f), Vec2(-1.0f, 0.0f)}, {}, false});
 }
 
 AimedAt ReadAim(GameObject& target, GameObject& ship, std::string& readout) {

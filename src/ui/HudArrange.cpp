@@ -40,15 +40,15 @@ void ArrangeHud(GameObject* hud, Radar& radar, HitFeed& feed, TargetPanel& panel
                        HudBoxes::Kind::Fixed, {{Vec2(-1.0f, 0.0f)}, {}, true});
     }
     // Under the scanner; else under the feed on the right; else low on the left.
-    boxes->AddRect(
-        "TargetPanel",
-        [panelRef = Ref<TargetPanel>(&panel)]() -> UiRect* {
-            const TargetPanel* p = panelRef.Get();
-            return p ? p->Rect().Get() : nullptr;
-        },
-        HudBoxes::Kind::Fixed,
-        {{Vec2(0.0f, 1.0f)},
-         {HudBoxes::Spot{{1, 1}, {1, 1}, {-24, -250}}, HudBoxes::Spot{{0, 0}, {0, 0}, {24, 110}}}});
+    boxes->AddRect("TargetPanel",
+                   [panelRef = Ref<TargetPanel>(&panel)]() -> UiRect* {
+                       const TargetPanel* p = panelRef.Get();
+                       return p ? p->Rect().Get() : nullptr;
+                   },
+                   HudBoxes::Kind::Fixed,
+                   {{Vec2(0.0f, 1.0f)},
+                    {HudBoxes::Spot{{1, 1}, {1, 1}, {-24, -250}}, HudBoxes::Spot{{0, 0}, {0, 0}, {24, 110}}},
+                    false});
     boxes->AddLate(hud);
 }
 

@@ -331,7 +331,7 @@ HudBoxes& AddHudBoxes(GameObject* hud) {
     boxes.AddRect("GamepadIcon", rect("GamepadIcon"));
     boxes.AddRect("ScoreText", rect("ScoreText"));
     boxes.AddRect("HealthFrame", rect("HealthFrame"));
-    boxes.AddRect("WeaponText", rect("WeaponText"), HudBoxes::Kind::Fixed, {{Vec2(0.0f, -1.0f)}});
+    boxes.AddRect("WeaponText", rect("WeaponText"), HudBoxes::Kind::Fixed, {{Vec2(0.0f, -1.0f)}, {}, false});
     boxes.AddRect("PauseMenu", rect("PauseMenu"), HudBoxes::Kind::Cover);
     // The bar over a replay being watched, once it is built (found through its tag's index).
     boxes.AddRect(
@@ -356,7 +356,7 @@ void HudBoxes::AddLate(GameObject* hud) {
     };
     // The read-out moves aside (or down) past what it meets at the top; the messages up or down.
     AddRect("HudText", rect("HudText"), Kind::Fixed,
-            {{Vec2(-1.0f, 0.0f), Vec2(1.0f, 0.0f), Vec2(0.0f, 1.0f)}});
+            {{Vec2(-1.0f, 0.0f), Vec2(1.0f, 0.0f), Vec2(0.0f, 1.0f)}, {}, false});
     // A message that finds no room (a crowded phone at the largest HUD scale) waits for it: the
     // weapon line says the same.
     AddRect("MessageText", rect("MessageText"), Kind::Fixed,

@@ -59,7 +59,12 @@ std::vector<char32_t> CodePoints(const std::string& s) {
 std::vector<Found> LiteralCharacters(const std::string& text, const std::string& file) {
     std::vector<Found> found;
     int line = 1;
-    auto at = [&] { return file + ":" + std::to_string(line); };
+    auto at = [&] {
+        std::string where = file;
+        where += ':';
+        where += std::to_string(line);
+        return where;
+    };
     for (size_t i = 0; i < text.size(); ++i) {
         const char c = text[i];
         if (c == '\n') {
@@ -82,7 +87,9 @@ std::vector<Found> LiteralCharacters(const std::string& text, const std::string&
                 if (text[i] == '\\') ++i;
         } else if (c == 'R' && i + 1 < text.size() && text[i + 1] == '"') {
             const size_t open = text.find('(', i);
-            const std::string close = ")" + text.substr(i + 2, open - i - 2) + "\"";
+            std::string close = ")";
+            close += text.substr(i + 2, open - i - 2);
+            close += '"';
             const size_t end = text.find(close, open);
             std::string body = text.substr(open + 1, end - open - 1);
             for (char32_t cp : CodePoints(body)) {
@@ -154,7 +161,11 @@ TEST(Glyphs, TheScanReadsLiteralsAndNothingElse) {
         "/* \u2192 */ int n = 1'000; const char* c = \"\u00d7\\n\";\n";
     std::string seen;
     for (const Found& f : LiteralCharacters(source, "x.cpp")) {
-        if (f.c >= 0x80) seen += Hex(f.c) + "@" + f.where + " ";
+        if (f.c < 0x80) continue;
+        seen += Hex(f.c);
+        seen += '@';
+        seen += f.where;
+        seen += ' ';
     }
     EXPECT_EQ(seen, "U+2014@x.cpp:2 U+00D7@x.cpp:3 ");
 }

@@ -35,13 +35,13 @@ class HudShots : public WorldTest, public ::testing::WithParamInterface<Screenfu
         WorldTest::SetUp();
         DataFolder::SetPath(dir.Path());
         setenv("SDL_VIDEODRIVER", "offscreen", 1);
-        FrontendOptions o;
-        o.width = GetParam().width;
-        o.height = GetParam().height;
-        o.offscreen = true;
-        o.touch = GetParam().touch;
+        FrontendOptions options;
+        options.width = GetParam().width;
+        options.height = GetParam().height;
+        options.offscreen = true;
+        options.touch = GetParam().touch;
         std::string error;
-        window = OpenFrontend(o, &error);
+        window = OpenFrontend(options, &error);
         ASSERT_TRUE(window) << error;
         RegisterScenes();
         Random::Seed(3);
@@ -152,7 +152,9 @@ TEST_P(HudShots, TheScannerInAFight) {
 INSTANTIATE_TEST_SUITE_P(Screens, HudShots,
                          ::testing::Values(Screenful{"1280x720", 1280, 720, false},
                                            Screenful{"2340x1080-touch", 2340, 1080, true}),
-                         [](const auto& info) { return std::string(info.param.touch ? "Touch" : "Mouse"); });
+                         [](const ::testing::TestParamInfo<Screenful>& param) {
+                             return std::string(param.param.touch ? "Touch" : "Mouse");
+                         });
 
 }  // namespace
 }  // namespace qd::test
