@@ -18,8 +18,9 @@ constexpr std::array<Vec4, kTeamCount> kTeams = {{
 }};
 
 // Empty space is the darkest; the sun's disc (drawn past white), the lit station's hull and a lit
-// rock's face the brightest (the hull's and the rock's lit faces as measured on screenshots of both
-// battles, rounded up).
+// rock's face the brightest. The battles' screenshots (docs/maingame.png, docs/orbitalplatform.png)
+// reach pure white, and their brightest grey, the lit hull, is (230, 228, 241) of 255, rounded up
+// here; the rock is its lit paint at full light. White alone already decides every ratio.
 constexpr std::array<Background, 5> kBackgrounds = {{
     {"space", {0.0f, 0.0f, 0.0f}},
     {"the planet's night side", {0.02f, 0.04f, 0.08f}},
