@@ -20,7 +20,7 @@
 namespace qd {
 namespace {
 
-constexpr float kMinHalf = 22.0f;    // reference pixels
+constexpr float kMinHalf = 34.0f;    // reference pixels: the corners clear the hit marker round the crosshair
 constexpr float kAllyMarker = 6.0f;  // half an ally's diamond, reference pixels
 constexpr float kCorner = 0.45f;     // a corner's arm, as a share of the half side
 constexpr float kThickness = 2.5f;   // reference pixels

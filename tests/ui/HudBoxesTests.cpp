@@ -144,6 +144,7 @@ TEST_F(HudLayoutTest, NoTwoElementsOverlapOnAnyScreenAtAnyScaleInAnySituation) {
             const Situation situations[] = {
                 {"a target up close", 14.0f, 2.0f, 1.0f},
                 {"a target far off", 1500.0f, 120.0f, 60.0f},
+                {"a target far off, under the crosshair", 1500.0f, 0.0f, 0.0f},
                 {"a target off screen, behind", -300.0f, 80.0f, 0.0f},
                 {"a target off screen, low left", 200.0f, -900.0f, -500.0f},
             };
