@@ -40,7 +40,12 @@ void HitFeed::Update() {
         if (!label) continue;
         const bool has = i < Feed::Count() && now - Feed::At(i).time < kLineShown;
         if (label->Object().ActiveSelf() != has) label->Object().SetActive(has);
-        if (!has) continue;
+        if (!has) {
+            // Blank, so that the HUD's layout pass, which may hide a line for want of room and show
+            // it again, never brings back one that has run out.
+            if (!label->text.empty()) label->text.clear();
+            continue;
+        }
         const Feed::Line& line = Feed::At(i);
         if (label->Text() != line.text) label->SetText(line.text);  // a new line reached this row
         // The last second fades out.
