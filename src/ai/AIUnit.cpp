@@ -244,6 +244,7 @@ void AIUnit::FireShot() {
                 if (Shot* shot = clone->GetComponent<Shot>()) {
                     shot->team = myTeam;
                     shot->shooter = ShooterId();
+                    shot->shooterRef = &self;
                 }
             }
         }
@@ -286,6 +287,7 @@ void AIUnit::LaunchLimitedWeapon() {
             if (shot) {
                 shot->team = myTeam;
                 shot->shooter = ShooterId();
+                shot->shooterRef = &Object();
             }
             break;
         }
@@ -313,7 +315,7 @@ void AIUnit::TakeDamage(ObjectRef inParent, int damage) {
 }
 
 bool AIUnit::TakeBlow(const Blow& blow) {
-    if (!qd::TakeBlow(blow, health, inactive, healthBar.get(), startHealth)) return false;
+    if (!qd::TakeBlow(blow, health, inactive, healthBar.get(), startHealth, myTeam)) return false;
 
     World& world = World::Get();
     GameObject& self = Object();

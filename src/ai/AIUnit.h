@@ -118,6 +118,7 @@ class AIUnit final : public Component, public Combatant {
     float StartHealth() const { return startHealth; }
     bool ShowingHealth() const { return showingHealth; }
     const StatusBar* HealthBar() const { return healthBar.get(); }
+    StatusBar* HealthBar() { return healthBar.get(); }
     int BurstNumber() const { return burstNumber; }
     float DamageImmune() const { return damageImmune; }
 

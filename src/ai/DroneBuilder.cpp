@@ -126,7 +126,7 @@ void DroneBuilder::TakeDamage(GameObject& other) {
 bool DroneBuilder::TakeBlow(const Blow& blow) {
     // Worn down, never destroyed: the blow that empties the builder hands it to the striking team.
     bool wornDown = false;
-    if (!qd::TakeBlow(blow, health, wornDown)) return false;
+    if (!qd::TakeBlow(blow, health, wornDown, nullptr, 0.0f, myTeam)) return false;
     if (maxHealth < kMaxHealthLimit) maxHealth += kCaptureHealthStep;
     health = maxHealth;
     // Only shots wear a builder down, and every shot names its team; a blow that names none refills
@@ -154,7 +154,8 @@ void DroneBuilder::ChangeSides(int newTeam, bool byPlayer) {
         Account::Captured();
     } else {
         std::string line(Feed::TeamName(newTeam));
-        line += " captured a factory";
+        line += " captured a ";
+        line += Names::Factory;
         Feed::Post(line);
     }
     if (newTeam != myTeam) Factories::Changed();

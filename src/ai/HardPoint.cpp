@@ -127,6 +127,7 @@ void HardPoint::FireShot() {
                 if (Shot* fired = clone->GetComponent<Shot>()) {
                     fired->team = myTeam;
                     fired->shooter = ShooterId();
+                    fired->shooterRef = &self;
                 }
             }
         }
@@ -159,7 +160,7 @@ void HardPoint::TakeDamage(ObjectRef inParent, int damage) {
 }
 
 bool HardPoint::TakeBlow(const Blow& blow) {
-    if (!qd::TakeBlow(blow, health, dead_, healthBar.get(), startHealth)) return false;
+    if (!qd::TakeBlow(blow, health, dead_, healthBar.get(), startHealth, myTeam)) return false;
 
     GameObject& self = Object();
     CreditKill(

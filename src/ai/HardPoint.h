@@ -68,6 +68,7 @@ class HardPoint final : public Component, public Vulnerable {
     float StartHealth() const { return startHealth; }
     bool ShowingHealth() const { return showingHealth; }
     const StatusBar* HealthBar() const { return healthBar.get(); }
+    StatusBar* HealthBar() { return healthBar.get(); }
     int BurstNumber() const { return burstNumber; }
     bool Dead() const { return dead_; }
 

@@ -40,9 +40,10 @@ class ControlsMap {
   public:
     using Entry = std::pair<std::string, ButtonInfo>;
 
-    /// The ten controls with their defaults, in file order: "Pitch", "Yaw", "Roll", "Throttle" (axes),
-    /// "Fire", "SwitchWeapons", "Pause", "NextTarget", "Boost", "Camera" (buttons); no axis, key code
-    /// -1, no invert, scaler 1. A bindings file from before the last three simply leaves them unbound.
+    /// The eleven controls with their defaults, in file order: "Pitch", "Yaw", "Roll", "Throttle" (axes),
+    /// "Fire", "SwitchWeapons", "Pause", "NextTarget", "Boost", "Camera", "LastAttacker" (buttons); no
+    /// axis, key code -1, no invert, scaler 1. A bindings file from before the last four simply leaves
+    /// them unbound.
     ControlsMap();
 
     /// The binding of a control (exact, case-sensitive name), or nullptr.
@@ -61,8 +62,9 @@ class ControlsMap {
 };
 
 /// The control names in map (and screen) order.
-inline constexpr std::string_view kControlNames[10] = {
-    "Pitch", "Yaw", "Roll", "Throttle", "Fire", "SwitchWeapons", "Pause", "NextTarget", "Boost", "Camera"};
+inline constexpr std::string_view kControlNames[11] = {"Pitch", "Yaw",           "Roll",        "Throttle",
+                                                       "Fire",  "SwitchWeapons", "Pause",       "NextTarget",
+                                                       "Boost", "Camera",        "LastAttacker"};
 
 /// The controller name: the ASCII letters and digits of the connected controllers' names run
 /// together in list order, once that run holds at least 4 characters; none otherwise.

@@ -82,7 +82,7 @@ GameObject* BuildTouchControls(GameObject* ship, TouchActions actions) {
     // Fire, bottom right under the right thumb: held, it holds the on-screen fire button "FireBtn".
     GameObject* fire = UiNode("FireBtn", root, {1, 0}, {1, 0}, {-(kEdge + kSliderSize.x + 24.0f), kEdge},
                               {kFireSize, kFireSize});
-    Button(fire, "FIRE", 34.0f, Vec4(0.62f, 0.16f, 0.14f, 0.62f), kFireSize * 0.5f).holds =
+    Button(fire, "FIRE", 34.0f, Vec4(0.62f, 0.16f, 0.14f, 0.8f), kFireSize * 0.5f).holds =
         Input::VirtualButton::FireBtn;
     touch.controls.push_back(fire);
 
@@ -90,7 +90,7 @@ GameObject* BuildTouchControls(GameObject* ship, TouchActions actions) {
     GameObject* weaponSwitch =
         UiNode("WeaponSwitchButton", root, {1, 0}, {1, 0},
                {-(kEdge + kSliderSize.x + 24.0f), kEdge + kFireSize + 20.0f}, kSwitchSize);
-    UiButton& switchButton = Button(weaponSwitch, "WEAPON", 24.0f, Vec4(0.14f, 0.28f, 0.50f, 0.62f), 18.0f);
+    UiButton& switchButton = Button(weaponSwitch, "WEAPON", 24.0f, Vec4(0.14f, 0.28f, 0.50f, 0.8f), 18.0f);
     switchButton.onClick = std::move(actions.switchWeapon);
     touch.controls.push_back(weaponSwitch);
 
@@ -98,7 +98,7 @@ GameObject* BuildTouchControls(GameObject* ship, TouchActions actions) {
     GameObject* boost = UiNode(
         "BoostButton", root, {1, 0}, {1, 0},
         {-(kEdge + kSliderSize.x + 24.0f), kEdge + kFireSize + 20.0f + kSwitchSize.y + 16.0f}, kBoostSize);
-    Button(boost, "BOOST", 24.0f, Vec4(0.12f, 0.40f, 0.52f, 0.62f), 18.0f).holds =
+    Button(boost, "BOOST", 24.0f, Vec4(0.10f, 0.32f, 0.42f, 0.8f), 18.0f).holds =
         Input::VirtualButton::BoostBtn;
     touch.controls.push_back(boost);
 
@@ -114,6 +114,7 @@ GameObject* BuildTouchControls(GameObject* ship, TouchActions actions) {
     UiLabel& text = label->AddComponent<UiLabel>();
     text.fontSize = 24.0f;
     text.align = UiLabel::Align::Center;
+    text.outline = Vec4(0.0f, 0.0f, 0.0f, 1.0f);  // a dark rim, so it reads over the sun and the station
     ThrottleSlider& throttleSlider = root->AddComponent<ThrottleSlider>();
     throttleSlider.throttleSlider = &slider;
     throttleSlider.throttleText = &text;

@@ -80,8 +80,11 @@ void AimMarks::Update() {
     const RigidBody* shipBody = body.GetComponent<RigidBody>();
     const Vec3 shipVelocity = shipBody ? shipBody->Velocity() : Vec3(0.0f);
     const bool guided = shot && shot->isGuided;
+    // The pip and the lock's frame are for enemies: a target of the ship's own side (the aiming ray
+    // rests on allies too) gets neither.
+    const bool ally = target && target->Tag() == body.Tag();
     Vec3 lead(0.0f);
-    const bool hasLead = shot && !guided && target &&
+    const bool hasLead = shot && !guided && target && !ally &&
                          LeadPoint(guns, shipVelocity, shot->shotSpeed, shot->destroyTime, *target, &lead);
 
     // How far down the line the crosshair is drawn: where the ray struck; with nothing struck, at the
@@ -96,7 +99,7 @@ void AimMarks::Update() {
     const bool pip = hasLead && OnScreen(*camera, lead, &screen);
     view->LeadPipMoved(pip, screen);
 
-    const bool framed = guided && target && OnScreen(*camera, target->Position(), &screen);
+    const bool framed = guided && target && !ally && OnScreen(*camera, target->Position(), &screen);
     view->LockChanged(guided, target != nullptr, weapon ? std::string_view(weapon->SelectedTargetName()) : "",
                       framed, screen);
 }

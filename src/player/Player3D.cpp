@@ -60,6 +60,9 @@ void Player3D::Update() {
     if (Input::NextTargetDown() ||
         (pad && pad->ButtonValid("NextTarget") && pad->GetButtonDown("NextTarget")))
         CycleTarget();
+    if (Input::LastAttackerDown() ||
+        (pad && pad->ButtonValid("LastAttacker") && pad->GetButtonDown("LastAttacker")))
+        TargetLastAttacker();
     if (pad && pad->ButtonValid("Pause") && pad->GetButtonDown("Pause")) {
         if (Match* m = match.Get()) m->PauseButtonClick();
     }
@@ -272,6 +275,12 @@ bool Player3D::CycleTarget() {
     return next && SelectTarget(*next);
 }
 
+bool Player3D::TargetLastAttacker() {
+    GameObject* attacker = lastAttacker_.Get();
+    if (!attacker || !attacker->ActiveInHierarchy() || attacker->IsDestroying()) return false;
+    return SelectTarget(*attacker);
+}
+
 // --- health and pickups -------------------------------------------------------------------------
 
 void Player3D::OnTriggerEnter(GameObject& other) {
@@ -292,6 +301,8 @@ void Player3D::HandleHit(GameObject& inObject) {
     if (contact.blow) {
         // A shot came from where it was flying from; a planet's surface or a sun, which wrecks the
         // ship as it wrecks AI units and is not used up, from where it stands.
+        if (const Shot* shot = inObject.GetComponent<Shot>(); shot && shot->shooterRef)
+            lastAttacker_ = shot->shooterRef;
         const RigidBody* body = contact.usesUpShot ? inObject.GetComponent<RigidBody>() : nullptr;
         const Vec3 velocity = body ? body->Velocity() : Vec3(0.0f);
         TakeBlow(*contact.blow,

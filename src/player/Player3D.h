@@ -84,6 +84,9 @@ class Player3D final : public Component, public PlayerShipMark {
     /// Moves the target on to the next of the nearest enemies (the T key, the gamepad's
     /// "NextTarget" button, a tap on the target's brackets). False when there is no enemy to take.
     bool CycleTarget();
+    /// Makes whoever last hit the ship with a shot the target (the "Last attacker" key R, the
+    /// gamepad's "LastAttacker" button). False when there is none, or it is gone.
+    bool TargetLastAttacker();
 
     // Read-only views for the autopilot, tools and tests.
     int SelectedWeapon() const { return selectedWeapon; }
@@ -95,6 +98,8 @@ class Player3D final : public Component, public PlayerShipMark {
     /// The last thing the aiming ray gave a read-out of (a target, a builder, a pickup) and the game
     /// time it last did.
     ObjectRef LookedAt() const { return lookedAt_; }
+    /// The unit or hard point whose shot last struck the ship, or none.
+    ObjectRef LastAttacker() const { return lastAttacker_; }
     double LookedAtTime() const { return lookedAtTime_; }
     /// The selected weapon's component, or nullptr.
     Weapon* SelectedWeaponComponent() const;
@@ -154,6 +159,7 @@ class Player3D final : public Component, public PlayerShipMark {
     Vec3 assistPoint_{0.0f};
     ObjectRef assistTarget_;        // the enemy the assist last chose
     double assistSearchAt_ = -1.0;  // game time of the next search for one
+    ObjectRef lastAttacker_;        // the shooter of the last shot that struck the ship
 };
 
 }  // namespace qd

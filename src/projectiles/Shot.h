@@ -32,6 +32,8 @@ class Shot final : public Component, public Striker {
     int team = 0;                         // the shooter's team number
     ObjectRef parent;                     // the shooter (only the player's weapon sets it)
     uint16_t shooter = 0;                 // who fired it, by name (Shooters); set by every launcher
+    ObjectRef
+        shooterRef;  // the unit or hard point that fired it, for the HUD's "last attacker"; no rule reads it
 
     Shot();
 

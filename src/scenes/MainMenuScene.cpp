@@ -379,21 +379,21 @@ void BuildGamepadPanel(GameObject* root, MainMenu& menu, ConfigureControls& cont
 
     // A row per control: its select toggle and what it is bound to.
     constexpr std::array<const char*, std::size(kControlNames)> kNames = {
-        "Pitch",          "Yaw",   "Roll",        "Throttle", "Fire",
-        "Switch weapons", "Pause", "Next target", "Boost",    "Camera"};
-    // Ten rows fit between the hint and the error line; the scaler sliders, taller than a row, are
-    // spaced on their own.
-    constexpr float kTop = 134.0f, kStep = 38.0f, kSliderStep = 52.0f;
+        "Pitch", "Yaw",         "Roll",  "Throttle", "Fire",         "Switch weapons",
+        "Pause", "Next target", "Boost", "Camera",   "Last attacker"};
+    // Eleven rows fit between the hint and the error line, closer than the settings beside them;
+    // the scaler sliders, taller than a row, are spaced on their own.
+    constexpr float kTop = 134.0f, kStep = 38.0f, kRowStep = 34.5f, kSliderStep = 52.0f;
     Ref<ConfigureControls> ref(&controls);
     for (int i = 0; i < static_cast<int>(kNames.size()); ++i) {
-        const float y = kTop - kStep * static_cast<float>(i);
+        const float y = kTop - kRowStep * static_cast<float>(i);
         UiToggle& t =
-            Toggle(p, "SelectToggle", kNames[static_cast<size_t>(i)], {-340, y}, {280, kStep - 6}, {});
+            Toggle(p, "SelectToggle", kNames[static_cast<size_t>(i)], {-340, y}, {280, kRowStep - 6}, {});
         t.onValueChanged = [ref, i] {
             if (ConfigureControls* c = ref.Get()) c->ToggleSelected(i);
         };
         controls.selectToggles.push_back(&t);
-        controls.selectTexts.push_back(&Label(At("SelectText", p, {-100, y}, {200, kStep - 6}), "-", 26.0f,
+        controls.selectTexts.push_back(&Label(At("SelectText", p, {-100, y}, {200, kRowStep - 6}), "-", 26.0f,
                                               UiLabel::Align::Left, kTitleColor));
     }
 

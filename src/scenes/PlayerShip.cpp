@@ -24,14 +24,19 @@
 #include "scenes/MeshPart.h"
 #include "scenes/Palette.h"
 #include "ui/BattleArea.h"
+#include "ui/CrosshairTint.h"
 #include "ui/DamageCue.h"
 #include "ui/FlightHud.h"
 #include "ui/HitFeed.h"
+#include "ui/HudArrange.h"
+#include "ui/HudBoxes.h"
 #include "ui/HudLayout.h"
+#include "ui/HudPalette.h"
 #include "ui/ObjectiveStrip.h"
 #include "ui/OffscreenArrows.h"
 #include "ui/Radar.h"
 #include "ui/TargetBrackets.h"
+#include "ui/TargetPanel.h"
 #include "ui/UserInterface.h"
 #include "world/BattleRules.h"
 #include "world/Vocabulary.h"
@@ -103,11 +108,13 @@ bool ReadBracketed(const GameObject& o, TargetBrackets::Reading* r) {
     r->radius = FramedRadius(o);
     if (const AIUnit* unit = o.GetComponent<AIUnit>()) {
         r->team = unit->myTeam;
+        r->name = unit->unitName;
         if (unit->StartHealth() > 0.0f) r->health = static_cast<float>(unit->health) / unit->StartHealth();
         return true;
     }
     if (const HardPoint* point = o.GetComponent<HardPoint>()) {
         r->team = point->myTeam;
+        r->name = point->hardPointName;
         if (point->StartHealth() > 0.0f) r->health = static_cast<float>(point->health) / point->StartHealth();
         return true;
     }
@@ -127,6 +134,21 @@ GameObject* LookedAtBuilder(const ObjectRef& shipRef) {
     if (!p || World::Get().TimeExact() - p->LookedAtTime() > 0.5) return nullptr;
     GameObject* o = p->LookedAt().Get();
     return o && o->GetComponent<DroneBuilder>() ? o : nullptr;
+}
+
+// The side of what the crosshair rests on this frame (a unit, a hard point, a factory), or -1.
+int RestingOn(const ObjectRef& shipRef) {
+    const Player3D* p = shipRef ? shipRef->GetComponent<Player3D>() : nullptr;
+    if (!p || World::Get().TimeExact() - p->LookedAtTime() > 0.1) return -1;
+    const GameObject* o = p->LookedAt().Get();
+    TargetBrackets::Reading reading;
+    return o && ReadBracketed(*o, &reading) ? reading.team : -1;
+}
+
+StatusBar* StatusBarOf(GameObject& o) {
+    if (AIUnit* unit = o.GetComponent<AIUnit>()) return unit->HealthBar();
+    if (HardPoint* point = o.GetComponent<HardPoint>()) return point->HealthBar();
+    return nullptr;
 }
 
 Radar::Kind RadarKind(const GameObject& o) {
@@ -193,13 +215,13 @@ PlayerRig BuildPlayer(const Library& lib, Vec3 position, Quat rotation) {
         if (Weapon* w = weapon->GetComponent<Weapon>()) w->userInterface = rig.hud;
     }
 
-    BuildTouchControls(ship, ShipTouchActions(ship, rig.hud));
+    GameObject* touchRoot = BuildTouchControls(ship, ShipTouchActions(ship, rig.hud));
 
     // Arrows at the screen's edge toward the target and the nearest enemies out of view.
     auto& arrows = rig.hud->AddComponent<OffscreenArrows>();
     arrows.ship = ship;
     for (int team = 0; team < kTeamCount; ++team)
-        arrows.teamColors[static_cast<size_t>(team)] = Vec4(Palette::TeamColor(team), 0.95f);
+        arrows.teamColors[static_cast<size_t>(team)] = HudPalette::TeamColor(team);
     arrows.currentTarget = [shipRef = ObjectRef(ship)] { return SelectedTargetOf(shipRef); };
 
     // The factories each side holds, under the score lines, and the scanner under them.
@@ -209,6 +231,7 @@ PlayerRig BuildPlayer(const Library& lib, Vec3 position, Quat rotation) {
     radar.ship = ship;
     radar.teamColors = arrows.teamColors;
     radar.kindOf = RadarKind;
+    radar.followFight = true;
     radar.currentTarget = arrows.currentTarget;
     radar.pick = [playerRef = Ref<Player3D>(&player)](GameObject& o) {
         Player3D* p = playerRef.Get();
@@ -237,10 +260,24 @@ PlayerRig BuildPlayer(const Library& lib, Vec3 position, Quat rotation) {
         r->assisting = p->AssistActing();
         r->assistPoint = p->AssistPoint();
     };
+    // The crosshair takes the colour of what it rests on, and says "friendly" over an ally.
+    auto& tint = rig.hud->AddComponent<CrosshairTint>();
+    if (const UserInterface* ui = rig.hud->GetComponent<UserInterface>()) tint.crosshair = ui->crosshair;
+    tint.teamColors = arrows.teamColors;
+    tint.restingOn = [shipRef = ObjectRef(ship)] { return RestingOn(shipRef); };
 
     // The hit marker round the crosshair and the feed of kills and captures.
     auto& feed = rig.hud->AddComponent<HitFeed>();
     if (const UserInterface* ui = rig.hud->GetComponent<UserInterface>()) feed.crosshair = ui->crosshair;
+
+    // The picked target's panel, on screen or not; the target's own floating bar hides meanwhile.
+    auto& panel = rig.hud->AddComponent<TargetPanel>();
+    panel.ship = ship;
+    panel.teamColors = arrows.teamColors;
+    panel.currentTarget = arrows.currentTarget;
+    panel.read = ReadBracketed;
+    panel.statusBarOf = StatusBarOf;
+    ArrangeHud(rig.hud, radar, feed, panel, touchRoot);
 
     GameObject* camera = world.Create("MainCamera");
     rig.camera = camera;
@@ -281,14 +318,24 @@ PlayerRig BuildPlayer(const Library& lib, Vec3 position, Quat rotation) {
 void SetBattleArea(const PlayerRig& rig, Vec3 centre, float radius) {
     GameObject* node = UiNode("BattleAreaWarning", rig.hud, {0.5f, 1.0f}, {0.5f, 1.0f}, {0, -64}, {820, 50});
     auto& label = node->AddComponent<UiLabel>();
-    label.fontSize = 30.0f;
-    label.color = Vec4(1.0f, 0.85f, 0.25f, 1.0f);
+    label.fontSize = 26.0f;
+    label.color = HudPalette::kWarning;
     label.align = UiLabel::Align::Center;
+    HudPalette::Rim(label);
     auto& area = rig.hud->AddComponent<BattleArea>();
     area.centre = centre;
     area.radius = radius;
     area.ship = rig.ship;
     area.warning = &label;
+    // Below the read-out when both show, else (a phone at the largest HUD scale, its touch controls up
+    // the right) over it, between the score and the pause button; ahead of the pickup messages, which
+    // give way to it.
+    if (HudBoxes* boxes = rig.hud->GetComponent<HudBoxes>())
+        boxes->AddRectBefore("MessageText", "BattleAreaWarning", node->GetComponent<UiRect>(),
+                             HudBoxes::Kind::Fixed,
+                             {{Vec2(0.0f, 1.0f), Vec2(-1.0f, 0.0f), Vec2(1.0f, 0.0f)},
+                              {{Vec2(0.5f, 1.0f), Vec2(0.5f, 1.0f), Vec2(0.0f, -12.0f)}},
+                              false});
 }
 
 AimedAt ReadAim(GameObject& target, GameObject& ship, std::string& readout) {

@@ -3,6 +3,7 @@
 #include "platform/core/Screen.h"
 #include "platform/render/Render.h"
 #include "ui/EdgeArrow.h"
+#include "ui/HudBoxes.h"
 
 namespace qd {
 namespace {
@@ -36,7 +37,14 @@ void BattleArea::OnGui() {
     const EdgeArrow::Seen seen = EdgeArrow::Look(*camera, centre, width, height, margin);
     if (seen.inView) return;
     const EdgeArrow::Placed p = EdgeArrow::Place(seen.point, width, height, margin);
-    EdgeArrow::Draw(p.at, p.direction, kSize * Screen::UiScale(), kHomeColor);
+    const float size = kSize * Screen::UiScale();
+    Vec2 at = p.at;
+    if (HudBoxes* boxes = Object().GetComponent<HudBoxes>()) {
+        const float half = EdgeArrow::Reach(size);
+        at = boxes->ShortOf(Vec2(width, height) * 0.5f, at, half);
+        if (!boxes->Claim("HomeArrow", HudBoxes::Box{at - Vec2(half), at + Vec2(half)})) return;
+    }
+    EdgeArrow::Draw(at, p.direction, size, kHomeColor);
 }
 
 }  // namespace qd

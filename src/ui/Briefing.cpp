@@ -1,4 +1,5 @@
 #include "ui/Briefing.h"
+#include "ui/HudPalette.h"
 
 #include <cmath>
 #include <string>
@@ -49,12 +50,14 @@ Briefing& Briefing::Build(GameObject* hud) {
     title.fontSize = 28.0f;
     title.align = UiLabel::Align::Center;
     title.color = kTitle;
+    HudPalette::Rim(title);
     auto& body =
         UiNode("BriefingLines", card, {0.5f, 1}, {0.5f, 1}, {0, -44}, {720, 82})->AddComponent<UiLabel>();
     body.fontSize = 21.0f;
     body.align = UiLabel::Align::Center;
     body.valign = UiLabel::VAlign::Top;
     body.color = kBody;
+    HudPalette::Rim(body);
     card->SetActive(false);
     auto& briefing = hud->AddComponent<Briefing>();
     briefing.card = card;

@@ -67,6 +67,11 @@ Placed Place(Vec2 point, float width, float height, float margin) {
     return p;
 }
 
+float Reach(float size) {
+    // The tip lies 0.6 of the outline's size ahead of the centre, the back corners less far.
+    return (size + 5.0f) * 0.65f;
+}
+
 void Draw(Vec2 at, Vec2 direction, float size, Vec4 color) {
     const Vec2 side(-direction.y, direction.x);
     auto triangle = [&](float grow, Vec4 c) {

@@ -38,6 +38,8 @@ struct Placed {
 /// right side of the rectangle keeps clear of the touch controls.
 Placed Place(Vec2 point, float width, float height, float margin);
 
+/// How far an arrow of `size` reaches from its centre, its outline included, any way it points.
+float Reach(float size);
 /// A filled arrowhead at `at` pointing along `direction`, `size` pixels long, over a dark outline.
 /// Call only from a component's OnGui.
 void Draw(Vec2 at, Vec2 direction, float size, Vec4 color);

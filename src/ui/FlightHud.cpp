@@ -1,4 +1,5 @@
 #include "ui/FlightHud.h"
+#include "ui/HudPalette.h"
 
 #include <cmath>
 #include <cstdio>
@@ -51,6 +52,7 @@ FlightHud& BuildFlightHud(GameObject* hud) {
     speed.fontSize = 24.0f;
     speed.align = UiLabel::Align::Center;
     speed.color = kSpeedColor;
+    HudPalette::Rim(speed);
     speed.text = "0 m/s";
     flight.speedText = &speed;
 
@@ -69,6 +71,7 @@ FlightHud& BuildFlightHud(GameObject* hud) {
     caption.fontSize = 18.0f;
     caption.align = UiLabel::Align::Left;
     caption.color = kSpeedColor;
+    HudPalette::Rim(caption);
     caption.text = "BOOST";
 
     // The assist's mark: a soft disc with its word beside it, over the point it pulls toward.
@@ -81,6 +84,7 @@ FlightHud& BuildFlightHud(GameObject* hud) {
     word.fontSize = 18.0f;
     word.align = UiLabel::Align::Center;
     word.color = Vec4(0.6f, 1.0f, 0.7f, 0.95f);
+    HudPalette::Rim(word);
     word.text = "ASSIST";
     mark->SetActive(false);
     flight.assistMark = mark;

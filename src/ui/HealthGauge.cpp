@@ -7,6 +7,7 @@
 #include "platform/core/Screen.h"
 #include "platform/core/World.h"
 #include "sound/Sounds.h"
+#include "ui/HudPalette.h"
 #include "ui/HudShapes.h"
 
 namespace qd {
@@ -24,6 +25,7 @@ HealthGauge& HealthGauge::Build(GameObject* hud, GameObject* healthFrame, UiImag
     // Right of the bar, on its line: the number reads with the bar at a glance.
     GameObject* node = UiNode("HealthNumber", healthFrame, {1, 0.5f}, {0, 0.5f}, {10, 0}, {86, 30});
     auto& label = node->AddComponent<UiLabel>();
+    HudPalette::Rim(label);
     label.fontSize = 24.0f;
     label.align = UiLabel::Align::Left;
     label.color = kHealthy;

@@ -27,6 +27,9 @@ class HitFeed : public Component {
     /// In the GUI pass: the hit marker, while a hit or a kill is fresh.
     void OnGui() override;
 
+    /// How far the marker reaches from the crosshair's centre along either axis, its outline
+    /// included, GUI pixels (the kill's, the larger).
+    static float Reach();
     /// What the marker shows now: 0 nothing, 1 a hit, 2 a kill.
     int Marker() const;
     const UiLabel* LineLabel(size_t i) const { return labels_[i].Get(); }

@@ -11,6 +11,8 @@
 #include "ui/Briefing.h"
 #include "ui/EndAccount.h"
 #include "ui/HealthGauge.h"
+#include "ui/HudBoxes.h"
+#include "ui/HudPalette.h"
 #include "ui/PauseMenu.h"
 #include "ui/UserInterface.h"
 #include "world/Vocabulary.h"
@@ -39,6 +41,7 @@ UiLabel& Label(GameObject* o, std::string text, float fontSize, UiLabel::Align a
     l.fontSize = fontSize;
     l.align = align;
     l.color = color;
+    HudPalette::Rim(l);
     return l;
 }
 
@@ -234,6 +237,7 @@ GameObject* BuildHud() {
         if (Match* m = matchRef.Get()) m->ExitButtonClick();
     };
     BuildPauseMenu(hud, panel, match, ui.resumeButtonRect, ui.exitButtonRect);
+    AddHudBoxes(hud);  // the layout pass, ahead of every mark drawn over the view
     return hud;
 }
 

@@ -1,4 +1,5 @@
 #include "ui/ObjectiveStrip.h"
+#include "ui/HudPalette.h"
 
 #include <string>
 
@@ -27,6 +28,7 @@ ObjectiveStrip& ObjectiveStrip::Build(GameObject* hud, Vec2 topLeft,
     caption.text = "Factories held";
     caption.fontSize = 16.0f;
     caption.color = Vec4(0.75f, 0.82f, 0.9f, 1.0f);
+    HudPalette::Rim(caption);
     auto& self = hud->AddComponent<ObjectiveStrip>();
     self.teamColors = colors;
     self.rect_ = strip->GetComponent<UiRect>();
@@ -37,6 +39,7 @@ ObjectiveStrip& ObjectiveStrip::Build(GameObject* hud, Vec2 topLeft,
                           ->AddComponent<UiLabel>();
         label.fontSize = 20.0f;
         label.color = colors[static_cast<size_t>(team)];
+        HudPalette::Rim(label);
         self.counts_[static_cast<size_t>(team)] = &label;
         x += cell;
     }

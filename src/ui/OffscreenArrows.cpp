@@ -12,6 +12,7 @@
 #include "platform/gui/Gui.h"
 #include "platform/render/Render.h"
 #include "ui/EdgeArrow.h"
+#include "ui/HudBoxes.h"
 #include "world/BattleRules.h"
 
 namespace qd {
@@ -116,10 +117,23 @@ void OffscreenArrows::OnGui() {
             arrows_[count_++] = a;  // last, so it draws over the others
         }
     }
-    for (size_t i = 0; i < count_; ++i) {
-        const Arrow& a = arrows_[i];
-        EdgeArrow::Draw(a.at, a.direction, (a.target ? kTargetSize : kEnemySize) * scale, a.color);
+    // Short of the health bar, the scanner, the touch controls and the rest of the HUD, and never
+    // over another arrow: the target's first, then the nearest.
+    HudBoxes* boxes = Object().GetComponent<HudBoxes>();
+    const Vec2 centre(width * 0.5f, height * 0.5f);
+    size_t kept = 0;
+    for (size_t n = 0; n < count_; ++n) {
+        Arrow a = arrows_[count_ - 1 - n];
+        const float size = (a.target ? kTargetSize : kEnemySize) * scale;
+        if (boxes) {
+            const float half = EdgeArrow::Reach(size);
+            a.at = boxes->ShortOf(centre, a.at, half);
+            if (!boxes->Claim("EdgeArrow", HudBoxes::Box{a.at - Vec2(half), a.at + Vec2(half)})) continue;
+        }
+        EdgeArrow::Draw(a.at, a.direction, size, a.color);
+        drawn_[kept++] = a;
     }
+    drawnCount_ = kept;
 }
 
 }  // namespace qd

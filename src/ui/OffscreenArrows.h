@@ -42,8 +42,10 @@ class OffscreenArrows : public Component {
     /// nearest of those and of the target from the main camera's view now; no allocation.
     void OnGui() override;
 
-    /// The arrows of the last GUI pass.
+    /// The arrows of the last GUI pass, where they point from.
     std::span<const Arrow> Arrows() const { return {arrows_.data(), count_}; }
+    /// The arrows drawn in the last GUI pass, where the HUD's layout let them sit (the target's first).
+    std::span<const Arrow> Drawn() const { return {drawn_.data(), drawnCount_}; }
 
   private:
     struct Candidate {
@@ -56,6 +58,8 @@ class OffscreenArrows : public Component {
     bool started_ = false;
     std::array<Arrow, kEnemyArrows + 1> arrows_{};
     size_t count_ = 0;
+    std::array<Arrow, kEnemyArrows + 1> drawn_{};
+    size_t drawnCount_ = 0;
 };
 
 }  // namespace qd

@@ -1,14 +1,17 @@
-// The disc's frame is the ship's: right on the disc is the ship's right, up is its nose, and height
-// is left out (a top-down view). Distances scale linearly to the rim.
+// The disc's frame is the ship's: right on the disc is the ship's right, up is its nose; a blip sits
+// where its object lies in the ship's plane, and its stem gives the height above or below that plane.
+// Distances scale linearly to the rim.
 #include "ui/Radar.h"
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 
 #include "platform/core/Screen.h"
 #include "platform/core/World.h"
 #include "platform/gui/Ui.h"
 #include "platform/input/Input.h"
+#include "ui/HudBoxes.h"
 #include "ui/HudShapes.h"
 
 namespace qd {
@@ -21,6 +24,13 @@ constexpr Vec4 kTargetRing{1.0f, 1.0f, 1.0f, 0.95f};
 constexpr Vec4 kPickupColor{0.45f, 1.0f, 0.55f, 1.0f};
 constexpr Vec4 kMineColor{1.0f, 0.3f, 0.2f, 1.0f};
 constexpr float kTapReach = 28.0f;  // reference pixels from a blip that a tap still takes it
+constexpr float kStemMax = 16.0f;   // the longest height stem, reference pixels
+constexpr float kStemLeast = 2.5f;  // shorter stems are left out: the object is level with the ship
+constexpr float kRimLift = 4.0f;    // how far a blip on the rim sits above or below its place
+constexpr Vec4 kRing{0.45f, 0.65f, 0.9f, 0.5f};
+constexpr Vec4 kRingText{0.72f, 0.84f, 0.96f, 1.0f};
+constexpr int kRingSegments = 40;
+constexpr float kEase = 0.08f;  // the share of the way to the wanted range taken per pass
 
 using HudShapes::Quad;
 
@@ -70,6 +80,16 @@ void Radar::Start() {
     }
     disc_->Apply();
     RefreshAll();
+    for (Ref<UiLabel>& ring : ringLabels_) {
+        GameObject* node = UiNode("ScannerRing", &Object(), {0, 1}, {0.0f, 1.0f}, {0, 0}, {70, 18});
+        auto& label = node->AddComponent<UiLabel>();
+        label.fontSize = 14.0f;
+        label.color = kRingText;
+        label.outline = Vec4(0.0f, 0.0f, 0.0f, 1.0f);
+        label.text.reserve(16);
+        node->SetActive(false);
+        ring = &label;
+    }
 
     GameObject* tap =
         UiNode("RadarTapArea", &Object(), {0, 1}, {0, 1}, {topLeft.x, -topLeft.y}, Vec2(diameter));
@@ -105,6 +125,11 @@ bool Radar::TapAt(Vec2 point) {
         if (GameObject* o = near[i].blip->object.Get(); o && pick(*o)) return true;
     }
     return false;
+}
+
+bool Radar::Shown() const {
+    const GameObject* self = ship.Get();
+    return self && self->ActiveInHierarchy() && disc_;
 }
 
 Vec2 Radar::Centre() const {
@@ -158,6 +183,22 @@ void Radar::RefreshGroup(size_t group) {
     }
 }
 
+Radar::Rings Radar::RingsFor(float range) {
+    // The smallest round step that leaves at most three rings inside the rim.
+    static constexpr float kSteps[] = {50, 100, 200, 250, 500, 1000, 2000, 5000};
+    Rings rings;
+    float step = kSteps[std::size(kSteps) - 1];
+    for (const float s : kSteps) {
+        if (range * 0.999f / s < 4.0f) {
+            step = s;
+            break;
+        }
+    }
+    for (float d = step; d < range * 0.999f && rings.count < rings.distance.size(); d += step)
+        rings.distance[rings.count++] = d;
+    return rings;
+}
+
 void Radar::RefreshAll() {
     for (size_t group = 0; group < kGroups; ++group)
         RefreshGroup(group);
@@ -175,6 +216,13 @@ void Radar::OnGui() {
             rect->size = Vec2(Input::MousePresent() ? 0.0f : diameter);
     }
     const float radius = Radius();
+    // Under an open panel or the replay bar the scanner is not drawn.
+    if (const HudBoxes* boxes = Object().GetComponent<HudBoxes>();
+        boxes && boxes->UnderCover(HudBoxes::Box{centre - Vec2(radius), centre + Vec2(radius)})) {
+        for (Ref<UiLabel>& ring : ringLabels_)
+            if (UiLabel* l = ring.Get(); l && l->Object().ActiveSelf()) l->Object().SetActive(false);
+        return;
+    }
     Gui::DrawTexture(GuiRect{centre.x - radius, centre.y - radius, radius * 2.0f, radius * 2.0f}, *disc_);
 
     // One group of tag lists is read again per pass (a side, or the pickups and mines), so the whole
@@ -182,9 +230,56 @@ void Radar::OnGui() {
     // places what was read from where the ship is and how it points now, so the disc turns smoothly.
     RefreshGroup(passes_++ % kGroups);
     const Vec3 from = self->Position();
-    const Vec3 right = self->Right(), forward = self->Forward();
-    const ObjectRef targetRef(currentTarget ? currentTarget() : nullptr);
+    const Vec3 right = self->Right(), forward = self->Forward(), up = self->Up();
+    if (followFight) {
+        // The nearest few enemies as last read; the range eases toward the one that fits them.
+        std::array<float, kFitted> nearest{};
+        nearest.fill(1e30f);
+        size_t found = 0;
+        for (size_t team = 0; team < kTeamCount; ++team) {
+            if (static_cast<int>(team) == ownTeam) continue;
+            for (const Seen& o : seen_[team]) {
+                const float d = glm::length(o.position - from);
+                size_t at = std::min(found, kFitted - 1);
+                if (found == kFitted && d >= nearest[at]) continue;
+                while (at > 0 && nearest[at - 1] > d) {
+                    nearest[at] = nearest[at - 1];
+                    --at;
+                }
+                nearest[at] = d;
+                found = std::min(found + 1, kFitted);
+            }
+        }
+        if (found > 0) wanted_ = std::clamp(nearest[found - 1] * 1.15f, minRange, maxRange);
+        if (wanted_ > 0.0f) range += (wanted_ - range) * kEase;
+    }
     const float inner = radius - 4.0f * scale;
+    // The rings and their distances.
+    const Rings rings = RingsFor(range);
+    for (size_t i = 0; i < ringLabels_.size(); ++i) {
+        UiLabel* label = ringLabels_[i].Get();
+        const bool shown = i < rings.count;
+        if (shown) {
+            const float r = rings.distance[i] / range * inner;
+            for (int k = 0; k < kRingSegments; ++k) {
+                const float a0 = 6.2831853f * static_cast<float>(k) / kRingSegments;
+                const float a1 = 6.2831853f * static_cast<float>(k + 1) / kRingSegments;
+                HudShapes::Bar(centre + Vec2(std::cos(a0), std::sin(a0)) * r,
+                               centre + Vec2(std::cos(a1), std::sin(a1)) * r, 1.2f * scale, kRing);
+            }
+            if (label) {
+                char text[16];
+                std::snprintf(text, sizeof text, "%.0f", static_cast<double>(rings.distance[i]));
+                if (label->text != text) label->text.assign(text);
+                // Beside the ring, on its upper right, just outside it.
+                const Vec2 at = centre + Vec2(0.7071f, -0.7071f) * r + Vec2(2.0f, -2.0f) * scale;
+                if (UiRect* rect = label->Object().GetComponent<UiRect>())
+                    rect->SetScreenPosition(Vec2(at.x, static_cast<float>(Screen::Height()) - at.y));
+            }
+        }
+        if (label && label->Object().ActiveSelf() != shown) label->Object().SetActive(shown);
+    }
+    const ObjectRef targetRef(currentTarget ? currentTarget() : nullptr);
     for (const std::vector<Seen>& group : seen_) {
         for (const Seen& o : group) {
             const Vec3 d = o.position - from;
@@ -202,19 +297,37 @@ void Radar::OnGui() {
             b.color = o.color;
             b.kind = o.kind;
             b.target = o.object == targetRef;
+            // Above the ship's plane the stem rises (up on the disc), below it hangs.
+            if (o.rim) {
+                const float stem =
+                    std::clamp(-glm::dot(d, up) / range * inner, -kStemMax * scale, kStemMax * scale);
+                b.stem = std::abs(stem) < kStemLeast * scale ? 0.0f : stem;
+            }
             blips_.push_back(b);
         }
     }
     const float size = kBlip * scale;
     for (const Blip& b : blips_) {
         const float s = b.onRim ? size * 0.7f : size;
-        Shape(b.kind, b.at, s + 1.5f * scale, kOutline);
-        Shape(b.kind, b.at, s, b.color);
+        // Inside the range a stem; on the rim (a crowd, in a large battle) the blip only sits a
+        // little above or below its place, which costs no more triangles than the blip.
+        const float lift = b.onRim ? std::clamp(b.stem, -kRimLift * scale, kRimLift * scale) : b.stem;
+        if (b.stem != 0.0f && !b.onRim) {
+            // The stem from the blip's place in the plane to the blip, with a foot on the plane.
+            const Vec2 top = b.at + Vec2(0.0f, b.stem);
+            HudShapes::Bar(b.at, top, 3.5f * scale, kOutline);
+            HudShapes::Bar(b.at, top, 1.5f * scale, b.color);
+            HudShapes::Box(b.at - Vec2(2.5f * scale, 1.0f * scale), b.at + Vec2(2.5f * scale, 1.0f * scale),
+                           b.color);
+        }
+        const Vec2 at = b.at + Vec2(0.0f, lift);
+        Shape(b.kind, at, s + 1.5f * scale, kOutline);
+        Shape(b.kind, at, s, b.color);
         if (b.target) {
             // A ring of four corner marks round the target's blip.
             const float g = s * 1.9f, t = 1.5f * scale;
             for (const Vec2 corner : {Vec2(-1, -1), Vec2(1, -1), Vec2(1, 1), Vec2(-1, 1)}) {
-                const Vec2 c = b.at + corner * g;
+                const Vec2 c = at + corner * g;
                 Quad(c, c + Vec2(-corner.x * g * 0.6f, 0), c + Vec2(-corner.x * g * 0.6f, -corner.y * t),
                      c + Vec2(0, -corner.y * t), kTargetRing);
                 Quad(c, c + Vec2(0, -corner.y * g * 0.6f), c + Vec2(-corner.x * t, -corner.y * g * 0.6f),

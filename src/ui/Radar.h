@@ -2,7 +2,11 @@
 // which every object of a side shows as a blip in its team's colour, shaped by kind (a triangle for a
 // fighting unit, a square for a drone builder, a diamond for a capital ship or hard point), with
 // pickups as small green crosses and mines as small red dots; blips beyond its range sit on its rim,
-// and the current target is ringed. In touch play a tap on a blip makes it the target.
+// and the current target is ringed. Each blip of a side stands on a stem that rises from the ship's
+// plane when the object is above it and hangs below when it is under it; rings mark round distances,
+// each with its distance beside it. With `followFight`, the range follows the fight: it eases to fit
+// the nearest enemies, never under `minRange`, so in a close fight the blips spread out over the
+// disc instead of piling up at its centre. In touch play a tap on a blip makes it the target.
 #pragma once
 
 #include <array>
@@ -16,6 +20,7 @@
 #include "platform/core/Math.h"
 #include "platform/core/Object.h"
 #include "platform/gui/Gui.h"
+#include "platform/gui/Ui.h"
 #include "world/Vocabulary.h"
 
 namespace qd {
@@ -30,10 +35,15 @@ class Radar : public Component {
         Kind kind = Kind::Unit;
         bool target = false;
         bool onRim = false;  // beyond the range
+        float stem = 0.0f;   // the height cue, GUI pixels: below 0 above the ship's plane (up on screen)
     };
 
     ObjectRef ship;                                 // the centre; its nose points up on the disc
     float range = 900.0f;                           // world units from the centre to the rim
+    bool followFight = false;                       // the range fits the nearest enemies
+    float minRange = 400.0f;                        // the least range that following gives
+    float maxRange = 4000.0f;                       // and the most
+    int ownTeam = 0;                                // whose blips are not enemies
     float diameter = 176.0f;                        // reference pixels
     Vec2 topLeft{24.0f, 112.0f};                    // reference pixels, under the score lines
     std::array<Vec4, kTeamCount> teamColors{};      // by team number
@@ -53,12 +63,27 @@ class Radar : public Component {
 
     /// The blips of the last GUI pass.
     std::span<const Blip> Blips() const { return blips_; }
+    /// Whether the disc is drawn (the ship flies).
+    bool Shown() const;
     /// The disc's centre and radius on screen, GUI pixels.
     Vec2 Centre() const;
     float Radius() const;
 
     /// Reads every group's tag lists at once (the next passes renew them one group at a time).
     void RefreshAll();
+
+    /// How many enemies the following range fits.
+    static constexpr size_t kFitted = 3;
+    /// The distances of the rings for a range: round steps inside the rim, at most three.
+    struct Rings {
+        std::array<float, 3> distance{};
+        size_t count = 0;
+    };
+    static Rings RingsFor(float range);
+    /// The range that fits the nearest enemies as last read (the range eases toward it).
+    float WantedRange() const { return wanted_; }
+    /// The rings' distance labels and the range's.
+    const UiLabel* RingLabel(size_t i) const { return ringLabels_[i].Get(); }
 
   private:
     // What a walk of the tag lists read: the object, where it was, how it shows.
@@ -77,6 +102,8 @@ class Radar : public Component {
     std::unique_ptr<Texture2D> disc_;
     std::vector<Blip> blips_;
     ObjectRef tapArea_;
+    float wanted_ = 0.0f;
+    std::array<Ref<UiLabel>, 3> ringLabels_;
 };
 
 }  // namespace qd

@@ -191,6 +191,7 @@ void BuildReplayOverlay() {
     GameObject* bar = UiNode(ReplayControl::kOverlayName, nullptr, {0.5f, 0.0f}, {0.5f, 0.0f},
                              {centre, 112 * k}, {kBarWidth * k, (row + 16.0f) * k});
     bar->AddComponent<UiPanel>();
+    bar->SetTag(Tags::ReplayBar);
     auto& overlay = bar->AddComponent<ReplayOverlay>();
     Ref<ReplayOverlay> ref(&overlay);
 

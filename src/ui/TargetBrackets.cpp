@@ -12,16 +12,19 @@
 #include "platform/core/World.h"
 #include "platform/input/Input.h"
 #include "platform/render/Render.h"
+#include "ui/HudBoxes.h"
+#include "ui/HudPalette.h"
 #include "ui/HudShapes.h"
 #include "world/Feed.h"
 
 namespace qd {
 namespace {
 
-constexpr float kMinHalf = 22.0f;   // reference pixels
-constexpr float kCorner = 0.45f;    // a corner's arm, as a share of the half side
-constexpr float kThickness = 2.5f;  // reference pixels
-constexpr float kBarWidth = 64.0f;  // the health or capture bar under the brackets, reference pixels
+constexpr float kMinHalf = 34.0f;    // reference pixels: the corners clear the hit marker round the crosshair
+constexpr float kAllyMarker = 6.0f;  // half an ally's diamond, reference pixels
+constexpr float kCorner = 0.45f;     // a corner's arm, as a share of the half side
+constexpr float kThickness = 2.5f;   // reference pixels
+constexpr float kBarWidth = 64.0f;   // the health or capture bar under the brackets, reference pixels
 constexpr float kBarHeight = 5.0f;
 constexpr Vec4 kBarBack{0.0f, 0.0f, 0.0f, 0.6f};
 constexpr Vec4 kHealthColor{0.35f, 0.95f, 0.45f, 1.0f};
@@ -56,6 +59,7 @@ void TargetBrackets::Start() {
         label.fontSize = 20.0f;
         label.align = UiLabel::Align::Center;
         label.text.reserve(64);
+        HudPalette::Rim(label);
         labels_[i] = &label;
         node->SetActive(false);
     }
@@ -95,31 +99,66 @@ void TargetBrackets::Place(size_t which, GameObject* object) {
     frame.reading = reading;
     frame.centre = Vec2(centre.x, height - centre.y);
     const float projected = glm::length(Vec2(edge.x - centre.x, edge.y - centre.y)) * 1.15f;
-    frame.half = std::clamp(projected, kMinHalf * s, height * 0.3f);
+    frame.ally = reading.team == ownTeam;
+    frame.half = frame.ally ? kAllyMarker * s : std::clamp(projected, kMinHalf * s, height * 0.3f);
 
     const Vec4 color = reading.team >= 0 && reading.team < kTeamCount
                            ? teamColors[static_cast<size_t>(reading.team)]
                            : Vec4(1.0f);
-    Corners(frame.centre, frame.half + 1.5f * s, (kThickness + 3.0f) * s, HudShapes::kOutline);
-    Corners(frame.centre, frame.half, kThickness * s, color);
+    // The HUD's layout pass: the frame, its bar and its line each give way to what is there already
+    // (the HUD's fixed elements, an open panel, the replay bar, the crosshair, the lead pip).
+    HudBoxes* boxes = Object().GetComponent<HudBoxes>();
+    const Vec2 c = frame.centre;
+    std::array<HudBoxes::Box, 4> parts{};
+    size_t partCount = 0;
+    if (frame.ally) {
+        const float o = frame.half + 2.0f * s;
+        parts[partCount++] = HudBoxes::Box{c - Vec2(o), c + Vec2(o)};
+    } else {
+        const float outer = frame.half + 1.5f * s + 1.5f * s, arm = (frame.half + 1.5f * s) * kCorner;
+        for (const Vec2 k : {Vec2(-1, -1), Vec2(1, -1), Vec2(1, 1), Vec2(-1, 1)}) {
+            const Vec2 corner = c + k * outer, inner = corner - k * (arm + 1.5f * s);
+            parts[partCount++] = HudBoxes::Box{glm::min(corner, inner), glm::max(corner, inner)};
+        }
+    }
+    frame.drawn = true;
+    for (size_t i = 0; i < partCount; ++i)
+        frame.drawn = frame.drawn && (!boxes || boxes->Free(parts[i]));
+    if (frame.drawn) {
+        for (size_t i = 0; i < partCount; ++i)
+            if (boxes) boxes->Mark(frame.ally ? "AllyMarker" : "Brackets", parts[i]);
+        if (frame.ally) {
+            // A small diamond on the ally, over its outline: no brackets, no health bar.
+            const float h = frame.half, o = h + 2.0f * s;
+            HudShapes::Quad(c + Vec2(0, -o), c + Vec2(o, 0), c + Vec2(0, o), c + Vec2(-o, 0),
+                            HudShapes::kOutline);
+            HudShapes::Quad(c + Vec2(0, -h), c + Vec2(h, 0), c + Vec2(0, h), c + Vec2(-h, 0), color);
+        } else {
+            Corners(frame.centre, frame.half + 1.5f * s, (kThickness + 3.0f) * s, HudShapes::kOutline);
+            Corners(frame.centre, frame.half, kThickness * s, color);
+        }
+    }
 
     // Under the brackets: the bar (health, or for a builder how near it is to falling), then the line.
     float below = frame.centre.y + frame.half + 6.0f * s;
-    if (reading.capture >= 0.0f) {
-        Bar(Vec2(frame.centre.x, below), reading.capture, kCaptureColor, s);
-        below += (kBarHeight + 5.0f) * s;
-    } else if (reading.health >= 0.0f) {
-        Bar(Vec2(frame.centre.x, below), reading.health, kHealthColor, s);
+    const float fill = reading.capture >= 0.0f ? reading.capture : reading.health;
+    if (frame.drawn && (reading.capture >= 0.0f || (reading.health >= 0.0f && !frame.ally))) {
+        const HudBoxes::Box bar{Vec2(c.x - (kBarWidth * 0.5f + 1.0f) * s, below - 1.0f * s),
+                                Vec2(c.x + (kBarWidth * 0.5f + 1.0f) * s, below + (kBarHeight + 1.0f) * s)};
+        if (!boxes || boxes->Claim("BracketsBar", bar))
+            Bar(Vec2(c.x, below), fill, reading.capture >= 0.0f ? kCaptureColor : kHealthColor, s);
         below += (kBarHeight + 5.0f) * s;
     }
     if (!label) return;
     const float distance = glm::length(object->Position() - self->Position());
-    const std::string_view team = reading.team >= 0 ? Feed::TeamName(reading.team) : std::string_view("?");
+    const std::string_view team = reading.team >= 0 ? TeamName(reading.team) : std::string_view("?");
     char line[64];
     if (reading.capture >= 0.0f) {
         std::snprintf(line, sizeof line, "Held by %.*s  %.0f m  capture %d%%", static_cast<int>(team.size()),
                       team.data(), static_cast<double>(distance),
                       static_cast<int>(std::lround(reading.capture * 100.0f)));
+    } else if (frame.ally) {
+        std::snprintf(line, sizeof line, "%.*s", static_cast<int>(reading.name.size()), reading.name.data());
     } else {
         std::snprintf(line, sizeof line, "%.*s  %.0f m", static_cast<int>(team.size()), team.data(),
                       static_cast<double>(distance));
@@ -128,7 +167,8 @@ void TargetBrackets::Place(size_t which, GameObject* object) {
     label->color = color;
     if (UiRect* rect = label->Object().GetComponent<UiRect>())
         rect->SetScreenPosition(Vec2(frame.centre.x, height - below));
-    if (!label->Object().ActiveSelf()) label->Object().SetActive(true);
+    const bool free = !boxes || boxes->Claim("BracketsLine", HudBoxes::TextBox(*label));
+    if (label->Object().ActiveSelf() != free) label->Object().SetActive(free);
 }
 
 void TargetBrackets::OnGui() {

@@ -2,11 +2,14 @@
 
 #include <utility>
 
+#include "platform/core/Screen.h"
 #include "platform/core/World.h"
 #include "platform/replay/ReplayControl.h"
 #include "ui/DamageCue.h"
 #include "ui/EndAccount.h"
 #include "ui/HealthGauge.h"
+#include "ui/HitFeed.h"
+#include "ui/HudBoxes.h"
 #include "ui/PauseMenu.h"
 #include "world/Vocabulary.h"
 
@@ -178,13 +181,52 @@ void UserInterface::PlaceCrosshair(Vec2 screenPoint) {
     if (UiRect* r = crosshair.Get()) r->SetScreenPosition(screenPoint);
 }
 
+bool UserInterface::UnderAPanel() const {
+    const HudBoxes* boxes = Object().GetComponent<HudBoxes>();
+    return boxes && boxes->CoverShown();
+}
+
+static bool OnTheScreen(Vec2 screenPoint) {
+    return screenPoint.x >= 0.0f && screenPoint.y >= 0.0f &&
+           screenPoint.x <= static_cast<float>(Screen::Width()) &&
+           screenPoint.y <= static_cast<float>(Screen::Height());
+}
+
+bool UserInterface::OnCrosshair(const ObjectRef& mark, Vec2 screenPoint) const {
+    // The mark's box, were it placed at the point, against the crosshair's drawn parts.
+    const UiRect* cross = crosshair.Get();
+    const GameObject* m = mark.Get();
+    const UiRect* r = m ? m->GetComponent<UiRect>() : nullptr;
+    if (!cross || !r) return false;
+    const Vec2 half = r->size * (Screen::UiScale() * 0.5f);
+    const Vec2 at(screenPoint.x, static_cast<float>(Screen::Height()) - screenPoint.y);
+    return HudBoxes::OverParts(cross->Object(), HudBoxes::Box{at - half, at + half});
+}
+
 void UserInterface::ShowLeadPip(bool shown, Vec2 screenPoint) {
-    PlaceMark(leadPip, shown, screenPoint);
+    // On the crosshair the pip gives way: the shots are on their way to the target; and so round it
+    // while the hit marker shows there.
+    bool onMarker = false;
+    if (const HitFeed* feed = Object().GetComponent<HitFeed>(); shown && feed && feed->Marker() != 0) {
+        if (const UiRect* cross = crosshair.Get()) {
+            const UiRect::Box c = cross->ScreenBox();
+            const Vec2 d = screenPoint - Vec2(c.x + c.width * 0.5f, c.y + c.height * 0.5f);
+            const float reach = HitFeed::Reach() + 8.5f * Screen::UiScale();  // and the pip's half
+            onMarker = std::abs(d.x) < reach && std::abs(d.y) < reach;
+        }
+    }
+    PlaceMark(leadPip,
+              shown && OnTheScreen(screenPoint) && !onMarker && !OnCrosshair(leadPip, screenPoint) &&
+                  !UnderAPanel(),
+              screenPoint);
 }
 
 void UserInterface::ShowLock(bool guided, bool locked, std::string_view target, bool framed,
                              Vec2 screenPoint) {
-    PlaceMark(lockMark, guided && framed, screenPoint);
+    PlaceMark(
+        lockMark,
+        guided && framed && OnTheScreen(screenPoint) && !OnCrosshair(lockMark, screenPoint) && !UnderAPanel(),
+        screenPoint);
     UiLabel* l = lockText.Get();
     if (!l) return;
     if (!guided) {

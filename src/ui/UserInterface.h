@@ -120,6 +120,10 @@ class UserInterface : public Component, public MatchView, public ShipView {
 
   private:
     void ArrangePanel(bool end);
+    /// Whether a mark placed at a screen point would lie over the crosshair's drawn parts.
+    bool OnCrosshair(const ObjectRef& mark, Vec2 screenPoint) const;
+    /// Whether an open panel (or the replay bar) shows, as the HUD's last layout pass found.
+    bool UnderAPanel() const;
     void ClearMessage();
 
     double messageDue_ = 0.0;  // game time at which the message now shown is due to go

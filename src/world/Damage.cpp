@@ -81,14 +81,15 @@ void TakeBlowFrom(Vulnerable& struck, Hurtable kind, int team, GameObject& other
     if (contact.usesUpShot) World::Get().Destroy(&other);
 }
 
-bool TakeBlow(const Blow& blow, int& health, bool& dead, StatusBar* bar, float startHealth) {
+bool TakeBlow(const Blow& blow, int& health, bool& dead, StatusBar* bar, float startHealth, int struckTeam) {
     // Dies once: a second blow in the frame of its death must not score or report again.
     if (dead) return false;
     blowLanded = true;
     if (blow.isPlayerShot) Account::Dealt(std::min(blow.amount, std::max(health, 0)));
     health -= blow.amount;
     const bool killed = health <= 0;
-    if (blow.isPlayerShot && blow.amount > 0) Feed::PlayerHit(killed);
+    const bool ownSide = blow.team && *blow.team == struckTeam;
+    if (blow.isPlayerShot && blow.amount > 0 && !ownSide) Feed::PlayerHit(killed);
     if (bar) bar->UpdateStatus(static_cast<float>(health) / startHealth * 100.0f);
     if (!killed) return false;
     dead = true;

@@ -145,8 +145,11 @@ struct Victim {
 
 /// Takes `blow` from `health` unless `dead` is already set; then `bar`, when there is one, shows what
 /// is left as a percentage of `startHealth` (below 0 when overkilled). True when this blow killed:
-/// health is at 0 or below and `dead` was clear (it is set now).
-bool TakeBlow(const Blow& blow, int& health, bool& dead, StatusBar* bar = nullptr, float startHealth = 0.0f);
+/// health is at 0 or below and `dead` was clear (it is set now). `struckTeam` is the struck object's
+/// side: a blow of the player's on its own side (a factory the player's side holds) is no hit for the
+/// HUD's marker.
+bool TakeBlow(const Blow& blow, int& health, bool& dead, StatusBar* bar = nullptr, float startHealth = 0.0f,
+              int struckTeam = -1);
 
 /// The player's ship's health, a float: `amount` comes off it unless the invulnerability cheat is
 /// on ("Invulnerability" not 0, read afresh at every blow). True when `health` is 0 or below

@@ -2,6 +2,7 @@
 #include "world/Feed.h"
 
 #include "platform/core/World.h"
+#include "world/Vocabulary.h"
 
 namespace qd::Feed {
 namespace {
@@ -64,8 +65,7 @@ size_t Count() {
 }
 
 std::string_view TeamName(int team) {
-    static constexpr std::array<std::string_view, 4> kNames = {"Blue", "Orange", "Teal", "Purple"};
-    return team >= 0 && team < 4 ? kNames[static_cast<size_t>(team)] : std::string_view("Unknown");
+    return qd::TeamName(team);
 }
 
 }  // namespace qd::Feed

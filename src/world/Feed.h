@@ -37,7 +37,7 @@ double LastKillTime();
 const Line& At(size_t i);
 size_t Count();
 
-/// A side's name as the feed writes it: "Blue", "Orange", "Teal", "Purple".
+/// A side's name as the feed writes it: the vocabulary's TeamName.
 std::string_view TeamName(int team);
 
 }  // namespace qd::Feed

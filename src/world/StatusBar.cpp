@@ -31,7 +31,7 @@ void StatusBar::UpdateStatus(float newStatus) {
 void StatusBar::Display() const {
     GameObject* object = attachedObject.Get();
     Camera* camera = Camera::Main();
-    if (!object || !camera) return;
+    if (!object || !camera || hidden_) return;
 
     float missing = (100.0f - status) * length / 100.0f;
     Vec3 p = camera->WorldToScreenPoint(object->Position());

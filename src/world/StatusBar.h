@@ -23,6 +23,9 @@ class StatusBar {
     /// Draws the full bar in the bar colour and the missing share from the left in the contrast
     /// colour. Call only from a GUI pass.
     void Display() const;
+    /// A hidden bar draws nothing (the HUD's target panel shows the same health).
+    void SetHidden(bool hidden) { hidden_ = hidden; }
+    bool Hidden() const { return hidden_; }
 
     float Status() const { return status; }
     float Length() const { return length; }
@@ -38,6 +41,7 @@ class StatusBar {
     float yPos = 0.0f;         // the top edge sits yPos / 2 pixels above the projected point
     ObjectRef attachedObject;  // the object the bar follows
     float status = 100.0f;     // percent of health left
+    bool hidden_ = false;
 };
 
 /// Scales a UI rectangle horizontally by a fraction clamped to 0..1.

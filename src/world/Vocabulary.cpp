@@ -27,6 +27,11 @@ std::optional<int> TeamOfTag(std::string_view tag) {
     return std::nullopt;
 }
 
+std::string_view TeamName(int team) {
+    static constexpr std::array<std::string_view, kTeamCount> kNames = {"Blue", "Orange", "Teal", "Purple"};
+    return team >= 0 && team < kTeamCount ? kNames[static_cast<size_t>(team)] : std::string_view("Unknown");
+}
+
 std::optional<int> TeamAssociation::Find(std::string_view tag) const {
     for (const auto& [t, n] : entries_) {
         if (t == tag) return n;

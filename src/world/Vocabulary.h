@@ -37,6 +37,16 @@ class TeamAssociation {
     std::vector<std::pair<std::string, int>> entries_;
 };
 
+// --- names the HUD, the feed and the docs share ----------------------------------------------------
+// The rules' own texts (the read-out's "Allied"/"Enemy", "Builder", the unit names) stay as they are;
+// everything else the player reads names a side by its colour and the drone builder as a factory.
+
+/// A side's name by its colour: "Blue", "Orange", "Teal", "Purple"; "Unknown" for no side.
+std::string_view TeamName(int team);
+namespace Names {
+inline constexpr std::string_view Factory = "factory";  // a drone builder, wherever the player reads of one
+}  // namespace Names
+
 // --- other tags ----------------------------------------------------------------------------------
 namespace Tags {
 inline constexpr std::string_view UserInterface = "UserInterface";
@@ -46,6 +56,8 @@ inline constexpr std::string_view Wall = "Wall";
 // Pickups and mines are found through the tag index (the scanner, the autopilot).
 inline constexpr std::string_view Pickup = "Pickup";
 inline constexpr std::string_view Mine = "Mine";
+// The bar over a replay being watched: the HUD's marks keep off it.
+inline constexpr std::string_view ReplayBar = "ReplayBar";
 }  // namespace Tags
 
 // --- scenes --------------------------------------------------------------------------------------

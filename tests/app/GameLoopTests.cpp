@@ -256,7 +256,7 @@ class GameLoop : public WorldTest {
             "Pitch=-1,JoystickY,False,1",  "Yaw=-1,JoystickX,False,1", "Roll=-1,3rdAxis,False,1",
             "Throttle=-1,4thAxis,False,1", "Fire=330,,False,1",        "SwitchWeapons=331,,False,1",
             "Pause=337,,False,1",          "NextTarget=333,,False,1",  "Boost=-1,,False,1",
-            "Camera=-1,,False,1",
+            "Camera=-1,,False,1",          "LastAttacker=-1,,False,1",
         };
         EXPECT_EQ(lines, expected);
     }
@@ -1196,7 +1196,7 @@ TEST_F(RealWindow, AGamepadBoundOnTheMenuFliesFiresAndPauses) {
         "Pitch=-1,JoystickY,False,1",  "Yaw=-1,JoystickX,False,1", "Roll=-1,,False,1",
         "Throttle=-1,4thAxis,False,1", "Fire=330,,False,1",        "SwitchWeapons=-1,,False,1",
         "Pause=337,,False,1",          "NextTarget=-1,,False,1",   "Boost=-1,,False,1",
-        "Camera=-1,,False,1",
+        "Camera=-1,,False,1",          "LastAttacker=-1,,False,1",
     };
     EXPECT_EQ(DataFolder::ReadAllLines(dir_.File(kPadFile)), expected);
 

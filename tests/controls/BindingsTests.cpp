@@ -54,16 +54,17 @@ TEST(ButtonInfoTest, ConstructorSetsTheFiveFields) {
     EXPECT_EQ(static_cast<int32_t>(ButtonAxis::Both), 2);
 }
 
-TEST(ControlsMapTest, TenDefaultsInFileOrder) {
+TEST(ControlsMapTest, ElevenDefaultsInFileOrder) {
     const ControlsMap map;
     const std::pair<const char*, ButtonAxis> expected[] = {
-        {"Pitch", ButtonAxis::Axis},   {"Yaw", ButtonAxis::Axis},
-        {"Roll", ButtonAxis::Axis},    {"Throttle", ButtonAxis::Axis},
-        {"Fire", ButtonAxis::Button},  {"SwitchWeapons", ButtonAxis::Button},
-        {"Pause", ButtonAxis::Button}, {"NextTarget", ButtonAxis::Button},
-        {"Boost", ButtonAxis::Button}, {"Camera", ButtonAxis::Button},
+        {"Pitch", ButtonAxis::Axis},          {"Yaw", ButtonAxis::Axis},
+        {"Roll", ButtonAxis::Axis},           {"Throttle", ButtonAxis::Axis},
+        {"Fire", ButtonAxis::Button},         {"SwitchWeapons", ButtonAxis::Button},
+        {"Pause", ButtonAxis::Button},        {"NextTarget", ButtonAxis::Button},
+        {"Boost", ButtonAxis::Button},        {"Camera", ButtonAxis::Button},
+        {"LastAttacker", ButtonAxis::Button},
     };
-    ASSERT_EQ(map.size(), 10u);
+    ASSERT_EQ(map.size(), std::size(expected));
     size_t i = 0;
     for (const auto& [name, info] : map) {
         EXPECT_EQ(name, expected[i].first);
@@ -138,7 +139,8 @@ TEST_F(Bindings, WorkedExampleLinesAndFileOrder) {
               "Pause=-1,,False,1\n"
               "NextTarget=-1,,False,1\n"
               "Boost=-1,,False,1\n"
-              "Camera=-1,,False,1\n");
+              "Camera=-1,,False,1\n"
+              "LastAttacker=-1,,False,1\n");
 }
 
 TEST_F(Bindings, WrittenFileReadsBackToTheSameBindings) {
@@ -255,7 +257,8 @@ TEST_F(Bindings, LaterLineWinsAndSavingWritesMapOrder) {
               "Pause=335,,False,1\n"
               "NextTarget=-1,,False,1\n"
               "Boost=-1,,False,1\n"
-              "Camera=-1,,False,1\n");
+              "Camera=-1,,False,1\n"
+              "LastAttacker=-1,,False,1\n");
 }
 
 TEST_F(Bindings, AByteOrderMarkFromAnEditorIsNotPartOfTheFirstLine) {

@@ -277,7 +277,8 @@ TEST_F(GamepadPanel, SaveWritesEveryControlsLineInOrderAndTheNextVisitShowsThem)
               "Pause=349,,False,1\n"
               "NextTarget=-1,,False,1\n"
               "Boost=-1,,False,1\n"
-              "Camera=-1,,False,1\n");
+              "Camera=-1,,False,1\n"
+              "LastAttacker=-1,,False,1\n");
 
     world().Reset();
     ConfigureControls& again = Build();

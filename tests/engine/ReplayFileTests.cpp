@@ -70,6 +70,7 @@ std::vector<Replay::Frame> SomeFrames() {
         s.boostBtn = i > 190 && i < 230;
         s.cameraDown = i == 35 || i == 140;
         s.throttleStopDown = i == 36;
+        s.lastAttackerDown = i == 37;
         s.mousePresent = i < 180;
         s.focusLost = i == 150;
         if (i > 60 && i < 90) s.touches.push_back({0, Vec2(100.0f + static_cast<float>(i), 80.0f)});
@@ -161,6 +162,7 @@ void ExpectSameInput(const Input::State& a, const Input::State& b, int frame) {
     EXPECT_EQ(a.boostBtn, b.boostBtn);
     EXPECT_EQ(a.cameraDown, b.cameraDown);
     EXPECT_EQ(a.throttleStopDown, b.throttleStopDown);
+    EXPECT_EQ(a.lastAttackerDown, b.lastAttackerDown);
     EXPECT_EQ(a.mousePresent, b.mousePresent);
     EXPECT_EQ(a.focusLost, b.focusLost);
     ASSERT_EQ(a.touches.size(), b.touches.size());

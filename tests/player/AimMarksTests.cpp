@@ -186,7 +186,7 @@ TEST_F(AimMarksTest, LeadPipSitsOnTheInterceptAndHidesWithoutOne) {
     };
     const Case cases[] = {
         {"crossing, laser", kLaser, {60, 20, 300}, {-40, 0, 0}, 0.0f, true},
-        {"crossing and closing, cannon", kCannon, {-50, -30, 250}, {30, 10, -25}, 0.0f, true},
+        {"crossing and closing, cannon", kCannon, {-90, -50, 250}, {30, 10, -25}, 0.0f, true},
         {"still, while the ship flies on", kLaser, {40, 40, 200}, {0, 0, 0}, 1.0f, true},
         {"beside the ship, flying along", kLaser, {30, 0, 100}, {0, 0, 50}, 1.0f, true},
         {"running faster than the shot", kLaser, {0, 20, 300}, {0, 0, 400}, 0.0f, false},
@@ -230,11 +230,18 @@ TEST_F(AimMarksTest, CrosshairOverThePipPutsTheShotOnTheTarget) {
     const float t = (300.0f - guns.z) / shot.shotSpeed;
     dart->SetPosition(Vec3(guns.x + 40.0f * (t + kDt), guns.y, 300.0f));
     Frame();
-    ASSERT_TRUE(Shown(hud->leadPip));
-    const Vec2 pip = Centre(*hud->leadPip->GetComponent<UiRect>());
+    // Where the pip stands for, the lead point, lies on the crosshair; the pip itself gives way there.
+    Vec3 lead(0.0f);
+    ASSERT_TRUE(LeadPoint(Muzzles(), Vec3(0.0f), shot.shotSpeed, shot.destroyTime, *dart, &lead));
+    const Vec2 pip = Project(lead);
     const Vec2 cross = CrosshairPoint();
     EXPECT_NEAR(pip.x, cross.x, kPixels);
     EXPECT_NEAR(pip.y, cross.y, kPixels);
+    EXPECT_FALSE(Shown(hud->leadPip)) << "the pip hides when it sits on the crosshair";
+    // A little off the crosshair's parts, it shows again.
+    dart->SetPosition(dart->Position() + Vec3(12.0f, 12.0f, 0));
+    Frame();
+    EXPECT_TRUE(Shown(hud->leadPip));
 }
 
 TEST_F(AimMarksTest, NoTargetNoPip) {
@@ -248,6 +255,26 @@ TEST_F(AimMarksTest, NoTargetNoPip) {
     world().Destroy(dart);
     Frames(2);
     EXPECT_FALSE(Shown(hud->leadPip));
+}
+
+TEST_F(AimMarksTest, AnAllyGetsNeitherPipNorLockFrame) {
+    // The aiming ray makes allies the weapon's target too; the marks that say "shoot here" are for
+    // enemies only.
+    for (int slot : {kLaser, kMissile}) {
+        SCOPED_TRACE(slot);
+        world().Reset();
+        Build(slot);
+        GameObject* dart = Target(Vec3(30, 10, 200), Vec3(-20, 0, 0));
+        dart->SetTag(kTeamTags[1]);
+        Selected().SetSelectedTarget(ObjectRef(dart), "Enemy\nDart");
+        Frame();
+        EXPECT_TRUE(Shown(slot == kLaser ? hud->leadPip : hud->lockMark)) << "an enemy has its mark";
+        dart->SetTag(rig.ship->Tag());
+        Selected().SetSelectedTarget(ObjectRef(dart), "Allied\nDart");
+        Frame();
+        EXPECT_FALSE(Shown(hud->leadPip));
+        EXPECT_FALSE(Shown(hud->lockMark));
+    }
 }
 
 // --- the lock -------------------------------------------------------------------------------------
@@ -296,10 +323,17 @@ TEST_F(AimMarksTest, WhatTheCrosshairRestsOnIsLockedUnderItsReadout) {
     Frames(2);
     EXPECT_EQ(Selected().SelectedTarget(), ObjectRef(unit));
     EXPECT_EQ(hud->lockText->Text(), "Locked: Enemy Dart fighter");
-    // The frame is on the unit, and the crosshair on the unit's face where the ray struck it.
-    const Vec2 frame = Centre(*hud->lockMark->GetComponent<UiRect>());
-    EXPECT_NEAR(frame.y, Project(unit->Position()).y, kPixels);
+    // The crosshair on the unit's face where the ray struck it; the frame gives way to it there.
     EXPECT_NEAR(CrosshairPoint().y, Project(Muzzles() + Vec3(0, 0, 116.0f - Muzzles().z)).y, kPixels);
+    EXPECT_FALSE(Shown(hud->lockMark)) << "the frame does not lie over the crosshair";
+    // Off the crosshair the frame is on the unit again, still locked.
+    unit->SetPosition(Vec3(60, 40, 120));
+    Frames(2);
+    EXPECT_EQ(hud->lockText->Text(), "Locked: Enemy Dart fighter");
+    ASSERT_TRUE(Shown(hud->lockMark));
+    const Vec2 frame = Centre(*hud->lockMark->GetComponent<UiRect>());
+    EXPECT_NEAR(frame.x, Project(unit->Position()).x, kPixels);
+    EXPECT_NEAR(frame.y, Project(unit->Position()).y, kPixels);
 }
 
 // --- cost -----------------------------------------------------------------------------------------

@@ -927,6 +927,47 @@ TEST_F(Ship, NextTargetKeyAndGamepadButtonGoThroughTheNearestEnemies) {
     EXPECT_EQ(WeaponAt(1)->SelectedTarget(), near);
 }
 
+TEST_F(Ship, LastAttackerKeyAndGamepadButtonTargetWhoeverLastHitTheShip) {
+    Gamepad("LastAttacker=334,,False,1\n");
+    Build();
+    ship->isTarget = [](const GameObject& o) { return o.GetComponent<AIUnit>() != nullptr; };
+    auto unit = [this](const char* name, Vec3 at) {
+        GameObject* o = world().Create(name);
+        o->SetTag("Team3");
+        o->SetPosition(at);
+        o->AddComponent<AIUnit>().unitName = name;
+        return ObjectRef(o);
+    };
+    const ObjectRef first = unit("First", Vec3(300, 0, 0));
+    const ObjectRef second = unit("Second", Vec3(-300, 0, 0));
+    Frame();
+    Input::Virtual().lastAttackerDown = true;  // R, before anyone has fired: nothing to take
+    Frame();
+    EXPECT_FALSE(WeaponAt(0)->SelectedTarget());
+
+    GameObject* shot = MakeShot(1);
+    shot->GetComponent<Shot>()->shooterRef = first;
+    ship->OnTriggerEnter(*shot);
+    Input::Virtual().lastAttackerDown = true;
+    Frame();
+    EXPECT_EQ(WeaponAt(0)->SelectedTarget(), first);
+    EXPECT_EQ(hud->hudText->Text(), "Enemy\nFirst");
+
+    shot = MakeShot(1);
+    shot->GetComponent<Shot>()->shooterRef = second;
+    ship->OnTriggerEnter(*shot);
+    Frame();
+    EXPECT_EQ(WeaponAt(0)->SelectedTarget(), first) << "a hit alone changes no target";
+    Input::Virtual().joystickButtons[4] = Input::Virtual().joystickButtonsDown[4] = true;
+    Frame();
+    EXPECT_EQ(WeaponAt(0)->SelectedTarget(), second);
+    Input::Virtual().joystickButtons[4] = false;
+
+    world().Destroy(second.Get());
+    Frames(2);
+    EXPECT_FALSE(ship->TargetLastAttacker()) << "a destroyed attacker is no target";
+}
+
 TEST_F(Ship, AShotShowsWhereItCameFrom) {
     Build();
     DamageCue& cue = hud->Object().AddComponent<DamageCue>();

@@ -28,7 +28,8 @@ TEST_F(FeedTest, OnlyThePlayersOwnBlowsCountAndItsKillsWriteALine) {
         Blow blow;
         int health;
         uint64_t hits, kills;
-        const char* line;  // "" for none
+        const char* line;     // "" for none
+        int struckTeam = -1;  // the struck object's side
     };
     const Case cases[] = {
         {"a player's hit", Blow{10, 0, true}, 50, 1, 0, ""},
@@ -36,13 +37,15 @@ TEST_F(FeedTest, OnlyThePlayersOwnBlowsCountAndItsKillsWriteALine) {
         {"another side's kill", Blow{60, 2, false}, 50, 0, 0, ""},
         {"an explosion", UnownedBlow(60), 50, 0, 0, ""},
         {"a player's shot that takes nothing", Blow{0, 0, true}, 50, 0, 0, ""},
+        {"a player's shot on a factory its own side holds", Blow{1, 0, true}, 50, 0, 0, "", 0},
+        {"a player's shot on another side's factory", Blow{1, 0, true}, 50, 1, 0, "", 2},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         Feed::Clear();
         int health = c.health;
         bool dead = false;
-        if (TakeBlow(c.blow, health, dead))
+        if (TakeBlow(c.blow, health, dead, nullptr, 0.0f, c.struckTeam))
             CreditKill(c.blow, {"unit_destroyed", "unit", "Dart fighter", 1, 50}, nullptr);
         EXPECT_EQ(Feed::Hits(), c.hits);
         EXPECT_EQ(Feed::Kills(), c.kills);

@@ -1,5 +1,6 @@
 // The scanner: where each blip sits on the disc (the ship's right to the right, its nose up, far
 // objects on the rim), its team's colour and kind, the target marked, and nothing when the ship is gone.
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -133,6 +134,100 @@ TEST_F(RadarTest, ATapTakesTheNearestBlipThatCanBeTaken) {
     offered.clear();
     EXPECT_FALSE(radar->TapAt(radar->Centre() + Vec2(radar->Radius() * 0.9f, 0))) << "nothing within reach";
     EXPECT_TRUE(offered.empty());
+}
+
+TEST_F(RadarTest, AStemGivesTheHeightAboveOrBelowTheShipsPlane) {
+    struct Case {
+        const char* where;
+        Vec3 at;
+        int sign;  // of the stem on screen: -1 rises (above the plane), 1 hangs, 0 none
+    };
+    const Case cases[] = {
+        {"level", Vec3(0, 0, 400), 0},
+        {"above", Vec3(0, 300, 400), -1},
+        {"below", Vec3(0, -300, 400), 1},
+        {"far above: the stem is as long as stems go", Vec3(0, 5000, 400), -1},
+    };
+    float longest = 0.0f;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.where);
+        world().Reset();
+        SetUp();
+        Put("Unit", c.at, 2);
+        const Radar::Blip& b = Pass();
+        EXPECT_EQ((b.stem > 0.0f) - (b.stem < 0.0f), c.sign) << b.stem;
+        EXPECT_LE(std::abs(b.stem), 16.0f + 1e-3f);
+        longest = std::max(longest, std::abs(b.stem));
+        // The ship rolled upside down: above becomes below.
+        ship->SetRotation(EulerDegrees(Vec3(0, 0, 180)));
+        const Radar::Blip& flipped = Pass();
+        EXPECT_EQ((flipped.stem > 0.0f) - (flipped.stem < 0.0f), -c.sign);
+    }
+    EXPECT_FLOAT_EQ(longest, 16.0f);
+}
+
+TEST_F(RadarTest, RingsMarkRoundDistancesInsideTheRim) {
+    struct Case {
+        float range;
+        std::vector<float> rings;
+    };
+    const Case cases[] = {
+        {400, {100, 200, 300}}, {900, {250, 500, 750}}, {1000, {250, 500, 750}},
+        {1200, {500, 1000}},    {2400, {1000, 2000}},   {3000, {1000, 2000}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.range);
+        const Radar::Rings r = Radar::RingsFor(c.range);
+        ASSERT_EQ(r.count, c.rings.size());
+        for (size_t i = 0; i < r.count; ++i)
+            EXPECT_FLOAT_EQ(r.distance[i], c.rings[i]);
+    }
+    // On the disc, each ring's distance beside it.
+    Put("Unit", Vec3(0, 0, 100), 1);
+    Pass();
+    for (size_t i = 0; i < 3; ++i) {
+        ASSERT_NE(radar->RingLabel(i), nullptr);
+        EXPECT_TRUE(radar->RingLabel(i)->Object().ActiveSelf());
+    }
+    EXPECT_EQ(radar->RingLabel(0)->Text(), "250");
+    EXPECT_EQ(radar->RingLabel(2)->Text(), "750");
+}
+
+TEST_F(RadarTest, TheRangeFollowsTheFightWithALeastRange) {
+    radar->followFight = true;
+    radar->range = 900.0f;
+    // A close fight: three enemies within 150; an ally and a far enemy do not count.
+    Put("A", Vec3(0, 0, 80), 1);
+    Put("B", Vec3(100, 0, 0), 2);
+    Put("C", Vec3(-120, 0, 60), 3);
+    Put("Far", Vec3(0, 0, 3000), 1);
+    Put("Friend", Vec3(0, 0, 2000), 0);
+    Frames(1);
+    for (int i = 0; i < 120; ++i)
+        GuiPass();
+    EXPECT_FLOAT_EQ(radar->WantedRange(), radar->minRange);
+    EXPECT_NEAR(radar->range, radar->minRange, 1.0f) << "shrunk to the least range";
+    // The close enemies spread out over the disc instead of sitting at its centre.
+    float spread = 0.0f;
+    for (const Radar::Blip& b : radar->Blips()) {
+        if (!b.onRim) spread = std::max(spread, glm::length(b.at - radar->Centre()));
+    }
+    EXPECT_GT(spread, (radar->Radius() - 4.0f) * 0.25f);
+
+    // The fight moves off: the nearest three are now 1500 to 2000 away; the range grows to fit them.
+    world().Reset();
+    SetUp();
+    radar->followFight = true;
+    radar->range = radar->minRange;
+    Put("A", Vec3(0, 0, 1500), 1);
+    Put("B", Vec3(1800, 0, 0), 2);
+    Put("C", Vec3(0, 0, -2000), 3);
+    Frames(1);
+    for (int i = 0; i < 200; ++i)
+        GuiPass();
+    EXPECT_NEAR(radar->range, 2000.0f * 1.15f, 5.0f);
+    for (const Radar::Blip& b : radar->Blips())
+        EXPECT_FALSE(b.onRim) << "all three fit inside the rim";
 }
 
 }  // namespace

@@ -91,6 +91,9 @@ class UiLabel : public Component {
     Align align = Align::Left;
     VAlign valign = VAlign::Middle;  // lines wrap at the rect's width and sit in it by this
     bool shadow = true;
+    /// A rim round every glyph in this colour (its alpha times the text's), in place of the shadow,
+    /// so the text reads over any background; none while its alpha is 0.
+    Vec4 outline{0.0f};
     void SetText(std::string t) { text = std::move(t); }
     const std::string& Text() const { return text; }
 };

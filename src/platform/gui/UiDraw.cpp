@@ -89,7 +89,7 @@ void FocusRing(ImDrawList* dl, const Box& b, float rounding, float s) {
 // Lines broken at '\n' and wrapped at the box width, each aligned on its own, the block placed
 // vertically in the box.
 void DrawTextBlock(ImDrawList* dl, const std::string& text, float size, const Box& box, UiLabel::Align align,
-                   UiLabel::VAlign valign, ImU32 color, bool shadow, float s) {
+                   UiLabel::VAlign valign, ImU32 color, bool shadow, float s, Vec4 outline = Vec4(0.0f)) {
     if (text.empty()) return;
     ImFont* font = FontFor(size);
     const float scale = size / font->FontSize;
@@ -127,6 +127,11 @@ void DrawTextBlock(ImDrawList* dl, const std::string& text, float size, const Bo
     const ImU32 shadowColor =
         IM_COL32(0, 0, 0, static_cast<int>(170.0f * ((color >> IM_COL32_A_SHIFT) & 0xFF) / 255.0f));
 
+    const float textAlpha = static_cast<float>((color >> IM_COL32_A_SHIFT) & 0xFF) / 255.0f;
+    const bool rimmed = outline.a > 0.0f;
+    const ImU32 rimColor = rimmed ? Col(outline, textAlpha) : 0;
+    const float rim = std::max(1.0f, std::round(1.5f * s));
+
     forEachLine([&](const char* a, const char* b) {
         // Trailing spaces do not count toward centring.
         const char* trimmed = b;
@@ -138,8 +143,14 @@ void DrawTextBlock(ImDrawList* dl, const std::string& text, float size, const Bo
         if (align == UiLabel::Align::Right) x = box.max.x - width;
         x = std::floor(x);
         const float yy = std::floor(y);
-        if (shadow)
+        if (rimmed) {
+            // Eight copies round the glyphs: a rim as wide on the diagonals as along the axes.
+            for (const ImVec2 d : {ImVec2(-1, -1), ImVec2(0, -1), ImVec2(1, -1), ImVec2(-1, 0), ImVec2(1, 0),
+                                   ImVec2(-1, 1), ImVec2(0, 1), ImVec2(1, 1)})
+                dl->AddText(font, size, ImVec2(x + d.x * rim, yy + d.y * rim), rimColor, a, trimmed);
+        } else if (shadow) {
             dl->AddText(font, size, ImVec2(x + shadowOffset, yy + shadowOffset), shadowColor, a, trimmed);
+        }
         dl->AddText(font, size, ImVec2(x, yy), color, a, trimmed);
         y += size;
     });
@@ -475,7 +486,7 @@ void DrawDropdown(ImDrawList* dl, UiDropdown& dropdown, const Box& b, float s) {
 
 void DrawLabel(ImDrawList* dl, const UiLabel& label, const Box& b, float s) {
     DrawTextBlock(dl, label.text, label.fontSize * s, b, label.align, label.valign, Col(label.color),
-                  label.shadow, s);
+                  label.shadow, s, label.outline);
 }
 
 // --- the walk ------------------------------------------------------------------------------------

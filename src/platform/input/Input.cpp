@@ -76,6 +76,9 @@ bool CameraKeyDown() {
 bool ThrottleStopDown() {
     return state.throttleStopDown;
 }
+bool LastAttackerDown() {
+    return state.lastAttackerDown;
+}
 bool MousePresent() {
     return state.mousePresent;
 }
@@ -132,6 +135,7 @@ void BeginFrame() {
     state.pressedInput = 0;
     state.cameraDown = false;
     state.throttleStopDown = false;
+    state.lastAttackerDown = false;
     state.focusLost = false;
 }
 

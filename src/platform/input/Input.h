@@ -72,6 +72,8 @@ bool BoostButtonHeld();
 bool CameraKeyDown();
 /// The stop key (X) went down during this frame: cruise throttle to 0.
 bool ThrottleStopDown();
+/// The "Last attacker" key (R) went down during this frame: target whoever last hit the ship.
+bool LastAttackerDown();
 bool MousePresent();
 /// The window lost focus or the app went to the background during this frame.
 bool FocusLost();
@@ -118,6 +120,7 @@ struct State {
     bool boostBtn = false;                     // the touch boost button held
     bool cameraDown = false;                   // the camera input (C) went down this frame
     bool throttleStopDown = false;             // the cruise-stop input (X) went down this frame
+    bool lastAttackerDown = false;             // the "Last attacker" input (R) went down this frame
     bool mousePresent = true;
     std::vector<Touch> touches;
     std::vector<std::string> joystickNames;

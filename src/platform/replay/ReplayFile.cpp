@@ -299,7 +299,7 @@ enum : uint8_t {
     kOperations = 0x80,
 };
 
-constexpr int kInputBits = 56;  // the input state's flags a record's bits carry
+constexpr int kInputBits = 57;  // the input state's flags a record's bits carry
 
 uint64_t Bits(const Input::State& s) {
     uint64_t b = 0;
@@ -325,6 +325,7 @@ uint64_t Bits(const Input::State& s) {
     b |= (s.boostBtn ? 1ull : 0ull) << 53;
     b |= (s.cameraDown ? 1ull : 0ull) << 54;
     b |= (s.throttleStopDown ? 1ull : 0ull) << 55;
+    b |= (s.lastAttackerDown ? 1ull : 0ull) << 56;
     return b | (held << 7) | (down << 27);
 }
 
@@ -349,6 +350,7 @@ void SetBits(Input::State* s, uint64_t b) {
     s->boostBtn = (b >> 53) & 1;
     s->cameraDown = (b >> 54) & 1;
     s->throttleStopDown = (b >> 55) & 1;
+    s->lastAttackerDown = (b >> 56) & 1;
 }
 
 bool SameTouches(std::span<const Touch> a, std::span<const Touch> b) {

@@ -3,7 +3,9 @@
 // (off-screen arrows), drawn behind the UI controls.
 #include <algorithm>
 #include <cstdint>
+#include <vector>
 
+#include "platform/gui/Glyphs.h"
 #include "platform/gui/GuiBackend.h"
 #include "platform/render/Renderer.h"
 
@@ -14,6 +16,20 @@ namespace {
 // the next larger one, scaled down, which stays crisp.
 constexpr float kFontSizes[] = {16.0f, 26.0f, 40.0f, 64.0f};
 ImFont* fonts[std::size(kFontSizes)] = {};
+
+// The atlas's ranges as ImGui takes them: pairs, then a 0.
+const ImWchar* AtlasRanges() {
+    static const std::vector<ImWchar> ranges = [] {
+        std::vector<ImWchar> r;
+        for (const Glyphs::Range& g : Glyphs::Ranges()) {
+            r.push_back(static_cast<ImWchar>(g.first));
+            r.push_back(static_cast<ImWchar>(g.last));
+        }
+        r.push_back(0);
+        return r;
+    }();
+    return ranges.data();
+}
 
 }  // namespace
 
@@ -32,8 +48,8 @@ bool BuildFonts(float uiScale, std::string* error) {
         ImFontConfig config;
         config.OversampleH = kFontSizes[i] * atlasScale < 30.0f ? 2 : 1;  // large glyphs need no oversampling
         config.OversampleV = 1;
-        fonts[i] = io.Fonts->AddFontFromFileTTF(path.c_str(), kFontSizes[i] * atlasScale, &config,
-                                                io.Fonts->GetGlyphRangesDefault());
+        fonts[i] =
+            io.Fonts->AddFontFromFileTTF(path.c_str(), kFontSizes[i] * atlasScale, &config, AtlasRanges());
         if (!fonts[i]) {
             *error = "cannot load the UI font '" + path + "'";
             io.Fonts->Clear();

@@ -4,12 +4,12 @@
 // (platform/input/KeyBindings.h), the one place that says which keys drive which action; the actions
 // found are written into the input state: "Horizontal"/"Vertical" from the strafe and forward keys,
 // "Fire1" from the fire inputs, the switch-weapon and next-target presses, the roll keys, the boost
-// (held), the camera and cruise-stop presses, and the pause inputs as Escape's press. Escape (and a phone's
-// back key) is held and went-down, always, and is a back key for the menus, as is the pad's B. The mouse's
-// relative motion is "Mouse X"/"Mouse Y", 0.1 per pixel, y up (down when the table inverts it). Joysticks:
-// every connected one is opened; the names are listed in device order, axes 0..7 read the stick with the
-// largest deflection among them, buttons 0..19 are key codes 330..349. Touches are kept in the order they
-// landed, in pixels from the bottom left.
+// (held), the camera, cruise-stop and last-attacker presses, and the pause inputs as Escape's press. Escape
+// (and a phone's back key) is held and went-down, always, and is a back key for the menus, as is the pad's B.
+// The mouse's relative motion is "Mouse X"/"Mouse Y", 0.1 per pixel, y up (down when the table inverts it).
+// Joysticks: every connected one is opened; the names are listed in device order, axes 0..7 read the stick
+// with the largest deflection among them, buttons 0..19 are key codes 330..349. Touches are kept in the order
+// they landed, in pixels from the bottom left.
 //
 // A press always counts for the frame it happened in: a key or button pressed and released between two
 // frames (easily done at a low frame rate) reads as held for that one frame, as the joysticks' buttons do,
@@ -460,6 +460,7 @@ void FinishEvents() {
     s.boostKey = on(Action::Boost);
     if (went(Action::Camera)) s.cameraDown = true;
     if (went(Action::ThrottleStop)) s.throttleStopDown = true;
+    if (went(Action::LastAttacker)) s.lastAttackerDown = true;
     std::fill(std::begin(keys.pressed), std::end(keys.pressed), false);
     std::fill(std::begin(keys.mousePressed), std::end(keys.mousePressed), false);
     // The fire button follows its touches now, before the frame's weapons run: the draw pass only
