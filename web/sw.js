@@ -1,0 +1,50 @@
+// The game's service worker: after one visit the game starts with no network. It keeps the build's
+// files (their names carry a hash of their bytes, so a name always means the same bytes) in one cache
+// named after the build, and the page beside them. The page is asked of the network first, so a new
+// build is picked up as soon as it is served; offline the kept page starts the kept build. A new
+// build's worker fetches its own files, and once it takes over, every older build's cache goes.
+// tools/web/package-site.mjs fills in the build and its files.
+'use strict';
+const BUILD = '@BUILD@';
+const FILES = @FILES@;  // the build's hashed files, relative to the page
+const CACHE = 'quadrant-' + BUILD;
+const PAGE = './';
+
+self.addEventListener('install', (event) => {
+  // The files came with the page a moment ago: cache.addAll finds them in the browser's HTTP cache
+  // (they are cached there for good), so installing downloads nothing twice.
+  event.waitUntil(caches.open(CACHE).then((cache) => cache.addAll([PAGE, ...FILES])).then(() => self.skipWaiting()));
+});
+
+self.addEventListener('activate', (event) => {
+  event.waitUntil(caches.keys()
+    .then((names) => Promise.all(names.filter((n) => n.startsWith('quadrant-') && n !== CACHE).map((n) => caches.delete(n))))
+    .then(() => self.clients.claim()));
+});
+
+function isPage(url, request) {
+  const here = new URL(PAGE, self.registration.scope);
+  return request.mode === 'navigate' || (url.origin === here.origin &&
+    (url.pathname === here.pathname || url.pathname === here.pathname + 'index.html'));
+}
+
+self.addEventListener('fetch', (event) => {
+  const request = event.request;
+  if (request.method !== 'GET') return;
+  const url = new URL(request.url);
+  if (url.origin !== self.location.origin) return;
+  if (isPage(url, request)) {
+    // The network's page, kept for the next offline start; the kept one when there is no network.
+    event.respondWith(fetch(request).then((response) => {
+      if (response.ok) {
+        const copy = response.clone();
+        caches.open(CACHE).then((cache) => cache.put(PAGE, copy));
+      }
+      return response;
+    }).catch(() => caches.open(CACHE).then((cache) => cache.match(PAGE)).then((kept) => kept || Response.error())));
+    return;
+  }
+  // A hashed file never changes: the kept copy is the file.
+  event.respondWith(caches.open(CACHE).then((cache) => cache.match(request, { ignoreSearch: true }))
+    .then((kept) => kept || fetch(request)));
+});
