@@ -23,6 +23,7 @@
 #include "platform/core/World.h"
 #include "platform/gui/Gui.h"
 #include "platform/input/Input.h"
+#include "platform/render/RenderScale.h"
 #include "platform/replay/ReplayControl.h"
 #include "platform/replay/ReplayLibrary.h"
 #include "platform/sdl/Frontend.h"
@@ -287,6 +288,7 @@ bool StartApp(int argc, char** argv, int* status) {
     UseSettingRules();
     InstallReplayRules();  // a replay's settings and scene follow the same table
     Settings::Open(DataFolder::Path() + "/settings.txt");
+    RenderScale::SetSettingSource([] { return StoredFloat(Keys::RenderScale); });
     ReplayLibrary::Tidy();
     if (!ApplySettingOverrides(options, &error)) {
         std::fprintf(stderr, "quadrant: %s\n%s", error.c_str(), UsageText().c_str());

@@ -9,7 +9,8 @@
 namespace qd {
 
 bool SettingShapesBattle(std::string_view key) {
-    return key != Keys::Resolution && key != Keys::Windowed && key != Keys::Volume;
+    return key != Keys::Resolution && key != Keys::Windowed && key != Keys::Volume &&
+           key != Keys::RenderScale;
 }
 
 std::string ReplayHeaderProblem(const Replay::Header& header) {

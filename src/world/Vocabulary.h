@@ -82,6 +82,9 @@ inline constexpr std::string_view Windowed = "Windowed";
 inline constexpr std::string_view Volume = "Volume";
 inline constexpr std::string_view HudScale = "HUD scale";        // 0.75 to 1.5, every HUD element's size
 inline constexpr std::string_view CameraShake = "Camera shake";  // 1: heavy hits shake the chase camera
+// The 3D view's share of the screen's pixels each way (the HUD stays sharp): 0 chooses it from the
+// screen's density and the frame time, 0.25 to 1 fixes it.
+inline constexpr std::string_view RenderScale = "Render scale";
 }  // namespace Keys
 
 /// The levels of the "Difficulty" setting, as stored.
@@ -103,7 +106,7 @@ inline constexpr double kAnyInt = 2147483647.0;
 
 /// Every stored-setting key with its type, default and range. The ranges are the menu's: its sliders,
 /// its seven resolution rows; toggles and cheat flags take any whole number (on when exactly 1).
-inline constexpr std::array<SettingKey, 19> kSettingKeys = {{
+inline constexpr std::array<SettingKey, 20> kSettingKeys = {{
     {Keys::Sensitivity, true, 0.5f, true, 0.1, 1.5},
     {Keys::UnitCap, false, 5, true, 1, 15},
     {Keys::Difficulty, false, static_cast<float>(Difficulty::Easy), true,
@@ -124,6 +127,7 @@ inline constexpr std::array<SettingKey, 19> kSettingKeys = {{
     {Keys::Volume, true, 0.8f, true, 0.0, 1.0},
     {Keys::HudScale, true, 1.0f, true, 0.75, 1.5},
     {Keys::CameraShake, false, 1, true, -kAnyInt - 1, kAnyInt},
+    {Keys::RenderScale, true, 0.0f, true, 0.0, 1.0},
 }};
 
 /// The table entry of a key, or nullptr.

@@ -16,6 +16,7 @@
 #include "platform/gui/Ui.h"
 #include "platform/physics/Physics.h"
 #include "platform/render/RenderLists.h"
+#include "platform/render/RenderScale.h"
 #include "platform/replay/ReplayControl.h"
 #include "platform/replay/ReplayFile.h"
 #include "platform/sdl/Page.h"
@@ -51,6 +52,7 @@ void ResetAllState() {
     Log::Reset();
     Random::SetState(Random::kStartState);
     RenderLists::Visual() = RenderLists::VisualRandom();
+    RenderScale::Reset();
     Jobs::SetThreads(1);
 }
 
@@ -99,6 +101,7 @@ std::string StateLeftBehind() {
                             RenderLists::Streams().empty() && RenderLists::Ribbons().empty() &&
                             RenderLists::Lights().empty()},
         {"Jobs", Jobs::Threads() == 1},
+        {"RenderScale", RenderScale::AtStart()},
     };
     std::string left;
     for (const auto& [name, atStart] : parts) {
