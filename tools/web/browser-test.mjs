@@ -220,6 +220,11 @@ async function firstAndSecondVisit(page) {
   const twice = first.filter((r, i) => kHashed.test(r.path) && first.findIndex((o) => o.path === r.path) !== i);
   if (twice.length) fail(`the first visit downloaded files twice: ${describeSent(twice)}`);
   if (bytes > 1.0e6) fail(`the first visit sent ${bytes} bytes, more than 1 MB: ${describeSent(first)}`);
+  // The packed data is the font, cut to the game's characters (the whole face is 0.76 MB).
+  const data = readdirSync(webDir).find((f) => f.endsWith('.data'));
+  const dataBytes = data ? readFileSync(join(webDir, data)).length : 0;
+  figures['packed data (the cut font), uncompressed (KB)'] = +(dataBytes / 1e3).toFixed(1);
+  if (!data || dataBytes > 150e3) fail(`the packed data is ${dataBytes} bytes: the page's font is not cut`);
   ok(`first visit: ${(bytes / 1e6).toFixed(3)} MB compressed (${[...new Set(first.map((r) => r.encoding).filter(Boolean))].join(', ')}), each file once`);
 
   // The second visit: the page is asked for again; the hashed files come from the browser's caches.
