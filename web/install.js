@@ -5,12 +5,7 @@
 (function () {
   if (!('serviceWorker' in navigator)) return;
   window.addEventListener('load', function () {
-    // A page the worker served asks at once whether a new build is out (its worker then fetches
-    // the new files and takes over for the next start); offline the question simply fails.
-    var served = !!navigator.serviceWorker.controller;
-    navigator.serviceWorker.register('sw.js').then(function (registration) {
-      if (served) registration.update().catch(function () {});
-    }, function (e) {
+    navigator.serviceWorker.register('sw.js').catch(function (e) {
       console.info('quadrant: the game will not start offline: ' + e);
     });
   });

@@ -16,10 +16,14 @@ self.addEventListener('install', (event) => {
   event.waitUntil(caches.open(CACHE).then((cache) => cache.addAll([PAGE, ...FILES])).then(() => self.skipWaiting()));
 });
 
+/// Deletes every other build's cache, once this build's is there.
+function dropOlderBuilds() {
+  return caches.keys().then((names) => names.includes(CACHE) &&
+    Promise.all(names.filter((n) => n.startsWith('quadrant-') && n !== CACHE).map((n) => caches.delete(n))));
+}
+
 self.addEventListener('activate', (event) => {
-  event.waitUntil(caches.keys()
-    .then((names) => Promise.all(names.filter((n) => n.startsWith('quadrant-') && n !== CACHE).map((n) => caches.delete(n))))
-    .then(() => self.clients.claim()));
+  event.waitUntil(dropOlderBuilds().then(() => self.clients.claim()));
 });
 
 function isPage(url, request) {
@@ -35,10 +39,15 @@ self.addEventListener('fetch', (event) => {
   if (url.origin !== self.location.origin) return;
   if (isPage(url, request)) {
     // The network's page, kept for the next offline start; the kept one when there is no network.
+    // Only into this build's cache while it is there: a newer worker that took over meanwhile has
+    // dropped it, and opening it again would leave an empty cache behind. While no newer worker is
+    // on its way, a page this worker serves also sweeps away an older build's cache left behind.
     event.respondWith(fetch(request).then((response) => {
       if (response.ok) {
         const copy = response.clone();
-        caches.open(CACHE).then((cache) => cache.put(PAGE, copy));
+        const newest = !self.registration.installing && !self.registration.waiting;
+        event.waitUntil(caches.has(CACHE).then((ours) => ours && caches.open(CACHE).then((cache) => cache.put(PAGE, copy))
+          .then(() => newest && dropOlderBuilds())));
       }
       return response;
     }).catch(() => caches.open(CACHE).then((cache) => cache.match(PAGE)).then((kept) => kept || Response.error())));

@@ -333,6 +333,18 @@ try {
     if (colourCount(shot) < 20) fail(`${v.name}: the menu looks blank`);
     if (!menu.labels.includes('QUADRANT')) fail(`${v.name}: the menu's title is not shown (${menu.labels.join(', ')})`);
     ok(`${v.name}: the menu is drawn (${shot.width} × ${shot.height}), with its title`);
+    if (v.mobile) {
+      // The Graphics panel offers the render scale on a phone too (where there is no resolution).
+      await page.press(...(await page.button('SettingsButton')));
+      await page.waitFor('the Settings panel', (s) => (s.buttons || []).some((b) => b.name === 'GraphicsButton'));
+      await page.press(...(await page.button('GraphicsButton')));
+      await page.waitFor('the Graphics panel offers the render scale', (s) => s.labels.includes('Render scale'));
+      await sleep(300);
+      await page.screenshot(`${v.name}-graphics.png`);
+      await page.press(...(await page.button('BackButton')));
+      await page.waitFor('back on the menu', (s) => (s.buttons || []).some((b) => b.label === 'ASTEROID FIELD'));
+      ok(`${v.name}: the Graphics panel offers the render scale`);
+    }
 
     const [bx, by] = await page.button('ASTEROID FIELD');
     await page.press(bx, by);
@@ -442,8 +454,39 @@ try {
   for (const f of readdirSync(webDir)) if (!/\.(gz|br)$/.test(f)) raw += readFileSync(join(webDir, f)).length;
   figures['site, uncompressed (MB)'] = +(raw / 1e6).toFixed(2);
 
-  // Offline: the server is gone, and the game starts from the service worker's cache, as an
-  // installed game starts from the home screen (the manifest's start_url).
+  // A next build served at the same address: its worker takes over and only its files stay kept.
+  const next = nextBuild(webDir);
+  server.site = resolve(next.dir);
+  {
+    const page = await openPage(viewports[1]);
+    await page.navigate('');
+    await page.waitFor('the next build starts', (st) => st.frames >= 2 && st.scene === 'MainMenu');
+    // The browser looks for a new worker after navigations, when it sees fit; the test asks at once
+    // (and again while it waits), as a browser would.
+    const askForUpdate = () => Promise.race([sleep(5000), page.eval(`navigator.serviceWorker.getRegistration()
+      .then((r) => r.update()).then(() => 'ok', (e) => String(e))`)]);
+    let kept = [];
+    await sleep(1000);  // the page's own registration settles first
+    const since = Date.now();
+    for (let asked = 0; ; ) {
+      if (Date.now() - since >= asked * 5000) {
+        await askForUpdate();
+        asked++;
+      }
+      kept = await keptByWorker(page);
+      const ours = kept.filter(([n]) => n.startsWith('quadrant-'));
+      if (ours.length === 1 && ours[0][1].includes('/' + next.newScript)) break;
+      if (Date.now() - since > 90000) fail(`the next build's files did not replace the old ones within 90 s: ${JSON.stringify(kept)}`);
+      await sleep(100);
+    }
+    figures['a next build taking over the worker (ms)'] = Date.now() - since;
+    if (kept.some(([, urls]) => urls.includes('/' + next.oldScript))) fail(`the old build's script is still kept`);
+    ok(`a new build's files replace the old ones (${kept[0][0]}: ${kept[0][1].length} files)`);
+    await page.close();
+  }
+  // Offline: the server is gone, and the game (the next build, kept a moment ago) starts from the
+  // service worker's cache, as an installed game starts from the home screen (the manifest's
+  // start_url).
   await stopServer();
   {
     const page = await openPage(viewports[0]);
@@ -459,25 +502,6 @@ try {
     await page.close();
   }
 
-  // A next build served at the same address: its worker takes over and only its files stay kept.
-  const next = nextBuild(webDir);
-  server = await serveSite(next.dir, port);
-  {
-    const page = await openPage(viewports[1]);
-    await page.navigate('');
-    await page.waitFor('the next build starts', (st) => st.frames >= 2 && st.scene === 'MainMenu');
-    let kept = [];
-    for (let i = 0; ; i++) {
-      kept = await keptByWorker(page);
-      const ours = kept.filter(([n]) => n.startsWith('quadrant-'));
-      if (ours.length === 1 && ours[0][1].includes('/' + next.newScript)) break;
-      if (i > 300) fail(`the next build's files did not replace the old ones: ${JSON.stringify(kept)}`);
-      await sleep(50);
-    }
-    if (kept.some(([, urls]) => urls.includes('/' + next.oldScript))) fail(`the old build's script is still kept`);
-    ok(`a new build's files replace the old ones (${kept[0][0]}: ${kept[0][1].length} files)`);
-    await page.close();
-  }
   rmSync(next.dir, { recursive: true, force: true });
 
   if (desktopBinary) {

@@ -33,10 +33,11 @@ export function cachingOf(name) {
 }
 
 /// Serves `site` on 127.0.0.1:`port` (0: any free port); resolves to the listening server. The server's
-/// `sent` lists what it answered ({ path, status, encoding, bytes }), for the browser test.
+/// `sent` lists what it answered ({ path, status, encoding, bytes }), and its `site` may be set to
+/// another folder (a next build), for the browser test.
 export function serveSite(site, port) {
-  const root = resolve(site);
   const server = createServer((req, res) => {
+    const root = server.site;
     let path;
     try {
       path = decodeURIComponent(new URL(req.url, 'http://x').pathname);
@@ -82,5 +83,6 @@ export function serveSite(site, port) {
     note(200, encoding, req.method === 'HEAD' ? 0 : bytes.length);
   });
   server.sent = [];
+  server.site = resolve(site);
   return new Promise((done) => server.listen(port, '127.0.0.1', () => done(server)));
 }
