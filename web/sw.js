@@ -50,10 +50,11 @@ self.addEventListener('fetch', (event) => {
           .then(() => newest && dropOlderBuilds())));
       }
       return response;
-    }).catch(() => caches.open(CACHE).then((cache) => cache.match(PAGE)).then((kept) => kept || Response.error())));
+    }).catch(() => caches.match(PAGE, { cacheName: CACHE }).then((kept) => kept || Response.error())));
     return;
   }
-  // A hashed file never changes: the kept copy is the file.
-  event.respondWith(caches.open(CACHE).then((cache) => cache.match(request, { ignoreSearch: true }))
+  // A hashed file never changes: the kept copy is the file. (caches.match never makes a cache that a
+  // newer worker has dropped, as caches.open would.)
+  event.respondWith(caches.match(request, { cacheName: CACHE, ignoreSearch: true })
     .then((kept) => kept || fetch(request)));
 });
