@@ -332,7 +332,7 @@ void BuildGraphicsPanel(GameObject* root, MainMenu& menu) {
                                   Call(&menu, &MainMenu::CheckBoxChanged));
 
     // The 3D view's render scale, under the display mode (which a phone or a page does not show).
-    GameObject* scaleRow = At("RenderScaleRow", p, {260, -100}, {420, 110});
+    GameObject* scaleRow = At("RenderScaleRow", p, {260, -118}, {420, 110});
     Label(UiNode("RenderScaleLabel", scaleRow, {0.5f, 1.0f}, {0.5f, 1.0f}, {0, 0}, {400, 50}), "Render scale",
           28.0f, UiLabel::Align::Left);
     auto& scale = At("RenderScaleDropDown", scaleRow, {0, -25}, {400, 60})->AddComponent<UiDropdown>();
