@@ -48,9 +48,14 @@ target_link_libraries(quadrant_imgui PUBLIC PkgConfig::SDL2)
 set(GLES_LIB "")
 set(EGL_LIB "")
 
-# The page: the game, its one font face, the shell and the page's script.
-set(QUADRANT_WEB_FONT /usr/share/fonts/truetype/dejavu/DejaVuSans.ttf)
+# The page: the game, its one font face (cut to the characters the game draws: tools/web/font-cut.py,
+# with Debian's python3-fonttools, which tools/web/install-deps.sh installs), the shell and the page's
+# script.
+set(QUADRANT_WEB_FONT_SOURCE /usr/share/fonts/truetype/dejavu/DejaVuSans.ttf)
+set(QUADRANT_WEB_FONT ${PROJECT_BINARY_DIR}/font/DejaVuSans.ttf)
 set(QUADRANT_WEB_FONT_DIR /fonts)
+find_program(QUADRANT_FONT_PYTHON python3 PATHS /usr/bin NO_DEFAULT_PATH REQUIRED)  # Debian's, with fontTools
+find_program(QUADRANT_NODE NAMES node nodejs REQUIRED)
 set(QUADRANT_WEB_LINK_OPTIONS
     -sMIN_WEBGL_VERSION=2 -sMAX_WEBGL_VERSION=2 -sALLOW_MEMORY_GROWTH=1 -sFORCE_FILESYSTEM=1
     -lidbfs.js -sMINIFY_HTML=0 -sENVIRONMENT=web

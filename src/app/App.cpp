@@ -25,6 +25,7 @@
 #include "platform/core/World.h"
 #include "platform/gui/Gui.h"
 #include "platform/input/Input.h"
+#include "platform/render/RenderScale.h"
 #include "platform/replay/ReplayControl.h"
 #include "platform/replay/ReplayLibrary.h"
 #include "platform/sdl/Frontend.h"
@@ -296,6 +297,7 @@ bool StartApp(int argc, char** argv, int* status) {
     InstallReplayRules();  // a replay's settings and scene follow the same table
     Settings::Open(DataFolder::Path() + "/settings.txt");
     KeysFile::LoadAtStart();  // the player's keys and mouse, in force from the first frame
+    RenderScale::SetSettingSource([] { return StoredFloat(Keys::RenderScale); });
     ReplayLibrary::Tidy();
     // A match cut off last time: offered, or kept as a replay.
     const std::string resumeRefused = Resume::CheckAtStart();

@@ -29,6 +29,7 @@
 #include "ui/FlightSettings.h"
 #include "ui/MainMenu.h"
 #include "ui/MenuOffers.h"
+#include "ui/RenderScaleChoice.h"
 #include "ui/SkirmishPanel.h"
 #include "world/Vocabulary.h"
 
@@ -353,6 +354,19 @@ void BuildGraphicsPanel(GameObject* root, MainMenu& menu) {
     menu.resolutionDropDown = &drop;
     menu.windowedToggle = &Toggle(mode, "WindowedToggle", "Windowed", {0, -60}, {400, kRowHeight},
                                   Call(&menu, &MainMenu::CheckBoxChanged));
+
+    // The 3D view's render scale, under the display mode (which a phone or a page does not show).
+    GameObject* scaleRow = At("RenderScaleRow", p, {260, -118}, {420, 110});
+    Label(UiNode("RenderScaleLabel", scaleRow, {0.5f, 1.0f}, {0.5f, 1.0f}, {0, 0}, {400, 50}), "Render scale",
+          28.0f, UiLabel::Align::Left);
+    auto& scale = At("RenderScaleDropDown", scaleRow, {0, -25}, {400, 60})->AddComponent<UiDropdown>();
+    for (int row = 0; row < static_cast<int>(RenderScaleChoice::kScales.size()); ++row)
+        scale.options.push_back(RenderScaleChoice::RowText(row));
+    scale.fontSize = 28.0f;
+    scale.SetValue(RenderScaleChoice::StoredRow());  // before the handler: loading writes nothing
+    scale.onValueChanged = [ref = Ref<UiDropdown>(&scale)] {
+        if (const UiDropdown* d = ref.Get()) RenderScaleChoice::Store(d->Value());
+    };
 
     Button(p, "BackButton", "Back", {0, -210}, {300, 68}, Call(&menu, &MainMenu::GraphicsBackClick),
            kBackColor);

@@ -10,7 +10,7 @@ namespace qd {
 
 bool SettingShapesBattle(std::string_view key) {
     return key != Keys::Resolution && key != Keys::Windowed && key != Keys::Volume &&
-           key != Keys::Vibration && key != Keys::TrainingDone;
+           key != Keys::Vibration && key != Keys::TrainingDone && key != Keys::RenderScale;
 }
 
 std::string ReplayHeaderProblem(const Replay::Header& header) {

@@ -132,6 +132,9 @@ inline constexpr std::string_view DailyBestDate = "DailyBestDate";
 inline constexpr std::string_view DailyFlown = "DailyFlown";
 // 1 once the training flight has been flown to its end (the menu marks it done).
 inline constexpr std::string_view TrainingDone = "TrainingDone";
+// The 3D view's share of the screen's pixels each way (the HUD stays sharp): 0 chooses it from the
+// screen's density and the frame time, 0.25 to 1 fixes it.
+inline constexpr std::string_view RenderScale = "Render scale";
 }  // namespace Keys
 
 /// The levels of the "Difficulty" setting, as stored.
@@ -153,7 +156,7 @@ inline constexpr double kAnyInt = 2147483647.0;
 
 /// Every stored-setting key with its type, default and range. The ranges are the menu's: its sliders,
 /// its seven resolution rows; toggles and cheat flags take any whole number (on when exactly 1).
-inline constexpr std::array<SettingKey, 41> kSettingKeys = {{
+inline constexpr std::array<SettingKey, 42> kSettingKeys = {{
     {Keys::Sensitivity, true, 0.5f, true, 0.1, 1.5},
     {Keys::UnitCap, false, 5, true, 1, 15},
     {Keys::Difficulty, false, static_cast<float>(Difficulty::Easy), true,
@@ -197,6 +200,7 @@ inline constexpr std::array<SettingKey, 41> kSettingKeys = {{
     {Keys::DailyBestDate, false, 0, true, 0, 99991231},
     {Keys::DailyFlown, false, 0, true, 0, 99991231},
     {Keys::TrainingDone, false, 0, true, 0, 1},
+    {Keys::RenderScale, true, 0.0f, true, 0.0, 1.0},
 }};
 
 /// The table entry of a key, or nullptr.

@@ -590,8 +590,8 @@ class RenderFrame : public RenderTest {
         return r;
     }
     /// Draws one frame and reads it back, bottom row first.
-    void Draw() {
-        Renderer::DrawScene(kW, kH);
+    void Draw(float scale = 1.0f) {
+        Renderer::DrawScene(kW, kH, scale);
         pixels_.assign(static_cast<size_t>(kW * kH * 4), 0);
         glPixelStorei(GL_PACK_ALIGNMENT, 1);
         glReadPixels(0, 0, kW, kH, GL_RGBA, GL_UNSIGNED_BYTE, pixels_.data());
@@ -649,6 +649,45 @@ TEST_F(RenderFrame, BoxAppearsWhereTheCameraProjectsIt) {
     const Vec3 c = Pixel(static_cast<int>(s.x), static_cast<int>(s.y));
     EXPECT_GT(c.g, 0.7f);
     EXPECT_LT(c.r, 0.35f);
+}
+
+TEST_F(RenderFrame, AScaledSceneIsDrawnSmallerAndFillsTheWindowInPlace) {
+    // A render scale below 1 draws the scene with fewer pixels and scales it up: the box shows where it
+    // does at full scale, across the whole window, with bloom or without; at 1 the scene is the window.
+    Camera& cam = MakeCamera(Vec3(0, 0, -5), EulerDegrees(Vec3(0, 20, 0)));
+    const Vec3 at = cam.Object().Position() + cam.Object().Forward() * 12.0f + cam.Object().Right() * 2.5f +
+                    cam.Object().Up() * 1.5f;
+    MakeBox(at, MakeMaterial(Vec4(1, 0, 0, 1), Vec3(0.2f, 0, 0), true));
+    const Vec3 s = cam.WorldToScreenPoint(at);
+    struct Case {
+        bool bloom;
+        float scale;
+        int sceneWidth, sceneHeight;
+    };
+    for (const Case c :
+         {Case{true, 1.0f, kW, kH}, Case{true, 0.5f, kW / 2, kH / 2}, Case{false, 0.5f, kW / 2, kH / 2},
+          Case{false, 0.1f, kW / 4, kH / 4}, Case{true, 2.0f, kW, kH}}) {
+        SCOPED_TRACE(testing::Message() << "bloom " << c.bloom << ", scale " << c.scale);
+        Renderer::SetBloom(c.bloom);
+        Renderer::SetAntialiasing(0);
+        // Magenta where nothing is drawn.
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        glClearColor(1.0f, 0.0f, 1.0f, 1.0f);
+        glClear(GL_COLOR_BUFFER_BIT);
+        Draw(c.scale);
+        EXPECT_EQ(Renderer::LastSceneWidth(), c.sceneWidth);
+        EXPECT_EQ(Renderer::LastSceneHeight(), c.sceneHeight);
+        // The box sits in the top right quarter, outside the half-size scene's own pixels: it shows
+        // there only if the scene was scaled up over the whole window.
+        const Vec3 box = Pixel(static_cast<int>(s.x), static_cast<int>(s.y));
+        EXPECT_GT(box.r, 0.7f);
+        EXPECT_LT(box.g, 0.35f);
+        EXPECT_LT(BackgroundAt(kW / 5, kH / 5), 0.25f);
+        for (const auto& [x, y] : {std::pair{kW - 1, kH - 1}, std::pair{0, kH - 1}, std::pair{kW - 1, 0}}) {
+            const Vec3 p = Pixel(x, y);
+            EXPECT_FALSE(p.r > 0.9f && p.b > 0.9f && p.g < 0.1f) << "nothing drawn at " << x << ", " << y;
+        }
+    }
 }
 
 TEST_F(RenderFrame, LitFacesTowardsTheLightAreBright) {

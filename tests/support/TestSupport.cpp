@@ -18,6 +18,7 @@
 #include "platform/input/KeyBindings.h"
 #include "platform/physics/Physics.h"
 #include "platform/render/RenderLists.h"
+#include "platform/render/RenderScale.h"
 #include "platform/replay/ReplayControl.h"
 #include "platform/replay/ReplayFile.h"
 #include "platform/sdl/Page.h"
@@ -61,6 +62,7 @@ void ResetAllState() {
     Log::Reset();
     Random::SetState(Random::kStartState);
     RenderLists::Visual() = RenderLists::VisualRandom();
+    RenderScale::Reset();
     Jobs::SetThreads(1);
 }
 
@@ -114,6 +116,7 @@ std::string StateLeftBehind() {
                             RenderLists::Streams().empty() && RenderLists::Ribbons().empty() &&
                             RenderLists::Lights().empty()},
         {"Jobs", Jobs::Threads() == 1},
+        {"RenderScale", RenderScale::AtStart()},
     };
     std::string left;
     for (const auto& [name, atStart] : parts) {

@@ -701,6 +701,33 @@ TEST_F(MenuSceneTest, EveryControlIsBound) {
     EXPECT_TRUE(m->cheatInput->onSubmit);
 }
 
+TEST_F(MenuSceneTest, TheRenderScaleDropDownStoresItsScaleAndShowsTheStoredOne) {
+    struct Case {
+        float stored;
+        int row;
+    };
+    for (const Case c : {Case{0.0f, 0}, Case{0.5f, 3}, Case{0.8f, 2}, Case{0.3f, 4}, Case{1.0f, 1}}) {
+        SCOPED_TRACE(c.stored);
+        Settings::SetFloat(Keys::RenderScale, c.stored);
+        const int saves = Settings::SaveCount();
+        MainMenu* m = LoadMenuScene();
+        ASSERT_NE(m, nullptr);
+        UiDropdown* drop = nullptr;
+        for (UiDropdown* d : All<UiDropdown>(&m->Object()))
+            if (d->Object().Name() == "RenderScaleDropDown") drop = d;
+        ASSERT_NE(drop, nullptr);
+        ASSERT_EQ(drop->options.size(), 5u);
+        EXPECT_EQ(drop->options[0], "Automatic");
+        EXPECT_EQ(drop->options[3], "50%");
+        EXPECT_EQ(drop->Value(), c.row);
+        EXPECT_EQ(Settings::SaveCount(), saves) << "showing the stored scale wrote it";
+        EXPECT_EQ(Settings::GetFloat(Keys::RenderScale, -1.0f), c.stored);
+        drop->SetValue(c.row == 3 ? 0 : 3);
+        EXPECT_EQ(Settings::GetFloat(Keys::RenderScale, -1.0f), c.row == 3 ? 0.0f : 0.5f);
+        EXPECT_EQ(Settings::SaveCount(), saves + 1);
+    }
+}
+
 TEST_F(MenuSceneTest, ButtonsDriveTheMenu) {
     MainMenu* m = LoadMenuScene();
     ASSERT_NE(m, nullptr);

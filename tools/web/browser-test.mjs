@@ -2,7 +2,11 @@
 // DevTools protocol's pipe (no npm package, no debugging port), and plays the game as a phone and as a
 // desktop would: the page loads with no console error, WebGL 2 is there, the shaders compile, the menu
 // is drawn, a tap starts the Asteroid Field, a drag turns the ship, FIRE fires, the pause button
-// pauses, and a high score saved in one page load is shown after a reload.
+// pauses, and a high score saved in one page load is shown after a reload. The site's transfer: the
+// first visit's compressed bytes (at most 1 MB), a second visit that fetches only the page, the web
+// app manifest, the service worker starting the game with the server gone, and a new build's files
+// replacing the old ones in its cache. The render scale: both battles as a phone (drawn at a scale
+// below 1, the GUI at full size) and as a desktop (at 1), their median frames side by side.
 //
 // Usage: node browser-test.mjs WEB_BUILD_DIR OUT_DIR [DESKTOP_BINARY]
 // With the desktop binary, the default battle's offscreen frame on the desktop is measured beside the
@@ -10,9 +14,10 @@
 // Prints one line per check and the figures; exits 1 on the first failed check.
 import { spawn, execFileSync } from 'node:child_process';
 import { serveSite } from './site-server.mjs';
-import { readFileSync, writeFileSync, mkdirSync, existsSync, mkdtempSync } from 'node:fs';
+import { readFileSync, writeFileSync, mkdirSync, existsSync, mkdtempSync, readdirSync, cpSync, rmSync } from 'node:fs';
 import { join, resolve } from 'node:path';
-import { inflateSync, gzipSync } from 'node:zlib';
+import { inflateSync, gzipSync, brotliCompressSync } from 'node:zlib';
+import { createHash } from 'node:crypto';
 import { tmpdir } from 'node:os';
 
 const [webArg, outDir, desktopBinary] = process.argv.slice(2);
@@ -32,8 +37,18 @@ function ok(message) { console.log('browser test: ok: ' + message); }
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 
 // --- the page's server ------------------------------------------------------------------------------
-const server = await serveSite(webDir, 0);
-const origin = `http://127.0.0.1:${server.address().port}`;
+// The test stops it (to play offline) and serves a next build at the same address (the service
+// worker belongs to the origin, port and all).
+let server = await serveSite(webDir, 0);
+const port = server.address().port;
+const origin = `http://127.0.0.1:${port}`;
+function stopServer() {
+  server.closeAllConnections();
+  return new Promise((done) => server.close(done));
+}
+const kHashed = /\.[0-9a-f]{16}\.[a-z]+$/;
+const sentBytes = (sent) => sent.reduce((sum, r) => sum + r.bytes, 0);
+const describeSent = (sent) => sent.map((r) => `${r.path} ${r.status}${r.encoding ? ' ' + r.encoding : ''} ${r.bytes}`).join(', ');
 
 // --- Chromium over the pipe --------------------------------------------------------------------------
 // One profile for the whole run; the browser is killed and started again on it to see what a killed
@@ -236,6 +251,113 @@ async function waitPage(page, what, expression, timeoutMs = 10000) {
   }
 }
 const v0 = (v) => v;
+// --- the site's transfer --------------------------------------------------------------------------------
+
+/// The browser's first visit (a fresh profile, `page` just drawn its first menu) and a second one.
+async function firstAndSecondVisit(page) {
+  // The first visit lasts until the service worker has taken the page over (its files cached).
+  for (let i = 0; !(await page.eval('!!(navigator.serviceWorker && navigator.serviceWorker.controller)')); i++) {
+    if (i > 300) fail('the service worker did not take the page over within 15 s');
+    await sleep(50);
+  }
+  await sleep(300);
+  const first = [...server.sent];
+  const bytes = sentBytes(first);
+  figures['first visit, compressed (MB)'] = +(bytes / 1e6).toFixed(3);
+  const plain = first.filter((r) => r.status === 200 && !r.encoding && !r.path.endsWith('.png'));
+  if (plain.length) fail(`the first visit got files uncompressed: ${describeSent(plain)}`);
+  const twice = first.filter((r, i) => kHashed.test(r.path) && first.findIndex((o) => o.path === r.path) !== i);
+  if (twice.length) fail(`the first visit downloaded files twice: ${describeSent(twice)}`);
+  if (bytes > 1.0e6) fail(`the first visit sent ${bytes} bytes, more than 1 MB: ${describeSent(first)}`);
+  // The packed data is the font, cut to the game's characters (the whole face is 0.76 MB).
+  const data = readdirSync(webDir).find((f) => f.endsWith('.data'));
+  const dataBytes = data ? readFileSync(join(webDir, data)).length : 0;
+  figures['packed data (the cut font), uncompressed (KB)'] = +(dataBytes / 1e3).toFixed(1);
+  if (!data || dataBytes > 150e3) fail(`the packed data is ${dataBytes} bytes: the page's font is not cut`);
+  ok(`first visit: ${(bytes / 1e6).toFixed(3)} MB compressed (${[...new Set(first.map((r) => r.encoding).filter(Boolean))].join(', ')}), each file once`);
+
+  // The second visit: the page is asked for again; the hashed files come from the browser's caches.
+  server.sent.length = 0;
+  const started = await page.navigate('');
+  await page.waitFor('the menu on the second visit', (s) => s.frames >= 1 && s.scene === 'MainMenu');
+  figures['phone first menu frame, second visit (ms)'] = Date.now() - started;
+  await sleep(300);
+  const second = [...server.sent];
+  figures['second visit transfer (KB)'] = +(sentBytes(second) / 1e3).toFixed(2);
+  const more = second.filter((r) => !['/', '/index.html', '/sw.js'].includes(r.path));
+  if (more.length) fail(`the second visit fetched more than the page: ${describeSent(more)}`);
+  if (!second.some((r) => r.path === '/index.html' || r.path === '/'))
+    fail('the second visit did not ask the server for the page (a new build would go unseen)');
+  ok(`second visit: only the page (${describeSent(second)})`);
+
+  // The manifest: the game installs to the home screen, landscape and full screen, with its icons.
+  const m = await page.send('Page.getAppManifest');
+  if (!m.url || (m.errors || []).length) fail(`the web app manifest is missing or wrong: ${JSON.stringify(m.errors)}`);
+  const manifest = JSON.parse(m.data);
+  const sizes = (manifest.icons || []).map((i) => i.sizes);
+  if (manifest.display !== 'fullscreen' || manifest.orientation !== 'landscape' || manifest.name !== 'Quadrant' ||
+      !sizes.includes('192x192') || !sizes.includes('512x512'))
+    fail(`the manifest does not make a full-screen landscape game with its icons: ${m.data}`);
+  for (const icon of manifest.icons) {
+    const shape = await page.eval(`fetch(${JSON.stringify(icon.src)}).then((r) => r.blob()).then(createImageBitmap)
+      .then((b) => b.width + 'x' + b.height)`);
+    if (shape !== icon.sizes) fail(`the icon ${icon.src} is ${shape}, not ${icon.sizes}`);
+  }
+  const installable = await page.send('Page.getInstallabilityErrors').catch(() => null);
+  const errors = installable ? installable.installabilityErrors.map((e) => e.errorId) : ['(not asked)'];
+  if (installable && errors.length) fail(`the browser would not install the game: ${errors.join(', ')}`);
+  ok(`the manifest: ${manifest.display}, ${manifest.orientation}, icons ${sizes.join(' ')}; installable`);
+}
+
+/// A copy of the site as the next build would make it: its script changed (a new hashed name), the
+/// page and the worker naming it, the old script gone. Returns the copy's folder and both names.
+function nextBuild(site) {
+  const dir = mkdtempSync(join(tmpdir(), 'quadrant-next-build-'));
+  cpSync(site, dir, { recursive: true });
+  const page = readFileSync(join(dir, 'index.html'), 'utf8');
+  const oldScript = page.match(/index\.[0-9a-f]{16}\.js/)[0];
+  const script = readFileSync(join(dir, oldScript), 'utf8') + '\n// the next build\n';
+  const newScript = `index.${createHash('sha256').update(script).digest('hex').slice(0, 16)}.js`;
+  for (const f of readdirSync(dir)) {
+    if (f.startsWith(oldScript) || /^(index\.html|sw\.js)\.(gz|br)$/.test(f)) rmSync(join(dir, f));
+  }
+  writeFileSync(join(dir, newScript), script);
+  writeFileSync(join(dir, newScript + '.br'), brotliCompressSync(script));
+  writeFileSync(join(dir, 'index.html'), page.replace(oldScript, newScript));
+  const worker = readFileSync(join(dir, 'sw.js'), 'utf8').replace(oldScript, newScript)
+    .replace(/const BUILD = "([0-9a-f]+)"/, 'const BUILD = "0000$1"');
+  writeFileSync(join(dir, 'sw.js'), worker);
+  return { dir, oldScript, newScript };
+}
+
+/// What the service worker keeps: { cache names, the URLs kept in each }.
+const keptByWorker = (page) => page.eval(`caches.keys().then((names) => Promise.all(names.map((n) =>
+  caches.open(n).then((c) => c.keys()).then((ks) => [n, ks.map((k) => new URL(k.url).pathname)]))))
+  .then((pairs) => JSON.stringify(pairs))`).then(JSON.parse);
+
+/// Both battles as a phone and as a desktop: the median frame over a few seconds (after the render scale
+/// has had time to settle), game time against real time, the render scale and the scene's size.
+async function battleFrames(v, scene) {
+  const page = await openPage(v);
+  await page.navigate(`--scene ${scene}`);
+  await page.waitFor(`${v.name}: ${scene} starts from the address`, (s) => s.scene === scene && s.ship && s.frames >= 2, 30000);
+  await sleep(3000);
+  await page.eval(`window.quadrantFrameTimes = []; (function tick(t) { quadrantFrameTimes.push(t);
+    requestAnimationFrame(tick); })(performance.now())`);
+  const at = () => page.eval(`JSON.stringify({ now: performance.now(), status: JSON.parse(UTF8ToString(Module._quadrant_status())) })`).then(JSON.parse);
+  const a = await at();
+  await sleep(4000);
+  const b = await at();
+  const stamps = await page.eval('quadrantFrameTimes');
+  const gaps = stamps.slice(1).map((t, i) => t - stamps[i]).sort((x, y) => x - y);
+  const median = gaps.length ? gaps[Math.floor(gaps.length / 2)] : Infinity;
+  const pace = (b.status.time - a.status.time) / ((b.now - a.now) / 1000);
+  const shot = await page.screenshot(`${v.name}-${scene}-frames.png`);
+  if (page.errors.length) fail(`${v.name}: console errors in ${scene}: ${page.errors.join(' | ')}`);
+  await page.close();
+  return { median, pace, scale: b.status.renderScale, scene: [b.status.sceneWidth, b.status.sceneHeight],
+           canvas: [b.status.width, b.status.height], shot };
+}
 
 // --- the checks ---------------------------------------------------------------------------------------
 const viewports = [
@@ -246,9 +368,11 @@ const figures = {};
 try {
   for (const v of viewports) {
     const page = await openPage(v);
+    server.sent.length = 0;
     const started = await page.navigate('');
     const menu = await page.waitFor('the menu draws its first frame', (s) => s.frames >= 1 && s.scene === 'MainMenu');
     figures[`${v.name} first menu frame (ms)`] = Date.now() - started;
+    if (v === viewports[0]) await firstAndSecondVisit(page);  // the browser's first page
     if (!(await page.eval("!!document.getElementById('canvas').getContext('webgl2')"))) fail(`${v.name}: no WebGL 2 context`);
     if (menu.mousePresent === v.mobile) fail(`${v.name}: ${v.mobile ? 'a touch screen plays with the mouse' : 'a desktop page plays by touch'}`);
     if (!menu.rendererReady) fail(`${v.name}: shaders did not all compile and link: ${page.errors.join(' | ')}`);
@@ -258,6 +382,18 @@ try {
     if (colourCount(shot) < 20) fail(`${v.name}: the menu looks blank`);
     if (!menu.labels.includes('QUADRANT')) fail(`${v.name}: the menu's title is not shown (${menu.labels.join(', ')})`);
     ok(`${v.name}: the menu is drawn (${shot.width} × ${shot.height}), with its title`);
+    if (v.mobile) {
+      // The Graphics panel offers the render scale on a phone too (where there is no resolution).
+      await page.press(...(await page.button('SettingsButton')));
+      await page.waitFor('the Settings panel', (s) => (s.buttons || []).some((b) => b.name === 'GraphicsButton'));
+      await page.press(...(await page.button('GraphicsButton')));
+      await page.waitFor('the Graphics panel offers the render scale', (s) => s.labels.includes('Render scale'));
+      await sleep(300);
+      await page.screenshot(`${v.name}-graphics.png`);
+      await page.press(...(await page.button('BackButton')));
+      await page.waitFor('back on the menu', (s) => (s.buttons || []).some((b) => b.label === 'ASTEROID FIELD'));
+      ok(`${v.name}: the Graphics panel offers the render scale`);
+    }
 
     if (v.mobile) tooSmall(menu, 'the menu');
     const [bx, by] = await page.button('ASTEROID FIELD');
@@ -535,17 +671,82 @@ try {
     if ((await reopened()).highScore !== 30004) fail('the last of five settings changes was lost by a browser killed once they were written');
   }
 
-  // Download size.
-  let raw = 0, gz = 0;
-  for (const f of ['index.html', 'index.js', 'index.wasm', 'index.data']) {
-    const p = join(webDir, f);
-    if (!existsSync(p)) continue;
-    const bytes = readFileSync(p);
-    raw += bytes.length;
-    gz += gzipSync(bytes, { level: 9 }).length;
+  // The render scale: each battle as a phone and as a desktop, one after the other in the same run.
+  for (const scene of ['MainGame', 'OrbitalPlatform']) {
+    const phone = await battleFrames(viewports[0], scene);
+    const desktop = await battleFrames(viewports[1], scene);
+    const ratio = phone.median / desktop.median;
+    figures[`${scene} median frame, phone / desktop (ms)`] = `${phone.median.toFixed(1)} / ${desktop.median.toFixed(1)}`;
+    figures[`${scene} frame ratio phone/desktop`] = +ratio.toFixed(2);
+    figures[`${scene} phone render scale (scene of canvas)`] =
+      `${phone.scale.toFixed(3)} (${phone.scene.join('×')} of ${phone.canvas.join('×')})`;
+    figures[`${scene} game time / real time, phone / desktop`] = `${phone.pace.toFixed(3)} / ${desktop.pace.toFixed(3)}`;
+    // The phone's dense screen draws its scene with fewer pixels, its GUI at full size; the desktop
+    // draws at 1.
+    if (!(phone.scale < 1) || !(phone.scene[0] < phone.canvas[0]) || phone.shot.width !== phone.canvas[0])
+      fail(`${scene}: the phone's scene is drawn at full density (scale ${phone.scale}, scene ${phone.scene}, canvas ${phone.canvas})`);
+    if (desktop.scale !== 1 || desktop.scene[0] !== desktop.canvas[0])
+      fail(`${scene}: the desktop's scene is not drawn at scale 1 (scale ${desktop.scale}, scene ${desktop.scene})`);
+    // Timing on a shared host moves; only a phone frame far slower than the desktop's fails.
+    if (!(ratio <= 2.5)) fail(`${scene}: the phone's median frame is ${ratio.toFixed(2)} times the desktop's`);
+    ok(`${scene}: the phone draws its scene at ${phone.scale.toFixed(3)} (frame ${ratio.toFixed(2)}× the desktop's), the desktop at 1`);
   }
-  figures['download (MB)'] = +(raw / 1e6).toFixed(2);
-  figures['download gzip (MB)'] = +(gz / 1e6).toFixed(2);
+
+  // The site's size on disk, before compression.
+  let raw = 0;
+  for (const f of readdirSync(webDir)) if (!/\.(gz|br)$/.test(f)) raw += readFileSync(join(webDir, f)).length;
+  figures['site, uncompressed (MB)'] = +(raw / 1e6).toFixed(2);
+
+  // A next build served at the same address: its worker takes over and only its files stay kept.
+  const next = nextBuild(webDir);
+  server.site = resolve(next.dir);
+  {
+    const page = await openPage(viewports[1]);
+    await page.navigate('');
+    await page.waitFor('the next build starts', (st) => st.frames >= 2 && st.scene === 'MainMenu');
+    // The browser looks for a new worker after navigations, when it sees fit; the test asks at once
+    // (and again while it waits), as a browser would.
+    const askForUpdate = () => Promise.race([sleep(5000), page.eval(`navigator.serviceWorker.getRegistration()
+      .then((r) => r.update()).then(() => 'ok', (e) => String(e))`)]);
+    let kept = [];
+    await sleep(1000);  // the page's own registration settles first
+    const since = Date.now();
+    for (let asked = 0; ; ) {
+      if (Date.now() - since >= asked * 5000) {
+        await askForUpdate();
+        asked++;
+      }
+      kept = await keptByWorker(page);
+      const ours = kept.filter(([n]) => n.startsWith('quadrant-'));
+      if (ours.length === 1 && ours[0][1].includes('/' + next.newScript)) break;
+      if (Date.now() - since > 90000) fail(`the next build's files did not replace the old ones within 90 s: ${JSON.stringify(kept)}`);
+      await sleep(100);
+    }
+    figures['a next build taking over the worker (ms)'] = Date.now() - since;
+    if (kept.some(([, urls]) => urls.includes('/' + next.oldScript))) fail(`the old build's script is still kept`);
+    ok(`a new build's files replace the old ones (${kept[0][0]}: ${kept[0][1].length} files)`);
+    await page.close();
+  }
+  // Offline: the server is gone, and the game (the next build, kept a moment ago) starts from the
+  // service worker's cache, as an installed game starts from the home screen (the manifest's
+  // start_url).
+  await stopServer();
+  {
+    const page = await openPage(viewports[0]);
+    const started = Date.now();
+    await page.send('Page.navigate', { url: `${origin}/` });
+    const s = await page.waitFor('the game starts offline from the service worker',
+                                 (st) => st.frames >= 5 && st.scene === 'MainMenu', 30000);
+    figures['offline start, first menu frame (ms)'] = Date.now() - started;
+    const shot = await page.screenshot('offline-start.png');
+    if (colourCount(shot) < 20 || !s.labels.includes('QUADRANT')) fail('the offline start does not draw the menu');
+    if (page.errors.length) fail(`console errors offline: ${page.errors.join(' | ')}`);
+    ok('offline: with no server the game starts from the service worker and draws its menu');
+    await page.close();
+  }
+
+  rmSync(next.dir, { recursive: true, force: true });
+
   if (desktopBinary) {
     // The desktop's offscreen frame of the same battle at 1280 × 720: the time of 360 frames less
     // that of 60 (start-up and the scene's build cancel out), over 300.
@@ -559,11 +760,11 @@ try {
     };
     figures['desktop offscreen battle frame, same machine (ms)'] = +((timed(360) - timed(60)) / 300).toFixed(2);
   }
-  for (const [k, val] of Object.entries(figures)) console.log(`browser test: figure: ${k} = ${val}`);
   console.log('browser test: passed');
 } catch (e) {
   if (!process.exitCode) { console.error('browser test: FAILED: ' + e.message); process.exitCode = 1; }
 } finally {
+  for (const [k, val] of Object.entries(figures)) console.log(`browser test: figure: ${k} = ${val}`);
   chrome.kill('SIGKILL');
   server.close();
 }

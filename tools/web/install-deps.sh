@@ -1,11 +1,11 @@
 #!/usr/bin/env bash
-# The browser build's tools, from Debian 12's packages only: emscripten, and Chromium for the browser
-# test. Debian's emscripten comes with its configuration and a prebuilt system-library cache, so
+# The browser build's tools, from Debian 12's packages only: emscripten, Chromium for the browser
+# test, and fontTools (its subsetter cuts the page's font to the characters the game draws). Debian's emscripten comes with its configuration and a prebuilt system-library cache, so
 # nothing else is set up. Run by ./play --web and ./test; exits non-zero with a message on failure.
 # Nothing is asked of root (or sudo) when nothing is missing.
 set -euo pipefail
 
-WEB_PACKAGES=(emscripten chromium dpkg-dev)
+WEB_PACKAGES=(emscripten chromium dpkg-dev python3-fonttools)
 missing=()
 for p in "${WEB_PACKAGES[@]}"; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

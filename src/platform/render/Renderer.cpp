@@ -127,7 +127,8 @@ struct State {
 
     std::unordered_map<uint32_t, GpuMesh> meshes;
     uint64_t frame = 0;
-    int frameHeight = 720;
+    int frameHeight = 720;                // the scene's height in pixels
+    int sceneWidth = 0, sceneHeight = 0;  // the last frame's scene, in pixels
 
     // Per-frame storage, kept between frames.
     std::vector<DrawItem> items;
@@ -803,7 +804,9 @@ void DrawWorld(const View& v, const Camera& cam) {
     (void)s;
 }
 
-void DrawBloom(int width, int height) {
+/// Bloom over the scene of `width` × `height` pixels, composited into the window's `outWidth` ×
+/// `outHeight` (larger when the scene is drawn at a render scale below 1: the composite scales it up).
+void DrawBloom(int width, int height, int outWidth, int outHeight) {
     State& s = S();
     const int hw = std::max(1, width / 2), hh = std::max(1, height / 2);
     const int qw = std::max(1, width / 4), qh = std::max(1, height / 4);
@@ -852,7 +855,7 @@ void DrawBloom(int width, int height) {
     blur(s.quarter, s.quarterTmp);
 
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
-    glViewport(0, 0, width, height);
+    glViewport(0, 0, outWidth, outHeight);
     glUseProgram(s.composite);
     BindTexture(GL_TEXTURE0, s.scene.color);
     BindTexture(GL_TEXTURE1, s.half.color);
@@ -980,11 +983,19 @@ bool Init(std::string* error) {
     return true;
 }
 
-void DrawScene(int width, int height) {
+void DrawScene(int width, int height, float scale) {
     State& s = S();
     if (!s.ready || width <= 0 || height <= 0) return;
+    // The scene's own size: the window's, or fewer pixels scaled up at the end.
+    const float k = std::isfinite(scale) ? std::clamp(scale, kMinRenderScale, 1.0f) : 1.0f;
+    const int sceneWidth = std::clamp(static_cast<int>(std::lround(static_cast<float>(width) * k)), 1, width);
+    const int sceneHeight =
+        std::clamp(static_cast<int>(std::lround(static_cast<float>(height) * k)), 1, height);
+    const bool scaled = sceneWidth != width || sceneHeight != height;
     s.stats = Stats{};
-    s.frameHeight = height;
+    s.sceneWidth = sceneWidth;
+    s.sceneHeight = sceneHeight;
+    s.frameHeight = sceneHeight;
     if (++s.frame % 600 == 0) SweepMeshes();
 
     const Camera* cam = Camera::Main();
@@ -1009,22 +1020,28 @@ void DrawScene(int width, int height) {
     v.forward = r * kForward;
     v.tanHalfY = std::tan(glm::radians(cam->fieldOfView) * 0.5f);
     v.tanHalfX = v.tanHalfY * aspect;
-    v.pixelSpread = 2.0f * v.tanHalfY / static_cast<float>(height);
+    v.pixelSpread = 2.0f * v.tanHalfY / static_cast<float>(sceneHeight);
     v.frustum = FrustumOf(v.viewProj);
 
-    if (s.bloom) {
-        glBindFramebuffer(GL_FRAMEBUFFER, SceneFramebuffer(width, height));
+    // A scaled scene goes to the scene target even without bloom, to be scaled up into the window.
+    if (s.bloom || scaled) {
+        glBindFramebuffer(GL_FRAMEBUFFER, SceneFramebuffer(sceneWidth, sceneHeight));
     } else {
         glBindFramebuffer(GL_FRAMEBUFFER, 0);
     }
-    glViewport(0, 0, width, height);
+    glViewport(0, 0, sceneWidth, sceneHeight);
     glDepthMask(GL_TRUE);
     glClearColor(cam->clearColor.r, cam->clearColor.g, cam->clearColor.b, 1.0f);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     DrawWorld(v, *cam);
     if (s.bloom) {
-        ResolveScene(width, height);
-        DrawBloom(width, height);
+        ResolveScene(sceneWidth, sceneHeight);
+        DrawBloom(sceneWidth, sceneHeight, width, height);
+    } else if (scaled) {
+        ResolveScene(sceneWidth, sceneHeight);
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, s.scene.fbo);
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+        glBlitFramebuffer(0, 0, sceneWidth, sceneHeight, 0, 0, width, height, GL_COLOR_BUFFER_BIT, GL_LINEAR);
     }
     ResetStateForGui(width, height);
 }
@@ -1072,6 +1089,12 @@ int Antialiasing() {
 }
 Stats LastStats() {
     return S().stats;
+}
+int LastSceneWidth() {
+    return S().sceneWidth;
+}
+int LastSceneHeight() {
+    return S().sceneHeight;
 }
 
 uint32_t TextureFor(const Texture2D& texture) {

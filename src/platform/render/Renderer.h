@@ -13,9 +13,16 @@ namespace qd::Renderer {
 bool Init(std::string* error);
 /// Init has succeeded (every shader compiled and linked) and Shutdown has not run since.
 bool Ready();
-/// Draws the 3D view into the default framebuffer of `width` × `height` pixels. Leaves the GL state
+/// The smallest render scale DrawScene takes.
+inline constexpr float kMinRenderScale = 0.25f;
+/// Draws the 3D view into the default framebuffer of `width` × `height` pixels. Below a `scale` of 1
+/// the scene is drawn with that share of the pixels each way (at least kMinRenderScale) and scaled up
+/// into the framebuffer; the GUI pass that follows is drawn at the full size. Leaves the GL state
 /// ready for the GUI pass.
-void DrawScene(int width, int height);
+void DrawScene(int width, int height, float scale = 1.0f);
+/// The last DrawScene's scene size in pixels (the window's at scale 1); 0 before the first.
+int LastSceneWidth();
+int LastSceneHeight();
 void Shutdown();
 
 /// Bloom post-processing on or off (on by default).

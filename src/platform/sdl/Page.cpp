@@ -10,6 +10,7 @@
 #include "platform/gui/PageKeyboard.h"
 #include "platform/gui/Ui.h"
 #include "platform/input/Input.h"
+#include "platform/render/RenderScale.h"
 #include "platform/render/Renderer.h"
 #include "platform/storage/Events.h"
 
@@ -54,6 +55,10 @@ std::string Status() {
     json +=
         ",\"width\":" + std::to_string(Screen::Width()) + ",\"height\":" + std::to_string(Screen::Height());
     json += std::string(",\"rendererReady\":") + (Renderer::Ready() ? "true" : "false");
+    std::snprintf(number, sizeof number, ",\"renderScale\":%.4f,\"sceneWidth\":%d,\"sceneHeight\":%d",
+                  static_cast<double>(RenderScale::Chooser().Scale()), Renderer::LastSceneWidth(),
+                  Renderer::LastSceneHeight());
+    json += number;
     json += std::string(",\"mousePresent\":") + (Input::MousePresent() ? "true" : "false");
     json += ",\"buttons\":[";
     bool first = true;

@@ -14,8 +14,8 @@ namespace qd::Page {
 void SetStatusFields(std::function<void(std::string* json)> fields);
 
 /// The status as JSON: frames drawn, the scene, game time, the device pixel ratio, the drawn
-/// buttons (name, label, box in canvas pixels) and labels, whether the renderer is up, and the
-/// game's fields.
+/// buttons (name, label, box in canvas pixels) and labels, whether the renderer is up, the render
+/// scale and the last scene's size in pixels, and the game's fields.
 std::string Status();
 /// No game fields set, as at start-up (tests, between cases).
 void Reset();

@@ -42,6 +42,7 @@
 #include "platform/gui/GuiBackend.h"
 #include "platform/gui/PageKeyboard.h"
 #include "platform/input/Input.h"
+#include "platform/render/RenderScale.h"
 #include "platform/render/Renderer.h"
 #include "platform/sdl/Frontend.h"
 
@@ -306,7 +307,7 @@ class SdlFrontend final : public Frontend {
         }
         const int w = Screen::Width(), h = Screen::Height();
         glViewport(0, 0, w, h);
-        Renderer::DrawScene(w, h);
+        Renderer::DrawScene(w, h, NextRenderScale(start));
 
         ImGui_ImplOpenGL3_NewFrame();
         ImGui_ImplSDL2_NewFrame();
@@ -507,6 +508,23 @@ class SdlFrontend final : public Frontend {
 
     // A small read-out at the top centre, clear of the corners a HUD uses: the frame-to-frame time averaged
     // over the last 30 frames, and the time the last Render call took.
+    /// The 3D view's render scale for this frame: the player's setting, or the automatic choice from
+    /// the screen's density (the page's device pixel ratio; 1 elsewhere) and the time since the last
+    /// frame began.
+    float NextRenderScale(std::chrono::steady_clock::time_point start) {
+        RenderScaleChooser& chooser = RenderScale::Chooser();
+        chooser.SetFixed(RenderScale::Setting());
+#ifdef __EMSCRIPTEN__
+        chooser.SetDensity(static_cast<float>(emscripten_get_device_pixel_ratio()));
+#else
+        chooser.SetDensity(1.0f);
+#endif
+        if (haveRenderStart_) chooser.Frame(std::chrono::duration<double>(start - lastRenderStart_).count());
+        lastRenderStart_ = start;
+        haveRenderStart_ = true;
+        return chooser.Scale();
+    }
+
     void DrawFrameTime() {
         const auto now = std::chrono::steady_clock::now();
         if (haveLastFrame_) {
@@ -544,6 +562,8 @@ class SdlFrontend final : public Frontend {
     bool showFrameTime_ = false;
     float fontScale_ = 1.0f;
     double lastRenderSeconds_ = 0.0;
+    std::chrono::steady_clock::time_point lastRenderStart_;
+    bool haveRenderStart_ = false;
     static constexpr int kIntervals = 30;
     std::chrono::steady_clock::time_point lastFrame_;
     bool haveLastFrame_ = false;
