@@ -390,6 +390,9 @@ try {
       await page.waitFor('the Graphics panel offers the render scale', (s) => s.labels.includes('Render scale'));
       await sleep(300);
       await page.screenshot(`${v.name}-graphics.png`);
+      // Back goes one level: Graphics to Settings, Settings to the main menu.
+      await page.press(...(await page.button('BackButton')));
+      await page.waitFor('back on the Settings panel', (s) => (s.buttons || []).some((b) => b.name === 'GraphicsButton'));
       await page.press(...(await page.button('BackButton')));
       await page.waitFor('back on the menu', (s) => (s.buttons || []).some((b) => b.label === 'ASTEROID FIELD'));
       ok(`${v.name}: the Graphics panel offers the render scale`);
