@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "platform/core/World.h"
+#include "platform/input/Input.h"
 #include "platform/replay/ReplayControl.h"
 #include "platform/storage/Storage.h"
 #include "sound/Sounds.h"
@@ -104,24 +105,26 @@ void MenuOffers::TrainingClick() {
 
 void BuildMenuOffers(GameObject* root, ObjectRef mainPanel, ObjectRef cheatPanel) {
     // Under the menu's shared frame (centred 50 above the middle, 540 tall): the strip's row.
-    GameObject* strip = UiNode("MenuOffers", root, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, -290}, {1040, 64});
+    // By touch a thumb's height (44 CSS px and more on a phone), as the main panel's buttons are.
+    const float tall = Input::MousePresent() ? 64.0f : 84.0f;
+    GameObject* strip = UiNode("MenuOffers", root, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, -290}, {1040, tall});
     auto& offers = root->AddComponent<MenuOffers>();  // on the root, which stays active
     Ref<MenuOffers> ref(&offers);
     offers.strip = strip;
     offers.mainPanel = mainPanel;
     offers.cheatPanel = cheatPanel;
 
-    offers.trainingButton = &Button(strip, "TrainingButton", "Training", {-420, 0}, {200, 64}, kTrainingColor,
-                                    ref, &MenuOffers::TrainingClick);
+    offers.trainingButton = &Button(strip, "TrainingButton", "Training", {-420, 0}, {200, tall},
+                                    kTrainingColor, ref, &MenuOffers::TrainingClick);
     offers.trainingText =
-        &Label(At("TrainingText", strip, {-190, 0}, {240, 64}), 20.0f, UiLabel::Align::Left, kNewText);
+        &Label(At("TrainingText", strip, {-190, 0}, {240, tall}), 20.0f, UiLabel::Align::Left, kNewText);
 
-    GameObject* group = At("ResumeOffer", strip, {0, 0}, {1040, 64});
+    GameObject* group = At("ResumeOffer", strip, {0, 0}, {1040, tall});
     offers.resumeGroup = group;
-    Button(group, "ResumeBattleButton", "Resume the battle", {90, 0}, {290, 64}, kResumeColor, ref,
+    Button(group, "ResumeBattleButton", "Resume the battle", {90, 0}, {290, tall}, kResumeColor, ref,
            &MenuOffers::ResumeClick);
     offers.resumeText =
-        &Label(At("ResumeText", group, {400, 0}, {300, 64}), 20.0f, UiLabel::Align::Left, kDimText);
+        &Label(At("ResumeText", group, {400, 0}, {300, tall}), 20.0f, UiLabel::Align::Left, kDimText);
     group->SetActive(false);
     offers.Show();
 }

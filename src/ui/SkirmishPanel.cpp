@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "platform/core/World.h"
+#include "platform/input/Input.h"
 #include "platform/replay/ReplayControl.h"
 #include "platform/storage/Storage.h"
 #include "sound/Sounds.h"
@@ -334,7 +335,9 @@ SkirmishPanel& BuildSkirmishPanel(GameObject* root, GameObject* mainPanel, GameO
     p->SetActive(false);
 
     // Its way in from the main panel, top right, with the day's mark beneath.
-    Button(mainPanel, "SkirmishButton", "Skirmish", {390, 200}, {220, 64}, Call(&sp, &SkirmishPanel::Open));
+    // By touch a thumb's height (44 CSS px and more on a phone), as the panel's other buttons are.
+    const float tall = Input::MousePresent() ? 64.0f : 84.0f;
+    Button(mainPanel, "SkirmishButton", "Skirmish", {390, 200}, {220, tall}, Call(&sp, &SkirmishPanel::Open));
     sp.dailyMark = &Label(At("DailyMark", mainPanel, {390, 150}, {260, 28}), "New daily battle", 20.0f,
                           UiLabel::Align::Center, kMarkColor);
     return sp;
