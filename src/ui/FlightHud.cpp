@@ -39,7 +39,8 @@ void FlightHud::OnGui() {
     const Camera* camera = Camera::Main();
     Vec3 p(0.0f);
     if (camera) p = camera->WorldToScreenPoint(last_.assistPoint);
-    const bool shown = last_.assisting && camera && p.z > 0.0f;
+    // Not over the pause or end panel: the assist acts only while the battle runs.
+    const bool shown = last_.assisting && camera && p.z > 0.0f && World::Get().TimeScale() > 0.0f;
     if (mark->ActiveSelf() != shown) mark->SetActive(shown);
     if (UiRect* rect = mark->GetComponent<UiRect>(); shown && rect) rect->SetScreenPosition(Vec2(p.x, p.y));
 }

@@ -309,6 +309,10 @@ TEST_F(FlightTest, AimAssistShowsItsMarkWhileItActs) {
     hud->OnGui();
     EXPECT_TRUE(ship->AssistActing());
     EXPECT_TRUE(hud->assistMark->ActiveSelf());
+    // Paused, or over the end panel: the battle is stopped and the mark goes.
+    world().SetTimeScale(0.0f);
+    hud->OnGui();
+    EXPECT_FALSE(hud->assistMark->ActiveSelf());
 }
 
 TEST_F(FlightTest, AHighScoreMadeWithTheAssistSaysSo) {
