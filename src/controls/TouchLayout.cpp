@@ -20,7 +20,7 @@ constexpr float kFireSize = 156.0f;
 constexpr Vec2 kSwitchSize{132.0f, 76.0f};
 constexpr Vec2 kSliderSize{64.0f, 300.0f};
 constexpr float kKnobSize = 84.0f;
-constexpr Vec2 kBoostSize{132.0f, 64.0f};
+constexpr Vec2 kBoostSize{132.0f, 80.0f};  // a thumb's height: 44 CSS px and more on a phone
 
 UiButton& Button(GameObject* o, const char* label, float fontSize, Vec4 color, float rounding) {
     UiButton& b = o->AddComponent<UiButton>();
