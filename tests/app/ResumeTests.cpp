@@ -76,12 +76,16 @@ void Operate(GameObject* o) {
 struct Battle {
     const char* scene;
     int seed;
+    const char* setUp = "";  // more options (a skirmish's set-up)
 };
 // Invulnerable, so that no battle is over before the first half minute has been kept.
-const Battle kBattles[] = {{"MainGame", 7}, {"OrbitalPlatform", 3}};
+const Battle kBattles[] = {
+    {"MainGame", 7},
+    {"OrbitalPlatform", 3},
+    {"Skirmish", 2, " --set SkirmishTeams=2 --set SkirmishUnitCap=5 --set SkirmishArena=0"}};
 std::string BattleArgs(const Battle& b) {
     return std::string("--headless --autopilot --scene ") + b.scene + " --seed " + std::to_string(b.seed) +
-           " --fixed-dt 0.0166667 --set Invulnerability=1";
+           " --fixed-dt 0.0166667 --set Invulnerability=1" + b.setUp;
 }
 
 TEST(Resume, AKilledMatchResumesToTheSummaryLineOfAnUninterruptedRunAtItsLastKeptFrame) {
