@@ -28,8 +28,9 @@ class PauseMenu : public Component {
         cameraShakeToggle;
 
     // During a pause: three rows of buttons where the end screen has two, under the score lines.
-    static constexpr float kResumeY = -40.0f, kRowY = -112.0f, kExitY = -184.0f;
-    static constexpr float kPauseButtonHeight = 64.0f, kEndButtonHeight = 84.0f;
+    static constexpr float kResumeY = -28.0f, kRowY = -110.0f, kExitY = -192.0f;
+    static constexpr float kPauseButtonHeight = 78.0f,
+                           kEndButtonHeight = 84.0f;  // a thumb's: 44 CSS px on a phone
 
     /// Before the first frame: hides the settings panel. Must not rely on other objects' creation
     /// steps.
