@@ -90,11 +90,11 @@ void ArrangeHud(GameObject* hud, Radar& radar, HitFeed& feed, TargetPanel& panel
     if (GameObject* flight = hud->FindChild("FlightReadout"))
         boxes->AddRect("FlightReadout", flight->GetComponent<UiRect>(), HudBoxes::Kind::Fixed,
                        {{Vec2(-1.0f, 0.0f)}, {}, true});
-    // The briefing, after the read-out and the messages, rises out of their way; where it finds no room at
-    // all (the largest HUD scale on a phone) it waits, hidden, as a feed line does.
+    // The briefing, after the read-out and the messages, moves down (or up) out of their way; where it finds
+    // no room at all (the largest HUD scale on a phone) it waits, hidden, as a feed line does.
     if (const Briefing* briefing = hud->GetComponent<Briefing>(); briefing && briefing->card.Get())
         boxes->AddRect("Briefing", briefing->card.Get()->GetComponent<UiRect>(), HudBoxes::Kind::Fixed,
-                       {{Vec2(0.0f, -1.0f)}, {}, true});
+                       {{Vec2(0.0f, 1.0f), Vec2(0.0f, -1.0f)}, {}, true});
 }
 
 }  // namespace qd

@@ -17,6 +17,7 @@
 #include "player/Player3D.h"
 #include "scenes/Scenes.h"
 #include "ui/BattleArea.h"
+#include "ui/Briefing.h"
 #include "ui/HudBoxes.h"
 #include "ui/OffscreenArrows.h"
 #include "ui/ReplayOverlay.h"
@@ -254,6 +255,21 @@ TEST_F(HudLayoutTest, TheTargetPanelShowsThePickedTargetAndHidesItsOwnBar) {
     world().Destroy(target);
     Pass();
     EXPECT_FALSE(panel->Showing());
+}
+
+TEST_F(HudLayoutTest, TheOpeningBriefingFindsItsRoomAtTheDefaultScale) {
+    for (const Screenful& s : kScreens) {
+        SCOPED_TRACE(s.what);
+        Open(s, 1.0f);
+        if (HasFatalFailure()) return;
+        Pass();
+        const Briefing* briefing = hud->GetComponent<Briefing>();
+        ASSERT_NE(briefing, nullptr);
+        ASSERT_NE(briefing->card.Get(), nullptr);
+        EXPECT_TRUE(briefing->card.Get()->ActiveSelf())
+            << "the card is laid out and shown, not waiting for room";
+        ExpectNoOverlap(std::string(s.what) + ", the briefing up");
+    }
 }
 
 }  // namespace
