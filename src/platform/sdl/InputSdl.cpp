@@ -42,11 +42,13 @@ namespace {
 
 #ifdef __EMSCRIPTEN__
 // The page's vibration, where the browser has it and the page may use it (a phone, after a tap); a
-// page without one, or one that may not, throws and is left alone. (No "!==" in EM_JS: the formatter
-// would split it.)
+// page without one, or one that may not, throws and is left alone; and only once the player has
+// touched the page (before it the browser refuses, with a console warning). (No "!==" and no line
+// comments inside EM_JS: the formatter would split the one, the macro joins the lines.)
 EM_JS(void, VibratePage, (int milliseconds), {
     try {
-        if (navigator.vibrate) navigator.vibrate(milliseconds);
+        const active = !navigator.userActivation || navigator.userActivation.hasBeenActive;
+        if (navigator.vibrate && active) navigator.vibrate(milliseconds);
     } catch (e) {
     }
 });
