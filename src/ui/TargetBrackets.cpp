@@ -183,7 +183,10 @@ void TargetBrackets::OnGui() {
         if (UiRect* rect = tap->GetComponent<UiRect>()) {
             const Frame& f = frames_[0];
             const bool tappable = f.shown && !Input::MousePresent();
-            const float side = tappable ? f.half * 2.0f / Screen::UiScale() : 0.0f;
+            // Never smaller than a thumb (84 UI units: 44 CSS px and more on a phone), however far the
+            // target.
+            constexpr float kThumb = 84.0f;
+            const float side = tappable ? std::max(f.half * 2.0f / Screen::UiScale(), kThumb) : 0.0f;
             rect->size = Vec2(side);
             if (tappable)
                 rect->SetScreenPosition(Vec2(f.centre.x, static_cast<float>(Screen::Height()) - f.centre.y));

@@ -6,6 +6,7 @@
 
 #include "HudMarksSupport.h"
 #include "platform/core/World.h"
+#include "platform/input/Input.h"
 #include "player/TargetChoice.h"
 #include "ui/TargetBrackets.h"
 #include "world/Vocabulary.h"
@@ -114,6 +115,22 @@ TEST_F(Brackets, FrameTheTargetWhereItIsSeen) {
     Pass();
     EXPECT_FALSE(brackets->TargetFrame().shown);
     EXPECT_FALSE(label->Object().ActiveSelf());
+}
+
+TEST_F(Brackets, ByTouchAFarTargetsTapAreaIsStillAThumbWide) {
+    Input::Virtual().mousePresent = false;
+    target = TeamObject("Enemy", Vec3(0, 0, 2000), 2);
+    Pass();
+    ASSERT_TRUE(brackets->TargetFrame().shown);
+    const GameObject* tap = brackets->Object().FindChild("TargetTapArea");
+    ASSERT_NE(tap, nullptr);
+    const UiRect* rect = tap->GetComponent<UiRect>();
+    ASSERT_NE(rect, nullptr);
+    EXPECT_GE(rect->size.x, 84.0f) << "44 CSS px and more on a phone, however small the brackets";
+    EXPECT_GE(rect->size.y, 84.0f);
+    Input::Virtual().mousePresent = true;
+    Pass();
+    EXPECT_EQ(rect->size.x, 0.0f) << "nothing to tap with a mouse";
 }
 
 TEST_F(Brackets, ABuilderShowsItsHolderAndTheCapture) {
