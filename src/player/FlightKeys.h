@@ -1,6 +1,7 @@
-// The keys and buttons the ship's flight extras read, each in one small function so that a table of
-// bindings can route it: boost (Left Shift, the touch BOOST button, the gamepad's "Boost"), the camera
-// (C, the gamepad's "Camera") and the cruise throttle's steps (W/S or the arrows; X stops).
+// The keys and buttons the ship's flight extras read, each in one small function: boost (Left Shift,
+// the touch BOOST button, the gamepad's "Boost"), the camera (C, the gamepad's "Camera") and the cruise
+// throttle's steps (W/S or the arrows; X stops). The keys are the defaults of the keyboard's bindings
+// table (platform/input/KeyBindings), through which the window's input reads them.
 #pragma once
 
 namespace qd {
